@@ -1,0 +1,84 @@
+// Entries 0 to 13: rational functions and square roots in geometric and
+// binomial series, and polynomials in x, pi and |x| in Fourier series.
+#include "entry_kit.h"
+
+namespace {
+using Real = long double;
+constexpr Real P = kPi;  // pi widened, for the formulas that use it
+
+Real binomialCoefficient(int n) {
+  return doubleFactorial(2 * n - 1);
+}
+Real binomialDivisor(int n) {
+  return factorial(n) * libm::pow(2, n);
+}
+}  // namespace
+
+extern const EntryDefinition kAlgebraicSeries[kAlgebraicCount] = {
+    // 0
+    {0.1f, 3.0f, 0.000001f, 1500, 1, "x/2",  //
+     [](Real x) { return x * 0.5; },
+     [](Real x, int n) { return libm::pow(-1, n - 1) * libm::sin(n * x) / n; }},
+    // 1
+    {-0.9f, 0.9f, 0.0001f, 40, 0, "1/(1+x)",  //
+     [](Real x) { return 1 / (1 + x); },
+     [](Real x, int n) { return libm::pow(-1, n) * libm::pow(x, n); }},
+    // 2
+    {-0.9f, 0.9f, 0.001f, 45, 0, "1/(1-x)",  //
+     [](Real x) { return 1 / (1 - x); },     //
+     [](Real x, int n) { return libm::pow(x, n); }},
+    // 3
+    {-0.7f, 0.9f, 0.01f, 35, 0, "1/(1+x*x)",  //
+     [](Real x) { return 1 / (x * x + 1); },
+     [](Real x, int n) { return libm::pow(-1, n) * libm::pow(x, 2 * n); }},
+    // 4
+    {-0.8f, 0.9f, 0.001f, 70, 0, "1/pow(1+x,2)",  //
+     [](Real x) { return 1 / libm::pow(1 + x, 2); },
+     [](Real x, int n) { return libm::pow(-1, n) * (n + 1) * libm::pow(x, n); }},
+    // 5
+    {-0.9f, 0.9f, 0.001f, 120, 0, "1/pow(1+x,3)",  //
+     [](Real x) { return 1 / libm::pow(1 + x, 3); },
+     [](Real x, int n) { return libm::pow(-1, n) * (n + 1) * (n + 2) * libm::pow(x, n) * 0.5; }},
+    // 6
+    {-0.8f, 0.7f, 0.0001f, 80, 1, "(x*(3-x))/pow(1-x,3)",  //
+     [](Real x) { return (3 - x) * x / libm::pow(1 - x, 3); },
+     [](Real x, int n) { return libm::pow(x, n) * (n * (n + 2)); }},
+    // 7
+    {static_cast<float>(0.2L * P), kPi, 0.001f, 30, 1, "(x*x-pi*pi/3)/4",  //
+     [](Real x) { return (x * x - P * P * kThird) * 0.25; },
+     [](Real x, int n) { return libm::pow(-1, n) * libm::cos(n * x) / libm::pow(n, 2); }},
+    // 8
+    {static_cast<float>(0.1L * P), kPi, 0.0001f, 40, 1, "pi*pi/8-pi*abs(x)/4",  //
+     [](Real x) { return P * P * 0.125 - libm::fabs(x) * P * 0.25; },
+     [](Real x, int n) {
+       const int m = 2 * n - 1;
+       return libm::cos(m * x) / libm::pow(m, 2);
+     }},
+    // 9
+    {kPi * 0.25f, kPi, 0.0000001f, 50, 1, "(3*x*x-6*pi*x+2*pi*pi)/12",  //
+     [](Real x) { return (3 * x * x - 6 * P * x + 2 * P * P) * kTwelfth; },
+     [](Real x, int n) { return libm::cos(n * x) / libm::pow(n, 2); }},
+    // 10
+    {-0.9f, 1.0f, 0.001f, 30, 2, "sqrt(1+x)-1-x/2",  //
+     [](Real x) { return (libm::sqrt(1 + x) - 1) - x * 0.5; },
+     [](Real x, int n) {
+       return libm::pow(-1, n - 1) * doubleFactorial(2 * n - 3) / binomialDivisor(n) *
+              libm::pow(x, n);
+     }},
+    // 11
+    {-0.9f, 0.9f, 0.001f, 40, 0, "1/sqrt(1+x)",  //
+     [](Real x) { return 1 / libm::sqrt(1 + x); },
+     [](Real x, int n) {
+       return binomialCoefficient(n) * libm::pow(-1, n) * libm::pow(x, n) / binomialDivisor(n);
+     }},
+    // 12
+    {-0.9f, 0.9f, 0.0001f, 25, 0, "1/sqrt(1-x*x)",  //
+     [](Real x) { return 1 / libm::sqrt(1 - x * x); },
+     [](Real x, int n) {
+       return binomialCoefficient(n) * libm::pow(x, 2 * n) / binomialDivisor(n);
+     }},
+    // 13
+    {-0.9f, 0.9f, 0.0001f, 20, 0, "1/sqrt(1-x)",  //
+     [](Real x) { return 1 / libm::sqrt(1 - x); },
+     [](Real x, int n) { return binomialCoefficient(n) * libm::pow(x, n) / binomialDivisor(n); }},
+};

@@ -1,0 +1,35 @@
+// The series catalogue: 56 functions of one real variable, each with the series
+// that the value table sums for it, and the parameters of that table.
+//
+// Every entry is one function of the shape VariantFn that answers three modes:
+// Init loads SeriesParams and functionText, Exact returns the function's value,
+// Term returns one summand of its series. Entry k is variantTable[k].
+#pragma once
+
+#include <array>
+
+enum VariantMode { Init = 0, Exact = 1, Term = 2 };
+
+// One entry of the catalogue: mode, argument x, term index n.
+using VariantFn = long double (*)(int mode, float x, int n);
+
+// The parameters of the current entry, written by Init.
+struct SeriesParamsRecord {
+  float a;  // first x of the table
+  float b;  // last x of the table
+  float E;  // SE adds terms until one falls below E in magnitude
+  int N;    // SN sums the terms N0 .. N - 1
+  int N0;   // index of the first term
+};
+
+inline constexpr int kVariantCount = 56;
+inline constexpr int kFunctionTextSize = 100;
+inline constexpr float kPi = 3.1415927f;  // the catalogue's pi, single precision
+inline constexpr float kE = 2.7182817f;   // the catalogue's e, single precision
+
+extern SeriesParamsRecord SeriesParams;
+extern char functionText[kFunctionTextSize];
+extern const std::array<VariantFn, kVariantCount> variantTable;
+
+long double factorial(long double v);
+long double doubleFactorial(long double v);

@@ -1,0 +1,62 @@
+// Entries 14 to 25: powers of 3, 9 and e with their power series, and two
+// exponentials weighted by a cosine. e is always raised with pow.
+#include "entry_kit.h"
+
+namespace {
+using Real = long double;
+constexpr double kBaseE = kE;  // the catalogue's e, as pow receives it
+constexpr Real P = kPi;
+}  // namespace
+
+extern const EntryDefinition kExponentialSeries[kExponentialCount] = {
+    // 14
+    {0.1f, 2.1f, 0.001f, 12, 0, "pow(3,x)",  //
+     [](Real x) { return libm::pow(3, x); },
+     [](Real x, int n) { return libm::pow(libm::log(3) * x, n) / factorial(n); }},
+    // 15
+    {-1.5f, 1.5f, 0.001f, 15, 0, "pow(9,x)",  //
+     [](Real x) { return libm::pow(9, x); },
+     [](Real x, int n) { return libm::pow(libm::log(9) * x, n) / factorial(n); }},
+    // 16
+    {1.0f, 2.0f, 0.001f, 15, 0, "pow(e,x)",  //
+     [](Real x) { return libm::pow(kBaseE, x); },
+     [](Real x, int n) { return libm::pow(x, n) / factorial(n); }},
+    // 17
+    {2.0f, 3.0f, 0.0001f, 14, 0, "pow(e,-x)",  //
+     [](Real x) { return libm::pow(kBaseE, -x); },
+     [](Real x, int n) { return (libm::pow(x, n) * libm::pow(-1, n)) / factorial(n); }},
+    // 18
+    {1.2f, 2.3f, 0.0001f, 13, 0, "pow(e,2*x)",  //
+     [](Real x) { return libm::pow(kBaseE, 2 * x); },
+     [](Real x, int n) { return libm::pow(2 * x, n) / factorial(n); }},
+    // 19
+    {-2.3f, -1.2f, 0.0001f, 18, 0, "1/pow(e,x*x)",  //
+     [](Real x) { return 1 / libm::pow(kBaseE, x * x); },
+     [](Real x, int n) { return (libm::pow(x, 2 * n) * libm::pow(-1, n)) / factorial(n); }},
+    // 20
+    {0.1f, 2.2f, 0.0001f, 11, 0, "(x*x/4+x/2+1)*pow(e,x/2)",  //
+     [](Real x) { return libm::pow(kBaseE, x * 0.5) * (x * x * 0.25 + x * 0.5 + 1); },
+     [](Real x, int n) { return (libm::pow(x * 0.5, n) * (n * n + 1)) / factorial(n); }},
+    // 21
+    {0.1f, 1.0f, 0.001f, 10, 0, "(2*x*x+1)*pow(e,x*x)",  //
+     [](Real x) { return libm::pow(kBaseE, x * x) * (2 * x * x + 1); },
+     [](Real x, int n) { return (libm::pow(x, 2 * n) * (2 * n + 1)) / factorial(n); }},
+    // 22
+    {0.1f, 1.0f, 0.001f, 3, 0, "(pow(e,-x)+pow(e,x))/2",  //
+     [](Real x) { return (libm::pow(kBaseE, -x) + libm::pow(kBaseE, x)) * 0.5; },
+     [](Real x, int n) { return libm::pow(x, 2 * n) / factorial(2 * n); }},
+    // 23
+    {0.5f, 2.5f, 0.001f, 7, 0, "(pow(e,x)-pow(e,-x))/2",  //
+     [](Real x) { return (libm::pow(kBaseE, x) - libm::pow(kBaseE, -x)) * 0.5; },
+     [](Real x, int n) { return libm::pow(x, 2 * n + 1) / factorial(2 * n + 1); }},
+    // 24
+    {0.3f, 2.3f, 0.001f, 12, 0, "pow(e,cos(x))*cos(sin(x))",  //
+     [](Real x) { return libm::pow(kBaseE, libm::cos(x)) * libm::cos(libm::sin(x)); },
+     [](Real x, int n) { return libm::cos(n * x) / factorial(n); }},
+    // 25
+    {0.1f, 2.1f, 1e-9f, 11, 0, "pow(e,x*cos(pi/4))*cos(x*sin(pi/4))",  //
+     [](Real x) {
+       return libm::pow(kBaseE, x * libm::cos(P * 0.25)) * libm::cos(x * libm::sin(P * 0.25));
+     },
+     [](Real x, int n) { return (libm::pow(x, n) * libm::cos(n * P * 0.25)) / factorial(n); }},
+};

@@ -1,0 +1,46 @@
+// Code page 866, the console's bytes, to and from UTF-8, through iconv.
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "console.h"
+
+namespace {
+
+std::string convert(const char* to, const char* from, const std::string& input) {
+  std::string output;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (char c : input) output.push_back(static_cast<unsigned char>(c) < 128 ? c : '?');
+    return output;
+  }
+  char* in = const_cast<char*>(input.data());
+  std::size_t inLeft = input.size();
+  char buffer[256];
+  while (inLeft > 0) {
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    output.append(buffer, static_cast<std::size_t>(out - buffer));
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // An unconvertible or cut-off character: one '?' for it, then go on.
+      output.push_back('?');
+      ++in;
+      --inLeft;
+      while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) ++in, --inLeft;
+    }
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  iconv_close(cd);
+  return output;
+}
+
+}  // namespace
+
+std::string cp866ToUtf8(const std::string& bytes) {
+  return convert("UTF-8", "CP866", bytes);
+}
+
+std::string utf8ToCp866(const std::string& text) {
+  return convert("CP866", "UTF-8", text);
+}

@@ -1,0 +1,89 @@
+// The console layer: an 80 x 60 text screen kept in memory, and the eight
+// operations the program draws and reads keys with.
+//
+// The screen in memory is the only place the program draws. A backend (the
+// real terminal, or a script of keys in tests) shows it and supplies keys; with
+// no backend installed the console has no keys and shows nothing.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 60;
+inline constexpr int kTextMode80x60 = 19;
+inline constexpr int kEntryCapacity = 100;  // typed entry: 99 characters and a zero
+
+// Key codes that getKey returns besides character codes.
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyBackspace = 8;
+inline constexpr int kKeyEndOfInput = -1;  // the keyboard is gone or a stop was asked for
+inline constexpr int kKeyOther = 256;      // a function key, an arrow and the like
+
+// What conScanf returns besides the number of items it stored (0 or 1).
+inline constexpr int kEntryCancelled = -2;  // Esc while typing
+inline constexpr int kEntryEndOfInput = -1;
+
+// The console's attribute at program start: not one of the 256 colour
+// attributes but "whatever the terminal shows by default". Its low byte, light
+// grey on black, is what it looks like where a terminal has no defaults.
+inline constexpr unsigned short kConsoleAttr = 0x107;
+
+struct ScreenCell {
+  unsigned char ch;     // code page 866 byte
+  unsigned short attr;  // background in bits 4-7, foreground in bits 0-3, or kConsoleAttr
+};
+
+inline constexpr int kCursorHidden = 0;
+inline constexpr int kCursorNormal = 2;
+
+struct ConsoleState {
+  ScreenCell cells[kScreenRows][kScreenColumns];  // [row - 1][column - 1]
+  int cursorX;                                    // 1-based column
+  int cursorY;                                    // 1-based row
+  unsigned short attr;                            // attribute of the next output
+  int cursorType;                                 // kCursorHidden or kCursorNormal
+};
+
+extern ConsoleState console;
+
+void setTextMode(int mode);
+void clearScreen();
+void setTextAttr(int attr);
+void gotoXY(int column, int row);
+int conPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "%s" fills a char buffer of kEntryCapacity bytes with one word; "%d" fills an
+// int. Returns the items stored (0 or 1), kEntryCancelled or kEntryEndOfInput.
+int conScanf(const char* format, void* target);
+int getKey();
+void setCursorType(int type);
+
+// The text the last conScanf read, as typed (without the Enter).
+const std::string& lastEntryText();
+
+// Writes bytes at the cursor in the current attribute, like conPrintf without
+// the formatting.
+void conWrite(const char* bytes, std::size_t length);
+
+// Resets the console to the state of a program that has just started.
+void resetConsole();
+
+// Where the screen is shown and keys come from.
+struct ConsoleBackend {
+  int (*readKey)();               // blocks for one key; kKeyEndOfInput when there are none
+  void (*present)();              // show the screen as it is now
+  void (*bell)();                 // refuse a key audibly
+  void (*setTextMode)(int mode);  // the terminal may be asked to take the mode's size
+};
+
+void setConsoleBackend(const ConsoleBackend& backend);
+
+// Screen contents as text, for tests and the command-line mode: row `row`
+// (1-based) from `column` on, as code page 866 bytes.
+std::string screenRowBytes(int row, int column = 1);
+
+// Code page 866 to UTF-8 and back, through iconv. Bytes that do not convert
+// come out as '?'.
+std::string cp866ToUtf8(const std::string& bytes);
+std::string utf8ToCp866(const std::string& text);

@@ -1,0 +1,132 @@
+// The command loop: the main screen, "1" searches the formula texts, "2" shows
+// a value table, Esc leaves.
+#include <cstring>
+
+#include "catalogue.h"
+#include "console.h"
+#include "cp1251.h"
+#include "evaluation.h"
+#include "frontend.h"
+#include "frontend_internal.h"
+
+namespace {
+
+constexpr auto kSearchPrompt = Cp1251Text(u8"Введите строку поиска: ");
+constexpr auto kSearchHeading = Cp1251Text(u8"Результат поиска по ключевому слову '%s':\n\n");
+constexpr auto kNothingFound = Cp1251Text(u8"По Вашему запросу '%s' ничего не найдено\n");
+constexpr auto kNumberPrompt = Cp1251Text(u8"Введите № функции: ");
+constexpr auto kNoSuchNumber = Cp1251Text(u8"Функция с номером = '%d' отсутствует");
+constexpr auto kNoSuchEntry = Cp1251Text(u8"Функция с номером = '%s' отсутствует");
+
+constexpr int kListColumn = 14;
+constexpr int kMessageColumn = 12;
+
+enum class Outcome { done, endOfInput };
+
+// Shows a failed request in the place and colour of every failure message.
+void startFailureMessage() {
+  setTextAttr(28);
+  gotoXY(kMessageColumn, outputRow);
+}
+
+Outcome searchCommand() {
+  drawMainScreen();
+  gotoXY(10, outputRow++);
+  setTextAttr(23);
+  conPrintf("%s", toConsoleText(kSearchPrompt.c_str()));
+
+  char query[kEntryCapacity];
+  setTextAttr(31);
+  setCursorType(2);
+  const int read = conScanf("%s", query);
+  if (read == kEntryEndOfInput) return Outcome::endOfInput;
+  if (read != 1) {  // Esc abandons the command
+    drawMainScreen();
+    return Outcome::done;
+  }
+
+  drawMainScreen();
+  gotoXY(10, outputRow++);
+  setTextAttr(29);
+  conPrintf(toConsoleText(kSearchHeading.c_str()), query);
+  ++outputRow;
+  if (searchFunctions(query) > 0) return Outcome::done;
+
+  drawMainScreen();
+  startFailureMessage();
+  conPrintf(toConsoleText(kNothingFound.c_str()), query);
+  return Outcome::done;
+}
+
+Outcome tableCommand() {
+  drawMainScreen();
+  setTextAttr(23);
+  conPrintf("%s", toConsoleText(kNumberPrompt.c_str()));
+
+  int number = 0;
+  setTextAttr(31);
+  setCursorType(2);
+  const int read = conScanf("%d", &number);
+  if (read == kEntryEndOfInput) return Outcome::endOfInput;
+  drawMainScreen();
+  if (read == kEntryCancelled) return Outcome::done;
+
+  if (read == 1 && number >= 0 && number < kVariantCount) {
+    printValueTable(number);
+  } else if (read == 1) {
+    startFailureMessage();
+    conPrintf(toConsoleText(kNoSuchNumber.c_str()), number);
+  } else {
+    // Not a number, or one past the range of int: name the text as typed.
+    startFailureMessage();
+    conPrintf(toConsoleText(kNoSuchEntry.c_str()), lastEntryText().c_str());
+  }
+  return Outcome::done;
+}
+
+}  // namespace
+
+void printSearchLine(int k, const char* text) {
+  setTextAttr(30);
+  conPrintf("%d", k);
+  setTextAttr(23);
+  conPrintf("  -  ");
+  setTextAttr(31);
+  conPrintf("%s\n", text);
+}
+
+int searchFunctions(const char* query) {
+  int count = 0;
+  for (int k = 0; k < kVariantCount; ++k) {
+    variantTable[k](Init, 0, 0);
+    if (std::strstr(functionText, query) == nullptr) continue;
+    gotoXY(kListColumn, outputRow++);
+    printSearchLine(k, functionText);
+    ++count;
+  }
+  setCursorType(0);
+  return count;
+}
+
+int mainLoop() {
+  setTextMode(kTextMode80x60);
+  drawMainScreen();
+  for (;;) {
+    Outcome outcome = Outcome::done;
+    switch (getKey()) {
+      case kKeyEscape:
+        return 0;
+      case kKeyEndOfInput:
+        return 1;
+      case '1':
+        outcome = searchCommand();
+        break;
+      case '2':
+        outcome = tableCommand();
+        break;
+      default:
+        break;
+    }
+    if (outcome == Outcome::endOfInput) return 1;
+  }
+}

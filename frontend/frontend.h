@@ -1,0 +1,26 @@
+// The program's face: texts recoded for the console, the main screen, the
+// command loop with its keyword search, and the command-line mode.
+#pragma once
+
+// The next output row; drawMainScreen sets it to 10.
+extern int outputRow;
+
+// Recodes a zero-terminated Windows-1251 text to code page 866. The result
+// lives in one growing buffer and stays valid until the next call.
+const char* toConsoleText(const char* text);
+// The recoding buffer's capacity in bytes (0 before the first call).
+unsigned recodingCapacity();
+
+// Clears the console and draws the eight-line frame with title and menu.
+void drawMainScreen();
+
+// Lists the entries whose formula text holds query; returns how many.
+int searchFunctions(const char* query);
+
+// The interactive program: runs until Esc (returns 0) or until the keyboard
+// goes away (returns 1).
+int mainLoop();
+
+// The program's entry point: the command-line mode, or the interactive one
+// when there are no arguments.
+int runSerieslab(int argc, char** argv);

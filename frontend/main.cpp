@@ -1,0 +1,5 @@
+#include "frontend.h"
+
+int main(int argc, char** argv) {
+  return runSerieslab(argc, argv);
+}

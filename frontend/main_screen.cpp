@@ -1,0 +1,145 @@
+// Text recoding and the main screen: the frame with the title, the address
+// and the menu on rows 1 to 8.
+#include <cstdlib>
+#include <cstring>
+
+#include "console.h"
+#include "cp1251.h"
+#include "frontend.h"
+
+#ifndef SERIESLAB_WEB_ADDRESS
+#define SERIESLAB_WEB_ADDRESS "lab3.example.org"
+#endif
+
+int outputRow = 1;
+
+namespace {
+
+char* recodingBuffer = nullptr;  // grows on demand, lives until the program ends
+unsigned recodingBufferCapacity = 0;
+
+constexpr int kFrameColumn = 10;
+constexpr int kFrameWidth = 60;
+constexpr char kWebAddress[] = SERIESLAB_WEB_ADDRESS;
+constexpr int kWebAddressLength = sizeof kWebAddress - 1;
+static_assert(kWebAddressLength <= kFrameWidth - 3, "the web address does not fit on row 5");
+
+// Frame lines, in code page 866.
+constexpr char kTopLine[] =
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB";
+constexpr char kEmptyLine[] = "\xBA                                                          \xBA";
+constexpr char kTitleLeft[] = "\xBA ";
+constexpr char kTitleRight[] = " \xBA";
+constexpr auto kTitle = Cp1251Text(u8"Лр.№3. Программирование алгоритмов циклической структуры");
+constexpr char kAddressRight[] = " \xBA";
+constexpr char kSeparator[] =
+    "\xC7\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB6";
+constexpr char kMenuLeft[] = "\xBA  ";
+constexpr char kMenuRight[] = "  \xBA";
+constexpr char kMenuGap[] = " \xB3 ";
+constexpr auto kMenuSearch = Cp1251Text(u8"Поиск функции");
+constexpr auto kMenuTable = Cp1251Text(u8"Вывод таблицы функции");
+constexpr auto kMenuExit = Cp1251Text(u8"Выход");
+constexpr char kBottomLine[] =
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCF"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
+
+static_assert(sizeof kTopLine - 1 == kFrameWidth && sizeof kEmptyLine - 1 == kFrameWidth &&
+              sizeof kSeparator - 1 == kFrameWidth && sizeof kBottomLine - 1 == kFrameWidth);
+
+// The address line's left part: the frame and enough blanks to keep row 5 at
+// the frame's width, whatever the address's length.
+struct AddressLeft {
+  char bytes[kFrameWidth] = {};
+  constexpr AddressLeft() {
+    bytes[0] = '\xBA';
+    for (int i = 1; i < kFrameWidth - 2 - kWebAddressLength; ++i) bytes[i] = ' ';
+  }
+};
+constexpr AddressLeft kAddressLeft;
+
+void writeAt(int column, int row, const char* text) {
+  gotoXY(column, row);
+  conPrintf("%s", text);
+}
+
+void writeIn(int attr, const char* text) {
+  setTextAttr(attr);
+  conPrintf("%s", text);
+}
+
+}  // namespace
+
+const char* toConsoleText(const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length + 1 > recodingBufferCapacity) {
+    std::free(recodingBuffer);
+    recodingBufferCapacity = static_cast<unsigned>(length + 1);
+    recodingBuffer = static_cast<char*>(std::malloc(recodingBufferCapacity));
+    if (recodingBuffer == nullptr) std::abort();
+  }
+  for (std::size_t i = 0; i <= length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned char out = c;
+    if (c >= 0xC0 && c <= 0xEF)
+      out = c - 0x40;
+    else if (c >= 0xF0)
+      out = c - 0x10;
+    else if (c == 0xA8)
+      out = 0xF0;
+    else if (c == 0xB8)
+      out = 0xF1;
+    else if (c == 0xB9)
+      out = 0xFC;
+    recodingBuffer[i] = static_cast<char>(out);
+  }
+  return recodingBuffer;
+}
+
+unsigned recodingCapacity() {
+  return recodingBufferCapacity;
+}
+
+void drawMainScreen() {
+  clearScreen();
+  setTextAttr(23);
+  writeAt(kFrameColumn, 1, kTopLine);
+  writeAt(kFrameColumn, 2, toConsoleText(kEmptyLine));
+
+  writeAt(kFrameColumn, 3, toConsoleText(kTitleLeft));
+  writeIn(27, toConsoleText(kTitle.c_str()));
+  writeIn(23, toConsoleText(kTitleRight));
+
+  writeAt(kFrameColumn, 4, toConsoleText(kEmptyLine));
+
+  writeAt(kFrameColumn, 5, toConsoleText(kAddressLeft.bytes));
+  writeIn(30, kWebAddress);
+  writeIn(23, kAddressRight);
+
+  writeAt(kFrameColumn, 6, kSeparator);
+
+  writeAt(kFrameColumn, 7, toConsoleText(kMenuLeft));
+  writeIn(30, "1");
+  writeIn(23, "-");
+  writeIn(26, toConsoleText(kMenuSearch.c_str()));
+  writeIn(23, kMenuGap);
+  writeIn(30, "2");
+  writeIn(23, "-");
+  writeIn(26, toConsoleText(kMenuTable.c_str()));
+  writeIn(23, kMenuGap);
+  writeIn(30, " Esc");
+  writeIn(23, "-");
+  writeIn(26, toConsoleText(kMenuExit.c_str()));
+  writeIn(23, kMenuRight);
+
+  writeAt(kFrameColumn, 8, kBottomLine);
+
+  setCursorType(0);
+  gotoXY(kFrameColumn, 10);
+  outputRow = 10;
+}
