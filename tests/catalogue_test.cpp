@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 TEST(Catalogue, FactorialsFollowTheirRecursion) {
   EXPECT_EQ(factorial(0), 1);
@@ -11,4 +13,93 @@ TEST(Catalogue, FactorialsFollowTheirRecursion) {
   EXPECT_EQ(doubleFactorial(0), 1);
   EXPECT_EQ(doubleFactorial(7), 105);
   EXPECT_EQ(doubleFactorial(8), 384);
+}
+
+TEST(Catalogue, UnknownModesReturnMinusOneAndChangeNothing) {
+  variantTable[3](Init, 0, 0);
+  const SeriesParamsRecord before = SeriesParams;
+  for (int k = 0; k < kVariantCount; ++k) {
+    for (int mode : {3, -1}) {
+      EXPECT_EQ(variantTable[k](mode, 0.5f, 1), -1) << "entry " << k << " mode " << mode;
+    }
+  }
+  EXPECT_EQ(std::memcmp(&before, &SeriesParams, sizeof before), 0);
+  EXPECT_STREQ(functionText, "1/(1+x*x)");
+}
+
+TEST(Catalogue, InitCopiesTheTextWithItsTerminator) {
+  variantTable[12](Init, 0, 0);
+  EXPECT_STREQ(functionText, "1/sqrt(1-x*x)");
+  variantTable[3](Init, 0, 0);
+  EXPECT_STREQ(functionText, "1/(1+x*x)");
+  EXPECT_EQ(functionText[9], '\0');
+}
+
+TEST(Catalogue, InitializingEveryEntryLeavesTheLastOne) {
+  for (int k = 0; k < kVariantCount; ++k) variantTable[k](Init, 0, 0);
+  EXPECT_STREQ(functionText, "log(1/tan(x/2))/2");
+  EXPECT_EQ(SeriesParams.a, 0.3f);
+  EXPECT_EQ(SeriesParams.b, 1.4f);
+  EXPECT_EQ(SeriesParams.E, 0.00001f);
+  EXPECT_EQ(SeriesParams.N, 3000);
+  EXPECT_EQ(SeriesParams.N0, 1);
+}
+
+// Bounds computed from the single-precision pi, as the table stores them.
+TEST(Catalogue, ComputedBoundsAreRoundedToSinglePrecision) {
+  struct Case {
+    int entry;
+    const char* a;
+    const char* b;
+  };
+  const Case cases[] = {
+      {7, "0.62831855", "3.1415927"},  {8, "0.31415927", "3.1415927"},
+      {9, "0.78539819", "3.1415927"},  {26, "0", "6.2831855"},
+      {27, "0.10471976", "3.1415927"}, {31, "0.19634955", "0.78539819"},
+      {54, "1.2566371", "5.0265484"},
+  };
+  for (const Case& c : cases) {
+    variantTable[c.entry](Init, 0, 0);
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, "%.8g", SeriesParams.a);
+    std::snprintf(b, sizeof b, "%.8g", SeriesParams.b);
+    EXPECT_STREQ(a, c.a) << "entry " << c.entry;
+    EXPECT_STREQ(b, c.b) << "entry " << c.entry;
+  }
+}
+
+// Terms that the single-precision pi keeps away from zero, and alternating
+// signs that must stay exactly one far out in the series.
+TEST(Catalogue, TermsKeepTheTracesOfSinglePrecisionPi) {
+  struct Case {
+    int entry;
+    float x;
+    int n;
+    double expected;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {25, 1.0f, 2, -4.37e-8 / 2, 0.02e-8},  // cos(2*kPi/4) / 2!
+      {25, 1.0f, 6, 1.31e-7 / 720, 0.02e-7 / 720},
+      {35, 1.0f, 4, -8.74e-8, 0.01e-8},  // sin(kPi)
+      {35, 1.0f, 8, 1.75e-7, 0.01e-7},   // sin(2*kPi)
+      {0, 1.0f, 4001, std::sin(4001.0) / 4001, 1e-15},
+      {0, 1.0f, 4000, -std::sin(4000.0) / 4000, 1e-15},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(static_cast<double>(variantTable[c.entry](Term, c.x, c.n)), c.expected, c.tolerance)
+        << "entry " << c.entry << " n " << c.n;
+  }
+}
+
+// Exact and Term read only their arguments: whichever entry was initialised
+// last does not matter.
+TEST(Catalogue, ExactAndTermDoNotDependOnTheCurrentEntry) {
+  variantTable[0](Init, 0, 0);
+  const long double exact = variantTable[19](Exact, -2.3f, 0);
+  const long double term = variantTable[19](Term, -2.3f, 5);
+  variantTable[55](Init, 0, 0);
+  EXPECT_EQ(variantTable[19](Exact, -2.3f, 0), exact);
+  EXPECT_EQ(variantTable[19](Term, -2.3f, 5), term);
+  EXPECT_NEAR(static_cast<double>(term), -34.5, 0.1);  // the largest summand of entry 19
 }

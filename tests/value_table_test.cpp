@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console.h"
+#include "evaluation.h"
+#include "frontend.h"
+#include "test_support.h"
+
+namespace {
+
+class ValueTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetConsole();
+    drawMainScreen();
+  }
+};
+
+TEST_F(ValueTableTest, DrawsEntryThreeWholeInItsColours) {
+  printValueTable(3);
+  const std::string pad(13, ' ');
+  EXPECT_EQ(screenText(10), pad + "Таблица значений функции 1/(1+x*x):");
+  EXPECT_EQ(screenText(11), "");
+  EXPECT_EQ(screenText(12), pad + "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0");
+  EXPECT_EQ(screenText(13), "");
+  const char* rows[] = {
+      "X=-0.700000  SN= 0.671141  SE= 0.668910  Y= 0.671141",
+      "X=-0.540000  SN= 0.774234  SE= 0.775866  Y= 0.774234",
+      "X=-0.380000  SN= 0.873820  SE= 0.873440  Y= 0.873820",
+      "X=-0.220000  SN= 0.953834  SE= 0.953943  Y= 0.953834",
+      "X=-0.060000  SN= 0.996413  SE= 0.996400  Y= 0.996413",
+      "X= 0.100000  SN= 0.990099  SE= 0.990100  Y= 0.990099",
+      "X= 0.260000  SN= 0.936680  SE= 0.936970  Y= 0.936680",
+      "X= 0.420000  SN= 0.850051  SE= 0.849228  Y= 0.850051",
+      "X= 0.580000  SN= 0.748279  SE= 0.747195  Y= 0.748279",
+      "X= 0.740000  SN= 0.646162  SE= 0.649023  Y= 0.646162",
+      "X= 0.900000  SN= 0.552832  SE= 0.556826  Y= 0.552486",
+  };
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(screenText(14 + i), pad + rows[i]);
+    for (int column = 14; column < 14 + 52; ++column) ASSERT_EQ(cellAttr(column, 14 + i), 31);
+  }
+  EXPECT_EQ(screenText(25), "");
+  EXPECT_EQ(outputRow, 25);
+  EXPECT_EQ(console.cursorType, kCursorHidden);
+
+  // Header: heading in 29, formula in 30, colon in 23.
+  EXPECT_EQ(cellAttr(14, 10), 29);
+  EXPECT_EQ(cellAttr(39, 10), 30);
+  EXPECT_EQ(cellAttr(48, 10), 23);
+  // Parameters: labels in 30, "=" in 23, values in 26.
+  const int expected[] = {30, 23, 26, 26, 26, 26, 26, 30, 23, 26};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(cellAttr(14 + i, 12), expected[i]) << i;
+}
+
+TEST_F(ValueTableTest, EntryZeroStepsOverItsInterval) {
+  printValueTable(0);
+  EXPECT_EQ(screenText(10, 14), "Таблица значений функции x/2:");
+  EXPECT_EQ(screenText(12, 14), "a=0.1 b=3.0 E=0.000001000 N=1500 N0=1");
+  EXPECT_EQ(screenText(14, 14).substr(0, 11), "X= 0.100000");
+  EXPECT_EQ(screenText(15, 14).substr(0, 11), "X= 0.390000");
+  EXPECT_EQ(screenText(24, 14).substr(0, 11), "X= 3.000000");
+}
+
+// Where single-precision stepping leaves the decimal grid.
+TEST(ValueTableRows, XIsAccumulatedInSinglePrecision) {
+  struct Case {
+    int entry;
+    int row;  // 1-based
+    const char* x;
+  };
+  const Case cases[] = {
+      {1, 6, "3.2782555e-08"},   {3, 11, "0.89999998"},  {15, 6, "-1.1920929e-08"},
+      {44, 11, "1.0000001"},     {45, 11, "0.99999994"}, {47, 11, "0.89999986"},
+      {48, 6, "-1.0000002"},     {49, 11, "9.1000013"},  {50, 11, "0.89999986"},
+      {52, 6, "-1.1920929e-08"}, {54, 6, "3.1415925"},   {10, 11, "1"},
+  };
+  for (const Case& c : cases) {
+    const ValueTable table = computeValueTable(c.entry);
+    ASSERT_EQ(table.rows.size(), 11u) << "entry " << c.entry;
+    char x[32];
+    std::snprintf(x, sizeof x, "%.8g", table.rows[c.row - 1].x);
+    EXPECT_STREQ(x, c.x) << "entry " << c.entry << " row " << c.row;
+  }
+}
+
+TEST(PrintAdaptive, UsesAsManyDecimalsAsTheValueNeeds) {
+  struct Case {
+    double v;
+    int cap;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3.0, 5, "3.0 "},
+      {0.1f, 5, "0.1 "},
+      {0, 5, "0 "},
+      {0.001f, 9, "0.001000000 "},
+      {static_cast<float>(0.2L * 3.1415927f), 5, "0.62832 "},
+      {-0.9f, 5, "-0.9 "},
+      {0.25, 20, "0.25 "},
+      {1.0f / 3, 15, "0.33333334326744079590 "},  // more than ten decimals
+  };
+  for (const Case& c : cases) {
+    resetConsole();
+    printAdaptive(c.v, c.cap);
+    EXPECT_EQ(screenRowBytes(1).substr(0, console.cursorX - 1), c.text) << c.v;
+  }
+}
+
+}  // namespace
