@@ -1,0 +1,317 @@
+// The command-line mode end to end, through the built program. The figures of
+// the whole catalogue are checked on the output of `table all --terms`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Outcome serieslab(const std::string& args) {
+  const std::string dir = ::testing::TempDir();
+  const std::string out = dir + "/cli_out.txt", err = dir + "/cli_err.txt";
+  const std::string command =
+      std::string(SERIESLAB_EXE) + " " + args + " >" + out + " 2>" + err + " </dev/null";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+struct Row {
+  std::string x, sn, se, y;
+  int terms;
+};
+
+struct Table {
+  std::string header, params;
+  std::vector<Row> rows;
+};
+
+// Reads the output of `table all --terms` into its 56 tables.
+std::vector<Table> parseTables(const std::string& text) {
+  static const std::regex rowPattern(
+      R"(X= *(\S+)  SN= *(\S+)  SE= *(\S+)  Y= *(\S+)  terms=(\d+))");
+  std::vector<Table> tables;
+  const std::vector<std::string> all = lines(text);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].rfind("Таблица значений функции ", 0) == 0) {
+      tables.push_back({all[i], i + 2 < all.size() ? all[i + 2] : "", {}});
+    } else if (std::smatch m; std::regex_match(all[i], m, rowPattern) && !tables.empty()) {
+      tables.back().rows.push_back({m[1], m[2], m[3], m[4], std::stoi(m[5])});
+    }
+  }
+  return tables;
+}
+
+const std::vector<Table>& catalogue() {
+  static const std::vector<Table> tables = parseTables(serieslab("table all --terms").out);
+  return tables;
+}
+
+double value(const std::string& text) {
+  return std::strtod(text.c_str(), nullptr);
+}
+
+TEST(CommandLine, TableThreeIsTheScreenAsText) {
+  const Outcome run = serieslab("table 3");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "Таблица значений функции 1/(1+x*x):\n"
+            "\n"
+            "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0\n"
+            "\n"
+            "X=-0.700000  SN= 0.671141  SE= 0.668910  Y= 0.671141\n"
+            "X=-0.540000  SN= 0.774234  SE= 0.775866  Y= 0.774234\n"
+            "X=-0.380000  SN= 0.873820  SE= 0.873440  Y= 0.873820\n"
+            "X=-0.220000  SN= 0.953834  SE= 0.953943  Y= 0.953834\n"
+            "X=-0.060000  SN= 0.996413  SE= 0.996400  Y= 0.996413\n"
+            "X= 0.100000  SN= 0.990099  SE= 0.990100  Y= 0.990099\n"
+            "X= 0.260000  SN= 0.936680  SE= 0.936970  Y= 0.936680\n"
+            "X= 0.420000  SN= 0.850051  SE= 0.849228  Y= 0.850051\n"
+            "X= 0.580000  SN= 0.748279  SE= 0.747195  Y= 0.748279\n"
+            "X= 0.740000  SN= 0.646162  SE= 0.649023  Y= 0.646162\n"
+            "X= 0.900000  SN= 0.552832  SE= 0.556826  Y= 0.552486\n");
+}
+
+TEST(CommandLine, TableAllPrintsEveryTableSeparatedByOneEmptyLine) {
+  const Outcome run = serieslab("table all");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> all = lines(run.out);
+  ASSERT_EQ(all.size(), 56u * 15 + 55);
+  for (int k = 0; k < 56; ++k) {
+    EXPECT_EQ(all[k * 16].rfind("Таблица значений функции ", 0), 0u) << k;
+    if (k > 0) {
+      EXPECT_EQ(all[k * 16 - 1], "") << k;
+    }
+  }
+  EXPECT_EQ(all[0], "Таблица значений функции x/2:");
+  EXPECT_EQ(all[2], "a=0.1 b=3.0 E=0.000001000 N=1500 N0=1");
+
+  const std::vector<Table>& tables = catalogue();
+  ASSERT_EQ(tables.size(), 56u);
+  std::size_t rows = 0;
+  for (const Table& t : tables) rows += t.rows.size();
+  EXPECT_EQ(rows, 616u);
+  for (std::size_t k = 0; k < tables.size(); ++k) EXPECT_EQ(tables[k].rows.size(), 11u) << k;
+}
+
+// How many terms SE adds, per entry: the fewest and the most over its rows.
+TEST(CatalogueFigures, SeTermRanges) {
+  struct Case {
+    int entry, fewest, most;
+  };
+  const Case cases[] = {
+      {0, 313, 5410}, {14, 4, 12},   {15, 2, 14}, {16, 8, 11},   {17, 12, 15}, {18, 13, 20},
+      {19, 10, 22},   {20, 5, 11},   {21, 3, 9},  {22, 3, 5},    {23, 3, 6},   {24, 6, 8},
+      {25, 3, 11},    {33, 18, 128}, {51, 2, 4},  {55, 94, 556},
+  };
+  for (const Case& c : cases) {
+    const auto& rows = catalogue().at(c.entry).rows;
+    int fewest = rows.at(0).terms, most = rows.at(0).terms;
+    for (const Row& r : rows) fewest = std::min(fewest, r.terms), most = std::max(most, r.terms);
+    EXPECT_EQ(fewest, c.fewest) << "entry " << c.entry;
+    EXPECT_EQ(most, c.most) << "entry " << c.entry;
+  }
+  // The largest count on one row, family by family.
+  const std::map<int, int> most = {{26, 12}, {27, 8},  {28, 12}, {29, 11}, {30, 11},
+                                   {31, 4},  {32, 3},  {34, 15}, {35, 16}, {36, 27},
+                                   {37, 47}, {38, 30}, {39, 51}, {40, 51}, {41, 9},
+                                   {42, 5},  {4, 112}, {5, 156}, {1, 89}};
+  for (auto [entry, expected] : most) {
+    int seen = 0;
+    for (const Row& r : catalogue().at(entry).rows) seen = std::max(seen, r.terms);
+    EXPECT_EQ(seen, expected) << "entry " << entry;
+  }
+  // Every other row of the logarithmic family needs at most 70 terms.
+  for (int entry : {43, 46, 47, 48, 49, 50, 53})
+    for (const Row& r : catalogue().at(entry).rows) EXPECT_LE(r.terms, 70) << "entry " << entry;
+}
+
+// Term counts and values on particular rows (1-based).
+TEST(CatalogueFigures, NamedRows) {
+  struct Case {
+    int entry, row;
+    int terms;      // -1: not stated
+    const char* x;  // nullptr: not stated
+  };
+  const Case cases[] = {
+      {0, 3, 5410, "0.680000"},   {0, 10, 313, "2.710000"},   {9, 1, 2, "0.785398"},
+      {9, 6, 4, "1.963495"},      {9, 11, 3163, "3.141593"},  {8, 1, 3, "0.314159"},
+      {10, 6, 1, "0.050000"},     {10, 11, -1, "1.000000"},   {5, 1, 156, "-0.900000"},
+      {5, 11, 156, "0.900000"},   {4, 11, 112, "0.900000"},   {1, 1, 89, "-0.900000"},
+      {1, 11, 89, "0.900000"},    {19, 1, 22, "-2.300000"},   {25, 1, 3, "0.100000"},
+      {26, 1, 1, "0.000000"},     {33, 3, 18, "-1.240000"},   {33, 5, 128, "-1.180000"},
+      {34, 11, 15, "9.999999"},   {35, 7, 4, "0.520000"},     {35, 8, 8, "0.590000"},
+      {35, 9, 8, "0.660000"},     {35, 10, 12, "0.730000"},   {35, 11, 16, "0.800000"},
+      {44, 11, 1001, "1.000000"}, {45, 11, 9995, "1.000000"}, {52, 6, 10001, "-0.000000"},
+      {54, 1, 3091, "1.256637"},  {54, 11, 3089, "5.026548"}, {54, 6, 10000, "3.141593"},
+      {48, 6, 1, "-1.000000"},    {15, 6, 2, "-0.000000"},    {49, 11, -1, "9.100001"},
+      {24, 1, 6, "0.300000"},
+  };
+  for (const Case& c : cases) {
+    const Row& r = catalogue().at(c.entry).rows.at(c.row - 1);
+    if (c.terms >= 0) {
+      EXPECT_EQ(r.terms, c.terms) << "entry " << c.entry << " row " << c.row;
+    }
+    EXPECT_EQ(r.x, c.x) << "entry " << c.entry << " row " << c.row;
+  }
+  for (int entry : {1, 2, 5, 11, 12, 13}) {  // x of about 3.3e-8 on the sixth row
+    const Row& r = catalogue().at(entry).rows.at(5);
+    EXPECT_EQ(r.terms, 2) << entry;
+    EXPECT_EQ(r.x + r.sn + r.se + r.y, "0.0000001.0000001.0000001.000000") << entry;
+  }
+  for (int row = 1; row <= 7; ++row) EXPECT_EQ(catalogue().at(35).rows.at(row - 1).terms, 4);
+  for (int row = 2; row <= 7; ++row) EXPECT_EQ(catalogue().at(25).rows.at(row - 1).terms, 7);
+  for (int row = 8; row <= 11; ++row) EXPECT_EQ(catalogue().at(25).rows.at(row - 1).terms, 11);
+}
+
+// Stated approximate values: |column - expected| <= tolerance.
+TEST(CatalogueFigures, ApproximateValues) {
+  enum Column { SN, SE, Y };
+  struct Case {
+    int entry, row;
+    Column column;
+    double expected, tolerance;
+  };
+  const Case cases[] = {
+      {9, 1, SE, 0.707, 0.001},
+      {9, 1, Y, 0.565, 0.001},
+      {8, 1, SE, 1.02, 0.005},
+      {8, 1, Y, 0.987, 0.001},
+      {1, 1, SN, 9.85, 0.005},
+      {1, 1, Y, 10.0, 0.001},
+      {13, 11, SN, 3.03, 0.005},
+      {13, 11, Y, 3.16, 0.005},
+      {7, 11, SN, 1.61, 0.005},
+      {7, 11, SE, 1.61, 0.005},
+      {7, 11, Y, 1.64, 0.005},
+      {18, 11, Y, 99.5, 0.05},
+      {19, 1, SN, 3.8e-3, 0.05e-3},
+      {19, 1, Y, 5.0e-3, 0.05e-3},
+      {26, 11, SN, 0.011, 0.0005},
+      {44, 11, SN, 0.6982, 0.00005},
+      {44, 11, Y, 0.6931, 0.00005},
+      {52, 2, SE, 0.4964, 0.00005},
+      {52, 2, Y, 0.5012, 0.00005},
+      {52, 10, SE, 0.4964, 0.00005},
+      {55, 4, SE, 0.5570, 0.00005},
+      {55, 4, Y, 0.5607, 0.00005},
+      {26, 1, Y, 0, 0},
+      {15, 6, Y, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const Row& r = catalogue().at(c.entry).rows.at(c.row - 1);
+    const std::string& text = c.column == SN ? r.sn : c.column == SE ? r.se : r.y;
+    EXPECT_NEAR(value(text), c.expected, c.tolerance)
+        << "entry " << c.entry << " row " << c.row << " column " << c.column;
+  }
+  // Differences the series leave against the exact value.
+  const auto diff = [](int entry, int row, Column a, Column b) {
+    const Row& r = catalogue().at(entry).rows.at(row - 1);
+    const auto pick = [&](Column c) { return value(c == SN ? r.sn : c == SE ? r.se : r.y); };
+    return pick(a) - pick(b);
+  };
+  EXPECT_NEAR(diff(5, 1, Y, SN), 0.28, 0.005);
+  EXPECT_NEAR(diff(18, 11, Y, SN), 9.7e-2, 0.05e-2);
+  EXPECT_LT(std::abs(diff(18, 11, SE, Y)), 1e-5);
+  EXPECT_LT(std::abs(diff(19, 1, SE, Y)), 1e-5);
+  EXPECT_NEAR(diff(22, 11, Y, SN), 1.4e-3, 0.05e-3);
+  EXPECT_NEAR(diff(24, 1, SE, Y), 4.4e-4, 0.05e-4);
+  EXPECT_NEAR(diff(25, 1, SE, Y), 1.2e-4, 0.05e-4);
+  EXPECT_NEAR(std::abs(diff(25, 7, SE, Y)), 1.1e-3, 0.05e-3);
+  EXPECT_NEAR(diff(41, 11, Y, SN), 0.041, 0.0005);
+  EXPECT_NEAR(diff(41, 11, Y, SE), 0.0014, 0.00005);
+  EXPECT_NEAR(std::abs(diff(35, 7, SE, Y)), 0.05, 0.001);
+  EXPECT_NEAR(std::abs(diff(39, 11, SN, Y)), 6e-4, 0.5e-4);
+  EXPECT_NEAR(std::abs(diff(40, 11, SN, Y)), 1e-3, 0.05e-3);
+  for (int row = 1; row <= 11; ++row) {
+    EXPECT_LT(std::abs(diff(25, row, SN, Y)), 1e-4) << row;
+    EXPECT_LT(std::abs(diff(35, row, SN, Y)), 1.5e-4) << row;
+    EXPECT_LT(std::abs(diff(33, row, SE, Y)), 1.1e-3) << row;
+    for (int entry : {52, 54, 55}) EXPECT_LT(std::abs(diff(entry, row, SN, Y)), 0.0023);
+  }
+  // Entries 37 and 38 share their parameters, and with them the X column.
+  for (int row = 1; row <= 11; ++row)
+    EXPECT_EQ(catalogue().at(37).rows.at(row - 1).x, catalogue().at(38).rows.at(row - 1).x);
+}
+
+TEST(CommandLine, SearchAndListPrintTheLinesOfTheSearch) {
+  Outcome run = serieslab("search sqrt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "10  -  sqrt(1+x)-1-x/2\n11  -  1/sqrt(1+x)\n12  -  1/sqrt(1-x*x)\n"
+            "13  -  1/sqrt(1-x)\n38  -  atan(x/sqrt(1-x*x))\n40  -  x*atan(x)-log(sqrt(1+x*x))\n"
+            "51  -  log(x+sqrt(1+x*x))\n");
+
+  run = serieslab("search x");
+  EXPECT_EQ(lines(run.out).size(), 56u);  // all of them, past the screen's last row
+  EXPECT_EQ(lines(run.out).back(), "55  -  log(1/tan(x/2))/2");
+
+  run = serieslab("list");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(lines(run.out).size(), 56u);
+  EXPECT_EQ(lines(run.out)[0], "0  -  x/2");
+  EXPECT_EQ(lines(run.out)[35], "35  -  (x*sin(pi/4))/(1-2*x*cos(pi/4)+x*x)");
+}
+
+TEST(CommandLine, SearchWithoutMatchesSaysSoOnStderr) {
+  const Outcome run = serieslab("search SIN");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "По Вашему запросу 'SIN' ничего не найдено\n");
+}
+
+TEST(CommandLine, WrongArgumentsGetOneLineAndStatusTwo) {
+  for (const char* args :
+       {"table 56", "table -1", "table x", "table 3.0", "table", "table 3 4", "table 3 --bogus",
+        "search", "search a b", "list x", "frobnicate", "table 0003"}) {
+    const Outcome run = serieslab(args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_EQ(lines(run.err).size(), 1u) << args << ": " << run.err;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  Outcome run = serieslab("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("serieslab table K"), std::string::npos);
+  run = serieslab("--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("serieslab ", 0), 0u);
+}
+
+TEST(CommandLine, WriteErrorsAreReported) {
+  const int raw =
+      std::system((std::string(SERIESLAB_EXE) + " list >/dev/full 2>/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+}
+
+}  // namespace
