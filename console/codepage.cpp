@@ -44,3 +44,7 @@ std::string cp866ToUtf8(const std::string& bytes) {
 std::string utf8ToCp866(const std::string& text) {
   return convert("CP866", "UTF-8", text);
 }
+
+std::string cp1251ToUtf8(const std::string& bytes) {
+  return convert("UTF-8", "CP1251", bytes);
+}

@@ -87,3 +87,6 @@ std::string screenRowBytes(int row, int column = 1);
 // come out as '?'.
 std::string cp866ToUtf8(const std::string& bytes);
 std::string utf8ToCp866(const std::string& text);
+
+// Windows-1251 to UTF-8, through iconv, the same way.
+std::string cp1251ToUtf8(const std::string& bytes);
