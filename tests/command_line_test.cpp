@@ -2,6 +2,7 @@
 // the whole catalogue are checked on the output of `table all --terms`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +28,23 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+// A file of its own for every capture: ctest runs these tests side by side.
+std::string tempFile() {
+  std::string path = ::testing::TempDir() + "/serieslab_cli_XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd >= 0) close(fd);
+  return path;
+}
+
 Outcome serieslab(const std::string& args) {
-  const std::string dir = ::testing::TempDir();
-  const std::string out = dir + "/cli_out.txt", err = dir + "/cli_err.txt";
+  const std::string out = tempFile(), err = tempFile();
   const std::string command =
       std::string(SERIESLAB_EXE) + " " + args + " >" + out + " 2>" + err + " </dev/null";
   const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return outcome;
 }
 
 std::vector<std::string> lines(const std::string& text) {
