@@ -51,12 +51,17 @@ TEST_F(MainScreenTest, DrawsTheFrameTitleAndMenu) {
       "║                                                          ║",
       "║ Лр.№3. Программирование алгоритмов циклической структуры ║",
       "║                                                          ║",
-      "║                                         lab3.example.org ║",
+      nullptr,  // the address line, below
       "╟──────────────────┬─────────────────────────┬─────────────╢",
       "║  1-Поиск функции │ 2-Вывод таблицы функции │  Esc-Выход  ║",
       "╚══════════════════╧═════════════════════════╧═════════════╝",
   };
-  for (int row = 1; row <= 8; ++row) EXPECT_EQ(screenText(row), pad + expected[row - 1]);
+  for (int row = 1; row <= 8; ++row) {
+    if (row != 5) EXPECT_EQ(screenText(row), pad + expected[row - 1]);
+  }
+  // Whatever the address's length, it ends where the title ends.
+  const std::string address = SERIESLAB_WEB_ADDRESS;
+  EXPECT_EQ(screenText(5), pad + "║" + std::string(57 - address.size(), ' ') + address + " ║");
   for (int row = 9; row <= 60; ++row) EXPECT_EQ(screenText(row), "") << row;
   EXPECT_EQ(outputRow, 10);
   EXPECT_EQ(console.cursorX, 10);
