@@ -57,7 +57,8 @@ TEST_F(MainScreenTest, DrawsTheFrameTitleAndMenu) {
       "╚══════════════════╧═════════════════════════╧═════════════╝",
   };
   for (int row = 1; row <= 8; ++row) {
-    if (row != 5) EXPECT_EQ(screenText(row), pad + expected[row - 1]);
+    if (row == 5) continue;
+    EXPECT_EQ(screenText(row), pad + expected[row - 1]);
   }
   // Whatever the address's length, it ends where the title ends.
   const std::string address = SERIESLAB_WEB_ADDRESS;
