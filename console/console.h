@@ -90,3 +90,22 @@ std::string utf8ToCp866(const std::string& text);
 
 // Windows-1251 to UTF-8, through iconv, the same way.
 std::string cp1251ToUtf8(const std::string& bytes);
+
+// ---------------------------------------------------------------------------
+// The user's terminal (terminal.cpp): shows the screen through ncursesw and
+// reads its keys. Smaller terminals show the part of the screen that holds the
+// cursor and a status line; PgUp/PgDn move that view and never reach getKey.
+// Ctrl-C, SIGTERM and SIGHUP are recorded and make getKey report end of input.
+
+// Opens standard input and output as the console's terminal and installs it as
+// the backend. On failure the terminal is untouched, false is returned and
+// *reason says why, in words for the user.
+bool openTerminal(std::string* reason);
+
+// Leaves the terminal as it was before openTerminal (modes, cursor shown) with
+// the last screen still visible on it.
+void closeTerminal();
+
+// The stop signal received while the terminal was open (SIGINT, SIGTERM or
+// SIGHUP), or 0.
+int terminalStopSignal();

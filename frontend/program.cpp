@@ -1,14 +1,40 @@
 // The entry point: the command-line mode when there are arguments, else the
-// interactive program.
-#include <cstdio>
+// interactive program on the user's terminal.
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "console.h"
 #include "frontend.h"
 #include "frontend_internal.h"
 
+namespace {
+
+int runInteractive() {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr,
+                 "serieslab: the interactive program needs a terminal; "
+                 "see 'serieslab --help' for the command-line mode\n");
+    return 2;
+  }
+  std::string reason;
+  if (!openTerminal(&reason)) {
+    std::fprintf(stderr,
+                 "serieslab: cannot open the terminal: %s; "
+                 "see 'serieslab --help' for the command-line mode\n",
+                 reason.c_str());
+    return 2;
+  }
+  const int status = mainLoop();
+  closeTerminal();
+  const int stop = terminalStopSignal();
+  return stop != 0 ? 128 + stop : status;
+}
+
+}  // namespace
+
 int runSerieslab(int argc, char** argv) {
   if (argc > 1) return runCommandLine(argc, argv);
-  std::fprintf(stderr,
-               "serieslab: the interactive program is not built yet; "
-               "see 'serieslab --help' for the command-line mode\n");
-  return 2;
+  return runInteractive();
 }
