@@ -101,7 +101,12 @@ void handle(int signal, void (*handler)(int), int flags) {
 
 void installHandlers() {
   // Installed before curses starts, so curses keeps its own hands off them.
-  for (int signal : kStopSignals) handle(signal, recordStop, SA_RESTART);
+  for (int signal : kStopSignals) {
+    handle(signal, recordStop, SA_RESTART);
+    // One that whoever started the program ignores (nohup) stays ignored.
+    if (previousAction[signal].sa_handler == SIG_IGN)
+      sigaction(signal, &previousAction[signal], nullptr);
+  }
   handle(SIGWINCH, recordResize, SA_RESTART);
   for (int signal : kCrashSignals) handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
 }
