@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "check.h"
 #include "console.h"
 #include "cp1251.h"
 #include "evaluation.h"
@@ -30,6 +31,8 @@ constexpr const char* kUsage =
     "       serieslab table all [--terms]  all 56 tables, one after another\n"
     "       serieslab search WORD          the entries whose formula holds WORD\n"
     "       serieslab list                 the whole catalogue\n"
+    "       serieslab check K [FILE] [--json]  compare a student's output for entry K\n"
+    "                                      (from FILE or standard input) with its table\n"
     "       serieslab --help | --version\n"
     "\n"
     "--terms adds to every row the number of terms that SE summed.\n";
@@ -129,6 +132,26 @@ int searchCommand(const std::vector<std::string_view>& args) {
   return 0;
 }
 
+// check K [FILE] [--json]: FILE absent or "-" reads standard input.
+int checkCommand(const std::vector<std::string_view>& args) {
+  bool json = false;
+  std::vector<std::string_view> operands;
+  for (std::string_view arg : args) {
+    if (arg == "--json")
+      json = true;
+    else if (arg.size() > 1 && arg[0] == '-')
+      return usageError("unknown option for check: '" + std::string(arg) + "'");
+    else
+      operands.push_back(arg);
+  }
+  if (operands.empty() || operands.size() > 2)
+    return usageError("check needs an entry number from 0 to 55 and at most one file");
+  int k = 0;
+  if (!parseEntry(operands[0], &k))
+    return usageError("no entry '" + std::string(operands[0]) + "': entries are numbered 0 to 55");
+  return runCheck(k, operands.size() == 2 ? std::string(operands[1]) : std::string(), json);
+}
+
 int listCommand(const std::vector<std::string_view>& args) {
   if (!args.empty()) return usageError("list takes no arguments");
   std::vector<int> all(kVariantCount);
@@ -152,6 +175,8 @@ int runCommandLine(int argc, char** argv) {
     status = tableCommand(args);
   } else if (command == "search") {
     status = searchCommand(args);
+  } else if (command == "check") {
+    status = checkCommand(args);
   } else if (command == "list") {
     status = listCommand(args);
   } else {

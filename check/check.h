@@ -1,0 +1,178 @@
+// Checking a student's table: `serieslab check K [FILE]` reads what a student's
+// program printed for entry K, compares it row by row with the entry's value
+// table and, where the numbers differ, names the mistake that explains them.
+//
+// When a printed value matches. A number is compared with a reference value
+// printed the way the student printed it, and the two decimals must be equal:
+//   - "0.67" (two decimals) matches every value that printf("%.2f") shows as
+//     0.67; "6.71141e-01" matches what "%.5e" shows as 6.71141e-01.
+//   - A column whose numbers do not all carry the same number of decimals (or of
+//     mantissa digits) was printed by a C++ stream, which drops trailing zeros:
+//     there every number is compared with "%.Pg", P being the most significant
+//     digits any number of the table shows. So "0.67" in such a column stands
+//     for 0.670000 and does not match 0.671141.
+//   - One unit in the last printed place is forgiven only where the reference
+//     lies within two float ulps of the rounding tie between the two decimals
+//     (verdict `Near`): a float program adds in float where the table adds in
+//     extended precision, which moves its sums by an ulp or so, and at a tie
+//     that alone flips the last digit.
+//   - The double-precision tables are accepted too (verdict `Double`): x
+//     stepped as a + i*(b-a)/10, accumulated by adding (b-a)/10, or on the
+//     reference's own float grid, every sum and term in double. The catalogue
+//     takes x as a float, so for an x that is not a float the table is computed
+//     at the two floats around it and every value between the two results is
+//     accepted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+
+// ---- Printed numbers ----
+
+// A number as a student's program printed it.
+struct PrintedNumber {
+  enum class Kind { Finite, Infinite, NotANumber };
+  std::string text;  // as printed (a decimal comma kept)
+  Kind kind = Kind::Finite;
+  bool negative = false;
+  std::string digits;  // significant digits, no leading or trailing zeros; "" for zero
+  long exponent = 0;   // value = digits * 10^exponent
+  bool exponentForm = false;
+  int decimals = 0;      // digits after the point (of the mantissa in exponent form)
+  int significant = 0;   // digits from the first non-zero one on, trailing zeros counted
+  bool integer = false;  // no point and no exponent
+};
+
+// Reads a number in the printed forms: "-0.671141", "0,67", "6.71141e-01",
+// "1e-05", "inf", "-nan". False for anything else.
+bool parsePrintedNumber(const std::string& text, PrintedNumber* number);
+
+// How the reference is printed for comparison with a student's number.
+struct NumberStyle {
+  enum class Kind { Fixed, Exponent, Significant };
+  Kind kind = Kind::Fixed;
+  int digits = 6;  // decimals (Fixed), mantissa decimals (Exponent), significant digits
+};
+
+std::string formatInStyle(double value, NumberStyle style);
+
+// -1, 0 or 1 as a is less than, equal to or greater than b; NaN equals NaN.
+int compareNumbers(const PrintedNumber& a, const PrintedNumber& b);
+
+// Whether some value in [low, high] prints as `number` in `style`.
+bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, double high);
+
+// ---- The student's output ----
+
+enum class TextEncoding { Utf8, Windows1251, Cp866 };
+const char* encodingName(TextEncoding encoding);
+
+// Guesses the encoding and returns the text as UTF-8.
+std::string decodeStudentText(const std::string& bytes, TextEncoding* encoding);
+
+enum Column { kColumnX = 0, kColumnSn = 1, kColumnSe = 2, kColumnY = 3, kColumnCount = 4 };
+
+struct StudentRow {
+  int line;  // 1-based line of the input
+  PrintedNumber values[kColumnCount];
+};
+
+// Scores four numbers read as X, SN, SE, Y: how well they fit the reference.
+using RowFit = int (*)(const PrintedNumber (&values)[kColumnCount], const void* context);
+
+// Finds the data rows of a decoded text: lines with at least four numbers,
+// labelled (X, SN, SE, Y followed by "=" or ":") or in that order. `ignore`
+// (the entry's formula) is cut out of every line first; `fit` picks the four of
+// five or more unlabelled numbers.
+std::vector<StudentRow> findStudentRows(const std::string& text, const std::string& ignore,
+                                        RowFit fit, const void* context);
+
+// ---- Tables computed under other rules ----
+
+enum class Arithmetic { Float, Double };
+enum class SnRule { Standard, ThroughN, FromZero, FromZeroThroughN };
+enum class SeRule { Standard, SkipsLastTerm, StopsAtOrBelowE, OnePastSmallTerm, SignedStop };
+
+struct SeriesRules {
+  Arithmetic arithmetic = Arithmetic::Float;
+  SnRule sn = SnRule::Standard;
+  SeRule se = SeRule::Standard;
+};
+
+// No rule may sum more terms than this (the catalogue's longest SE has 10 001).
+inline constexpr int kMaxVariantTerms = 200000;
+
+struct VariantValues {
+  double sn, se, y;
+  int seTerms;
+  bool finished;  // false when a sum ran into kMaxVariantTerms; its value is NaN
+};
+
+// One row of entry k's table at x under `rules`. Float arithmetic with the
+// standard rules is the reference table's own arithmetic. Leaves SeriesParams
+// describing entry k.
+VariantValues computeVariantRow(int k, float x, SeriesRules rules);
+
+enum class XStepping { Reference, DoubleMultiplied, DoubleAccumulated };
+
+// The eleven x of entry k's table: the reference's float steps, or in double
+// a + i*(b-a)/10, or a accumulated by adding (b-a)/10.
+std::vector<double> xGrid(int k, XStepping stepping);
+
+// ---- The check ----
+
+enum class Verdict { Match, Near, Double, Differs, Missing };
+const char* verdictName(Verdict verdict);
+
+struct CellCheck {
+  Verdict verdict = Verdict::Missing;
+  std::string student;    // as printed
+  std::string reference;  // the reference printed the student's way
+};
+
+enum class RowStatus { Matched, Differs, Missing, Extra };
+
+struct RowCheck {
+  RowStatus status;
+  int line;       // of the student's row; 0 when it is missing
+  std::string x;  // X as shown in the report
+  CellCheck cells[kColumnCount];
+};
+
+struct Diagnosis {
+  std::string name;  // se-skips-last-term, se-stop, sn-range, step, rows-missing, other-entry...
+  std::string message;
+};
+
+struct CheckReport {
+  int entry;
+  std::string function;
+  SeriesParamsRecord params;
+  TextEncoding encoding;
+  std::vector<RowCheck> rows;  // the reference rows in order, extra rows where they fall
+  int matchedRows;
+  int referenceRows;
+  int doubleValues;  // values accepted as the double-precision table
+  std::vector<Diagnosis> diagnoses;
+};
+
+enum class InputProblem { None, Empty, NotText, NoDataRow };
+
+// Checks the bytes a student's program printed against entry k's table.
+CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem);
+
+// 0 when every row matches, 1 otherwise.
+int checkStatus(const CheckReport& report);
+
+std::string formatCheckReport(const CheckReport& report, bool colour);
+std::string formatCheckJson(const CheckReport& report);
+
+// Reads FILE, or standard input for "" or "-", at most kMaxCheckInput bytes.
+inline constexpr std::size_t kMaxCheckInput = 16u << 20;
+bool readCheckInput(const std::string& path, std::string* bytes, std::string* error);
+
+// The whole command: reads, checks, prints the report (or JSON) on standard
+// output and problems on standard error. Returns the exit status (0, 1 or 2).
+int runCheck(int k, const std::string& path, bool json);

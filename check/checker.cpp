@@ -1,0 +1,547 @@
+// The check itself: lines the student's rows up with the reference rows by X,
+// judges every printed value, and looks for the mistake that explains the
+// values that differ by recomputing the table under that mistake.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "check.h"
+#include "evaluation.h"
+
+namespace {
+
+constexpr int kMaxComparedDigits = 100;  // more decimals than this are not compared
+constexpr int kMaxStreamDigits = 17;     // a stream never needs more for a double
+constexpr int kNearUlps = 2;
+constexpr double kOtherEntryShare = 0.75;
+
+// Where one student row is evaluated: the float x of the float table and the
+// double x of the double tables.
+struct RowPoints {
+  bool valid = false;
+  float xf = 0;
+  std::vector<double> xd;
+};
+
+struct Grids {
+  std::vector<double> reference, multiplied, accumulated;
+};
+
+struct Context {
+  int k;
+  ValueTable reference;
+  int significant = 6;
+  bool columnVaries[kColumnCount] = {};
+  std::map<std::tuple<int, float, int, int, int>, VariantValues> cache;
+  std::map<int, Grids> grids;
+};
+
+const VariantValues& valuesAt(Context& ctx, int k, float x, SeriesRules rules) {
+  const auto key = std::make_tuple(k, x, static_cast<int>(rules.arithmetic),
+                                   static_cast<int>(rules.sn), static_cast<int>(rules.se));
+  auto found = ctx.cache.find(key);
+  if (found == ctx.cache.end())
+    found = ctx.cache.emplace(key, computeVariantRow(k, x, rules)).first;
+  return found->second;
+}
+
+const Grids& gridsOf(Context& ctx, int k) {
+  auto found = ctx.grids.find(k);
+  if (found == ctx.grids.end()) {
+    Grids g{xGrid(k, XStepping::Reference), xGrid(k, XStepping::DoubleMultiplied),
+            xGrid(k, XStepping::DoubleAccumulated)};
+    found = ctx.grids.emplace(k, std::move(g)).first;
+  }
+  return found->second;
+}
+
+double columnValue(const VariantValues& v, int column) {
+  return column == kColumnSn ? v.sn : column == kColumnSe ? v.se : v.y;
+}
+
+double floatUlp(double v) {
+  if (!std::isfinite(v)) return 0;
+  const float f = std::fabs(static_cast<float>(v));
+  return static_cast<double>(std::nextafter(f, INFINITY) - f);
+}
+
+bool accepted(Verdict v) {
+  return v == Verdict::Match || v == Verdict::Near || v == Verdict::Double;
+}
+
+bool styleOf(const Context& ctx, const PrintedNumber& n, int column, NumberStyle* style) {
+  if (ctx.columnVaries[column]) {
+    *style = {NumberStyle::Kind::Significant, ctx.significant};
+  } else if (n.kind != PrintedNumber::Kind::Finite) {
+    *style = {NumberStyle::Kind::Fixed, 6};
+  } else {
+    if (n.decimals > kMaxComparedDigits) return false;
+    *style = {n.exponentForm ? NumberStyle::Kind::Exponent : NumberStyle::Kind::Fixed, n.decimals};
+  }
+  return true;
+}
+
+// Match or Near against a float value, or Differs.
+Verdict judgeFloat(const PrintedNumber& s, NumberStyle style, double v) {
+  if (printsWithin(s, style, v, v)) return Verdict::Match;
+  const double slack = kNearUlps * floatUlp(v);
+  if (slack > 0 && printsWithin(s, style, v - slack, v + slack)) return Verdict::Near;
+  return Verdict::Differs;
+}
+
+// One printed value against the table computed under `rules` (its arithmetic
+// is chosen here) at one row's points.
+Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle style, int column,
+                   const RowPoints& points, SeriesRules rules) {
+  if (!points.valid) return Verdict::Differs;
+  rules.arithmetic = Arithmetic::Float;
+  const Verdict inFloat =
+      judgeFloat(s, style, columnValue(valuesAt(ctx, k, points.xf, rules), column));
+  if (inFloat != Verdict::Differs) return inFloat;
+  rules.arithmetic = Arithmetic::Double;
+  for (double xd : points.xd) {
+    const float x1 = static_cast<float>(xd);
+    double low = columnValue(valuesAt(ctx, k, x1, rules), column), high = low;
+    if (static_cast<double>(x1) != xd && std::isfinite(xd)) {
+      const float x2 = std::nextafter(x1, static_cast<float>(xd > x1 ? INFINITY : -INFINITY));
+      const double other = columnValue(valuesAt(ctx, k, x2, rules), column);
+      low = std::min(low, other);
+      high = std::max(high, other);
+    }
+    if (printsWithin(s, style, low, high)) return Verdict::Double;
+  }
+  return Verdict::Differs;
+}
+
+Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {
+  const Verdict inFloat = judgeFloat(s, style, g.reference[j]);
+  if (inFloat != Verdict::Differs) return inFloat;
+  for (double x : {g.multiplied[j], g.accumulated[j]})
+    if (printsWithin(s, style, x, x)) return Verdict::Double;
+  return Verdict::Differs;
+}
+
+RowPoints gridPoints(const Grids& g, std::size_t j) {
+  return {true,
+          static_cast<float>(g.reference[j]),
+          {g.multiplied[j], g.accumulated[j], g.reference[j]}};
+}
+
+double numberValue(const PrintedNumber& n) {
+  std::string text = n.text;
+  std::replace(text.begin(), text.end(), ',', '.');
+  return std::strtod(text.c_str(), nullptr);
+}
+
+std::string shown(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", v);
+  return text;
+}
+
+// How the student printed each column: the same number of decimals throughout
+// (printf), or a varying number (a C++ stream, which drops trailing zeros).
+void findStyles(Context& ctx, const std::vector<StudentRow>& rows) {
+  int significant = 1;
+  for (int c = 0; c < kColumnCount; ++c) {
+    bool first = true;
+    bool exponentForm = false;
+    int decimals = 0;
+    for (const StudentRow& row : rows) {
+      const PrintedNumber& n = row.values[c];
+      if (n.kind != PrintedNumber::Kind::Finite) continue;
+      if (n.significant <= kMaxStreamDigits) significant = std::max(significant, n.significant);
+      if (!first && (n.exponentForm != exponentForm || n.decimals != decimals))
+        ctx.columnVaries[c] = true;
+      first = false;
+      exponentForm = n.exponentForm;
+      decimals = n.decimals;
+    }
+  }
+  ctx.significant = significant;
+}
+
+// How many of four numbers read as a row match some reference row.
+int fitReference(const PrintedNumber (&values)[kColumnCount], const void* context) {
+  const ValueTable& table = *static_cast<const ValueTable*>(context);
+  int best = 0;
+  for (const ValueRow& row : table.rows) {
+    const double reference[kColumnCount] = {row.x, row.sn, row.se, row.y};
+    int score = 0;
+    for (int c = 0; c < kColumnCount; ++c) {
+      const PrintedNumber& n = values[c];
+      if (n.kind == PrintedNumber::Kind::Finite && n.decimals > kMaxComparedDigits) continue;
+      const NumberStyle style{
+          n.exponentForm ? NumberStyle::Kind::Exponent : NumberStyle::Kind::Fixed, n.decimals};
+      if (judgeFloat(n, style, reference[c]) != Verdict::Differs) ++score;
+    }
+    best = std::max(best, score);
+  }
+  return best;
+}
+
+struct Judged {
+  int line;
+  int gridIndex;  // -1 off the grid
+  RowPoints points;
+  CellCheck cells[kColumnCount];
+  const StudentRow* row;
+};
+
+CellCheck judgeCell(Context& ctx, const StudentRow& row, int column, const RowPoints& points,
+                    double reference) {
+  CellCheck cell;
+  const PrintedNumber& s = row.values[column];
+  cell.student = s.text;
+  NumberStyle style;
+  if (!styleOf(ctx, s, column, &style)) {
+    cell.verdict = Verdict::Differs;
+    cell.reference = shown(reference);
+    return cell;
+  }
+  cell.reference = formatInStyle(reference, style);
+  cell.verdict = judgeValue(ctx, ctx.k, s, style, column, points, SeriesRules{});
+  return cell;
+}
+
+Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
+  const Grids& g = gridsOf(ctx, ctx.k);
+  Judged judged{row.line, -1, {}, {}, &row};
+  NumberStyle xStyle;
+  const bool comparable = styleOf(ctx, row.values[kColumnX], kColumnX, &xStyle);
+  Verdict xVerdict = Verdict::Differs;
+  for (std::size_t j = 0; comparable && j < g.reference.size(); ++j) {
+    if ((*used)[j]) continue;
+    xVerdict = judgeX(row.values[kColumnX], xStyle, g, j);
+    if (xVerdict != Verdict::Differs) {
+      judged.gridIndex = static_cast<int>(j);
+      (*used)[j] = true;
+      break;
+    }
+  }
+  judged.cells[kColumnX].student = row.values[kColumnX].text;
+  if (judged.gridIndex >= 0) {
+    judged.points = gridPoints(g, static_cast<std::size_t>(judged.gridIndex));
+    judged.cells[kColumnX].verdict = xVerdict;
+    judged.cells[kColumnX].reference = formatInStyle(g.reference[judged.gridIndex], xStyle);
+  } else {
+    const double x = numberValue(row.values[kColumnX]);
+    judged.points = {std::isfinite(x) && std::fabs(x) <= 3.4e38, static_cast<float>(x), {x}};
+    judged.cells[kColumnX].verdict = Verdict::Differs;
+  }
+  if (!judged.points.valid) {
+    for (int c = kColumnSn; c < kColumnCount; ++c) {
+      judged.cells[c].student = row.values[c].text;
+      judged.cells[c].verdict = Verdict::Differs;
+    }
+    return judged;
+  }
+  const VariantValues& at = valuesAt(ctx, ctx.k, judged.points.xf, SeriesRules{});
+  for (int c = kColumnSn; c < kColumnCount; ++c)
+    judged.cells[c] = judgeCell(ctx, row, c, judged.points, columnValue(at, c));
+  return judged;
+}
+
+// ---- Diagnoses ----
+
+struct Mistake {
+  int column;
+  SeriesRules rules;
+  const char* name;
+  const char* message;  // may hold one %d, N0
+};
+
+const Mistake kMistakes[] = {
+    {kColumnSn,
+     {Arithmetic::Float, SnRule::ThroughN, SeRule::Standard},
+     "sn-range",
+     "SN: просуммированы члены с номерами от N0 до N включительно, а нужно от N0 до N − 1: "
+     "цикл по n должен идти, пока n < N."},
+    {kColumnSn,
+     {Arithmetic::Float, SnRule::FromZero, SeRule::Standard},
+     "sn-range",
+     "SN: сумма начата с члена номер 0, а нужно с N0 = %d."},
+    {kColumnSn,
+     {Arithmetic::Float, SnRule::FromZeroThroughN, SeRule::Standard},
+     "sn-range",
+     "SN: просуммированы члены с номерами от 0 до N, а нужно от N0 = %d до N − 1."},
+    {kColumnSe,
+     {Arithmetic::Float, SnRule::Standard, SeRule::SkipsLastTerm},
+     "se-skips-last-term",
+     "SE: не прибавлен последний член — тот, что первым оказался меньше E по модулю. "
+     "Его тоже нужно прибавить к SE и только потом закончить цикл."},
+    {kColumnSe,
+     {Arithmetic::Float, SnRule::Standard, SeRule::StopsAtOrBelowE},
+     "se-stop",
+     "SE: цикл остановлен по условию |t| <= E, а нужно по |t| < E."},
+    {kColumnSe,
+     {Arithmetic::Float, SnRule::Standard, SeRule::OnePastSmallTerm},
+     "se-stop",
+     "SE: после члена, который первым оказался меньше E по модулю, прибавлен ещё один. "
+     "Сумма должна закончиться на этом члене."},
+    {kColumnSe,
+     {Arithmetic::Float, SnRule::Standard, SeRule::SignedStop},
+     "se-no-abs",
+     "SE: цикл остановлен на первом члене, который меньше E со знаком: в условии остановки "
+     "нужен модуль члена, |t| < E, а не t < E."},
+};
+
+std::string formatted(const char* format, double a, double b = 0, int c = 0, int d = 0) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
+  return text;
+}
+
+// Every differing value of `column` explained by one mistake, or none.
+void diagnoseColumn(Context& ctx, const std::vector<Judged>& judged, int column,
+                    std::vector<Diagnosis>* diagnoses) {
+  std::vector<const Judged*> differing;
+  for (const Judged& j : judged)
+    if (j.points.valid && j.cells[column].verdict == Verdict::Differs) differing.push_back(&j);
+  if (differing.empty()) return;
+  for (const Mistake& m : kMistakes) {
+    if (m.column != column) continue;
+    const bool fromZero = m.rules.sn == SnRule::FromZero || m.rules.sn == SnRule::FromZeroThroughN;
+    if (fromZero && ctx.reference.params.N0 == 0) continue;
+    const bool all = std::all_of(differing.begin(), differing.end(), [&](const Judged* j) {
+      NumberStyle style;
+      return styleOf(ctx, j->row->values[column], column, &style) &&
+             accepted(
+                 judgeValue(ctx, ctx.k, j->row->values[column], style, column, j->points, m.rules));
+    });
+    if (all) {
+      char text[512];
+      std::snprintf(text, sizeof text, m.message, ctx.reference.params.N0);
+      diagnoses->push_back({m.name, text});
+      return;
+    }
+  }
+  static const char* const kUnexplained[kColumnCount] = {
+      "",
+      "SN расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
+      "проверьте формулу члена ряда и пределы суммирования.",
+      "SE расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
+      "проверьте формулу члена ряда и условие остановки.",
+      "Y расходится с эталоном: проверьте формулу функции."};
+  diagnoses->push_back({"unexplained", kUnexplained[column]});
+}
+
+// The student's table read as entry k2's, row by row in order: accepted values.
+int scoreAsEntry(Context& ctx, int k2, const std::vector<StudentRow>& rows) {
+  const Grids& g = gridsOf(ctx, k2);
+  int score = 0;
+  for (std::size_t i = 0; i < rows.size() && i < g.reference.size(); ++i) {
+    const RowPoints points{true, static_cast<float>(g.reference[i]), {g.reference[i]}};
+    for (int c = 0; c < kColumnCount; ++c) {
+      NumberStyle style;
+      if (!styleOf(ctx, rows[i].values[c], c, &style)) continue;
+      const Verdict v =
+          c == kColumnX ? judgeX(rows[i].values[c], style, g, i)
+                        : judgeValue(ctx, k2, rows[i].values[c], style, c, points, SeriesRules{});
+      if (accepted(v)) ++score;
+    }
+  }
+  return score;
+}
+
+bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int ownScore,
+                        std::vector<Diagnosis>* diagnoses) {
+  const int cells = kColumnCount * static_cast<int>(std::min<std::size_t>(rows.size(), 11));
+  if (ownScore * 2 >= cells) return false;
+  int best = -1, bestScore = 0;
+  for (int k2 = 0; k2 < kVariantCount; ++k2) {
+    if (k2 == ctx.k) continue;
+    const int score = scoreAsEntry(ctx, k2, rows);
+    if (score > bestScore) best = k2, bestScore = score;
+  }
+  if (best < 0 || bestScore < kOtherEntryShare * cells || bestScore <= ownScore) return false;
+  variantTable[best](Init, 0, 0);
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "Это таблица варианта %d (%s), а не варианта %d (%s): проверьте формулы члена "
+                "ряда и функции и параметры a, b, E, N, N0.",
+                best, functionText, ctx.k, ctx.reference.text);
+  diagnoses->push_back({"other-entry", text});
+  return true;
+}
+
+std::string listOfX(const std::vector<double>& xs) {
+  std::string list;
+  for (std::size_t i = 0; i < xs.size() && i < 5; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%g", i > 0 ? ", " : "", xs[i]);
+    list += text;
+  }
+  if (xs.size() > 5) list += ", …";
+  return list;
+}
+
+void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
+  const SeriesParamsRecord& p = ctx.reference.params;
+  const Grids& g = gridsOf(ctx, ctx.k);
+  const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
+  std::vector<int> indices;
+  std::vector<double> extra, studentX;
+  bool offStep = false, valuesRightAtOwnX = true;
+  for (const Judged& j : judged) {
+    const double x = numberValue(j.row->values[kColumnX]);
+    if (std::isfinite(x)) studentX.push_back(x);
+    if (j.gridIndex >= 0) {
+      indices.push_back(j.gridIndex);
+      continue;
+    }
+    const double steps = (x - g.multiplied.front()) / h;
+    if (std::isfinite(steps) && std::fabs(steps - std::round(steps)) < 0.01) {
+      extra.push_back(x);
+    } else {
+      offStep = true;
+      for (int c = kColumnSn; c < kColumnCount; ++c)
+        if (!accepted(j.cells[c].verdict)) valuesRightAtOwnX = false;
+    }
+  }
+  // Every second grid point, say: the rows lie on the grid, the step does not.
+  if (indices.size() >= 2) {
+    const int d = indices[1] - indices[0];
+    bool constant = true;
+    for (std::size_t i = 1; i < indices.size(); ++i) constant &= indices[i] - indices[i - 1] == d;
+    if (constant && std::abs(d) > 1) offStep = true;
+  }
+  if (offStep) {
+    const double studentStep = studentX.size() >= 2 ? (studentX.back() - studentX.front()) /
+                                                          static_cast<double>(studentX.size() - 1)
+                                                    : 0;
+    std::string text = formatted(
+        "Шаг по x неверный: у вас x меняется на %g, а должен меняться на (b − a)/10 = %g; "
+        "строк должно быть 11, у вас %d.",
+        studentStep, h, static_cast<int>(judged.size()));
+    if (valuesRightAtOwnX) text += " Значения SN, SE и Y для ваших x посчитаны верно.";
+    out->push_back({"step", text});
+    return;
+  }
+  std::vector<double> missing;
+  for (std::size_t i = 0; i < g.reference.size(); ++i)
+    if (std::find(indices.begin(), indices.end(), static_cast<int>(i)) == indices.end())
+      missing.push_back(g.reference[i]);
+  if (missing.empty() && extra.empty()) return;
+  std::string text;
+  if (missing.size() == 1 && missing[0] == g.reference.back()) {
+    text = formatted(
+        "Нет последней строки, x = b = %g: цикл по x кончился раньше. После десяти шагов x "
+        "из-за погрешности бывает чуть больше b, поэтому сравнивайте x с b + h/2, а не с b.",
+        static_cast<double>(p.b));
+  } else if (!missing.empty()) {
+    text = "Нет строк для x = " + listOfX(missing) + ".";
+  }
+  if (!extra.empty()) {
+    if (!text.empty()) text += " ";
+    text += "Лишние строки для x = " + listOfX(extra) + ": таблица идёт от x = a до x = b, " +
+            "строк в ней 11.";
+  }
+  out->push_back({"rows-missing", text});
+}
+
+}  // namespace
+
+const char* verdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Match:
+      return "match";
+    case Verdict::Near:
+      return "near";
+    case Verdict::Double:
+      return "double";
+    case Verdict::Differs:
+      return "differs";
+    case Verdict::Missing:
+      return "missing";
+  }
+  return "differs";
+}
+
+CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem) {
+  Context ctx;
+  ctx.k = k;
+  ctx.reference = computeValueTable(k);
+  CheckReport report{k,
+                     ctx.reference.text,
+                     ctx.reference.params,
+                     TextEncoding::Utf8,
+                     {},
+                     0,
+                     static_cast<int>(ctx.reference.rows.size()),
+                     0,
+                     {}};
+  *problem = InputProblem::None;
+  if (bytes.empty()) {
+    *problem = InputProblem::Empty;
+    return report;
+  }
+  if (bytes.find('\0') != std::string::npos) {
+    *problem = InputProblem::NotText;
+    return report;
+  }
+  const std::string text = decodeStudentText(bytes, &report.encoding);
+  const std::vector<StudentRow> rows =
+      findStudentRows(text, ctx.reference.text, fitReference, &ctx.reference);
+  if (rows.empty()) {
+    *problem = InputProblem::NoDataRow;
+    return report;
+  }
+  findStyles(ctx, rows);
+
+  std::vector<bool> used(ctx.reference.rows.size(), false);
+  std::vector<Judged> judged;
+  int ownScore = 0;
+  for (const StudentRow& row : rows) {
+    judged.push_back(judgeRow(ctx, row, &used));
+    for (const CellCheck& cell : judged.back().cells) {
+      if (accepted(cell.verdict)) ++ownScore;
+      if (cell.verdict == Verdict::Double) ++report.doubleValues;
+    }
+  }
+
+  // The reference rows in order, each extra row after the rows it follows.
+  const Grids& g = gridsOf(ctx, k);
+  std::size_t nextMissing = 0;
+  const auto emitMissingBefore = [&](std::size_t limit) {
+    for (; nextMissing < limit; ++nextMissing) {
+      if (used[nextMissing]) continue;
+      RowCheck missing{RowStatus::Missing, 0, shown(g.reference[nextMissing]), {}};
+      const ValueRow& r = ctx.reference.rows[nextMissing];
+      const double values[kColumnCount] = {r.x, r.sn, r.se, r.y};
+      for (int c = 0; c < kColumnCount; ++c) missing.cells[c].reference = shown(values[c]);
+      report.rows.push_back(missing);
+    }
+  };
+  for (const Judged& j : judged) {
+    if (j.gridIndex >= 0) emitMissingBefore(static_cast<std::size_t>(j.gridIndex));
+    RowCheck row{RowStatus::Extra, j.line, j.row->values[kColumnX].text, {}};
+    std::copy(std::begin(j.cells), std::end(j.cells), std::begin(row.cells));
+    if (j.gridIndex >= 0) {
+      const bool all = std::all_of(std::begin(j.cells), std::end(j.cells),
+                                   [](const CellCheck& c) { return accepted(c.verdict); });
+      row.status = all ? RowStatus::Matched : RowStatus::Differs;
+      if (all) ++report.matchedRows;
+    }
+    report.rows.push_back(row);
+  }
+  emitMissingBefore(used.size());
+
+  if (!diagnoseOtherEntry(ctx, rows, ownScore, &report.diagnoses)) {
+    diagnoseRows(ctx, judged, &report.diagnoses);
+    for (int c = kColumnSn; c < kColumnCount; ++c)
+      diagnoseColumn(ctx, judged, c, &report.diagnoses);
+  }
+  variantTable[k](Init, 0, 0);
+  return report;
+}
+
+int checkStatus(const CheckReport& report) {
+  for (const RowCheck& row : report.rows)
+    if (row.status != RowStatus::Matched) return 1;
+  return report.matchedRows == report.referenceRows ? 0 : 1;
+}

@@ -1,0 +1,243 @@
+// What the check says: the report for the student (Russian, coloured on a
+// terminal), the same as JSON for scripts, and the command that reads the
+// input and chooses between them.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "check.h"
+#include "evaluation.h"
+
+namespace {
+
+constexpr std::size_t kShownLength = 40;  // a longer printed number is cut in the report
+constexpr std::size_t kReadChunk = 1 << 16;
+constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
+
+constexpr const char* kGreen = "\033[32m";
+constexpr const char* kYellow = "\033[33m";
+constexpr const char* kRed = "\033[31m";
+constexpr const char* kBold = "\033[1m";
+constexpr const char* kPlain = "\033[0m";
+
+std::string cut(const std::string& text) {
+  if (text.size() <= kShownLength) return text;
+  return text.substr(0, kShownLength - 3) + "…";
+}
+
+struct Painter {
+  bool colour;
+  std::string operator()(const char* colourCode, const std::string& text) const {
+    return colour ? colourCode + text + kPlain : text;
+  }
+};
+
+std::string adaptive(double v, int cap) {
+  const int decimals = adaptiveDecimals(v, cap);
+  return formatInStyle(v, {NumberStyle::Kind::Fixed, decimals <= 10 ? decimals : 20});
+}
+
+std::string cellText(const CellCheck& cell, const Painter& paint) {
+  switch (cell.verdict) {
+    case Verdict::Match:
+      return paint(kGreen, "✓");
+    case Verdict::Near:
+      return paint(kYellow, "✓*");
+    case Verdict::Double:
+      return paint(kYellow, "✓d");
+    case Verdict::Missing:
+      return paint(kRed, "—");
+    case Verdict::Differs:
+      break;
+  }
+  if (cell.reference.empty()) return paint(kRed, cut(cell.student));
+  return paint(kRed, cut(cell.student) + " ≠ " + cell.reference);
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string rowText(const RowCheck& row, const Painter& paint) {
+  std::string line = "X=" + padded(cut(row.x), 11);
+  if (row.status == RowStatus::Missing) {
+    return line + paint(kRed, "строки нет") + " (должно быть SN=" + row.cells[kColumnSn].reference +
+           " SE=" + row.cells[kColumnSe].reference + " Y=" + row.cells[kColumnY].reference + ")";
+  }
+  if (row.status == RowStatus::Extra) line += paint(kRed, "лишняя строка") + ":";
+  for (int c = kColumnSn; c < kColumnCount; ++c)
+    line += std::string("  ") + kColumnNames[c] + " " + cellText(row.cells[c], paint);
+  return line;
+}
+
+const char* rowStatusName(RowStatus status) {
+  switch (status) {
+    case RowStatus::Matched:
+      return "matched";
+    case RowStatus::Differs:
+      return "differs";
+    case RowStatus::Missing:
+      return "missing";
+    case RowStatus::Extra:
+      return "extra";
+  }
+  return "differs";
+}
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string formatCheckReport(const CheckReport& report, bool colour) {
+  const Painter paint{colour};
+  const SeriesParamsRecord& p = report.params;
+  std::string out = "Проверка таблицы функции " + report.function + " (вариант " +
+                    std::to_string(report.entry) + ")\n";
+  out += "a=" + adaptive(p.a, 5) + " b=" + adaptive(p.b, 5) + " E=" + adaptive(p.E, 9) +
+         " N=" + std::to_string(p.N) + " N0=" + std::to_string(p.N0) + "\n\n";
+  bool near = false, inDouble = false;
+  for (const RowCheck& row : report.rows) {
+    out += rowText(row, paint) + "\n";
+    for (const CellCheck& cell : row.cells) {
+      near |= cell.verdict == Verdict::Near;
+      inDouble |= cell.verdict == Verdict::Double;
+    }
+  }
+  out += "\n" +
+         paint(kBold, "Совпало строк: " + std::to_string(report.matchedRows) + " из " +
+                          std::to_string(report.referenceRows) + ".") +
+         "\n";
+  if (near) out += "✓* — совпадает, если не считать округления последней цифры.\n";
+  if (inDouble) out += "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно.\n";
+  for (const Diagnosis& d : report.diagnoses)
+    out += paint(kRed, "Ошибка") + " (" + d.name + "): " + d.message + "\n";
+  return out;
+}
+
+std::string formatCheckJson(const CheckReport& report) {
+  std::string out = "{\"entry\": " + std::to_string(report.entry) +
+                    ", \"function\": " + jsonString(report.function) +
+                    ", \"encoding\": " + jsonString(encodingName(report.encoding)) +
+                    ", \"status\": " + std::to_string(checkStatus(report)) + ",\n \"rows\": [";
+  int studentRows = 0;
+  for (std::size_t i = 0; i < report.rows.size(); ++i) {
+    const RowCheck& row = report.rows[i];
+    if (row.status != RowStatus::Missing) ++studentRows;
+    out += i > 0 ? ",\n  {" : "\n  {";
+    out += "\"status\": " + jsonString(rowStatusName(row.status));
+    if (row.line > 0) out += ", \"line\": " + std::to_string(row.line);
+    out += ", \"x\": " + jsonString(cut(row.x)) + ", \"columns\": {";
+    for (int c = 0; c < kColumnCount; ++c) {
+      const CellCheck& cell = row.cells[c];
+      out += std::string(c > 0 ? ", " : "") + "\"" + kColumnNames[c] + "\": {\"verdict\": " +
+             jsonString(
+                 verdictName(row.status == RowStatus::Missing ? Verdict::Missing : cell.verdict));
+      if (row.status != RowStatus::Missing)
+        out += ", \"student\": " + jsonString(cut(cell.student));
+      if (!cell.reference.empty()) out += ", \"reference\": " + jsonString(cell.reference);
+      out += "}";
+    }
+    out += "}}";
+  }
+  out += "],\n \"summary\": {\"matchedRows\": " + std::to_string(report.matchedRows) +
+         ", \"referenceRows\": " + std::to_string(report.referenceRows) +
+         ", \"studentRows\": " + std::to_string(studentRows) +
+         ", \"doubleValues\": " + std::to_string(report.doubleValues) + "},\n \"diagnoses\": [";
+  for (std::size_t i = 0; i < report.diagnoses.size(); ++i) {
+    out += std::string(i > 0 ? ", " : "") + "{\"name\": " + jsonString(report.diagnoses[i].name) +
+           ", \"message\": " + jsonString(report.diagnoses[i].message) + "}";
+  }
+  return out + "]}\n";
+}
+
+bool readCheckInput(const std::string& path, std::string* bytes, std::string* error) {
+  const bool standardInput = path.empty() || path == "-";
+  const std::string name = standardInput ? "стандартный ввод" : path;
+  FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "не удаётся открыть " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  bytes->clear();
+  std::vector<char> chunk(kReadChunk);
+  bool ok = true;
+  for (;;) {
+    const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
+    if (bytes->size() + n > kMaxCheckInput) {
+      *error = name + " больше 16 МиБ: это не вывод программы из лабораторной работы";
+      ok = false;
+      break;
+    }
+    bytes->append(chunk.data(), n);
+    if (n < chunk.size()) {
+      if (std::ferror(file)) {
+        *error = "не удаётся прочитать " + name + ": " + std::strerror(errno);
+        ok = false;
+      }
+      break;
+    }
+  }
+  if (!standardInput) std::fclose(file);
+  return ok;
+}
+
+int runCheck(int k, const std::string& path, bool json) {
+  std::string bytes, error;
+  if (!readCheckInput(path, &bytes, &error)) {
+    std::fprintf(stderr, "serieslab check: %s\n", error.c_str());
+    return 2;
+  }
+  InputProblem problem = InputProblem::None;
+  const CheckReport report = checkStudentOutput(k, bytes, &problem);
+  const char* complaint = nullptr;
+  switch (problem) {
+    case InputProblem::None:
+      break;
+    case InputProblem::Empty:
+      complaint = "вход пуст: проверять нечего";
+      break;
+    case InputProblem::NotText:
+      complaint = "вход — не текст (в нём есть нулевые байты)";
+      break;
+    case InputProblem::NoDataRow:
+      complaint =
+          "во входе нет ни одной строки таблицы (строка таблицы — это строка, в которой "
+          "не меньше четырёх чисел: X, SN, SE и Y)";
+      break;
+  }
+  if (complaint != nullptr) {
+    std::fprintf(stderr, "serieslab check: %s\n", complaint);
+    return 2;
+  }
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colour = isatty(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0');
+  const std::string out = json ? formatCheckJson(report) : formatCheckReport(report, colour);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  const int status = checkStatus(report);
+  if (status != 0) {
+    std::fprintf(stderr,
+                 "serieslab check: таблица не совпадает с эталоном (совпало строк: %d из %d)\n",
+                 report.matchedRows, report.referenceRows);
+  }
+  return status;
+}

@@ -1,0 +1,304 @@
+// Reading a student's output: its encoding, its lines, and in each line the
+// numbers and the labels that say which number is which.
+#include <cstring>
+
+#include "check.h"
+#include "console.h"
+
+namespace {
+
+constexpr int kMaxNumbersPerLine = 12;  // a data row has four to six
+
+bool validUtf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    std::size_t follow = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      follow = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      follow = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      follow = 3;
+    } else if (c >= 0x80) {
+      return false;
+    }
+    if (bytes.size() - i - 1 < follow) return false;
+    for (std::size_t k = 1; k <= follow; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    i += 1 + follow;
+  }
+  return true;
+}
+
+// Russian letters А..я in a UTF-8 text: the right code page turns Russian text
+// into letters, the wrong one mostly into box drawing and punctuation.
+int russianLetters(const std::string& text) {
+  int count = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const unsigned char c = text[i], d = text[i + 1];
+    if ((c == 0xD0 && d >= 0x90 && d <= 0xBF) || (c == 0xD1 && d >= 0x80 && d <= 0x8F)) ++count;
+  }
+  return count;
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool isWordByte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || isDigit(c);
+}
+
+// A label as the student may have typed it: Cyrillic Х, Е and У look like X, E
+// and Y and are read as them.
+std::string labelOf(const std::string& word) {
+  static const struct {
+    const char* cyrillic;
+    char latin;
+  } kLookalikes[] = {{"Х", 'X'}, {"х", 'X'}, {"Е", 'E'}, {"е", 'E'}, {"У", 'Y'}, {"у", 'Y'}};
+  std::string label;
+  for (std::size_t i = 0; i < word.size();) {
+    bool mapped = false;
+    for (const auto& pair : kLookalikes) {
+      const std::size_t n = std::strlen(pair.cyrillic);
+      if (word.compare(i, n, pair.cyrillic) == 0) {
+        label.push_back(pair.latin);
+        i += n;
+        mapped = true;
+        break;
+      }
+    }
+    if (mapped) continue;
+    const char c = word[i++];
+    label.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return label;
+}
+
+int columnOfLabel(const std::string& label) {
+  if (label == "X") return kColumnX;
+  if (label == "SN") return kColumnSn;
+  if (label == "SE") return kColumnSe;
+  if (label == "Y") return kColumnY;
+  return -1;
+}
+
+bool isNumberWord(const std::string& label) {
+  return label == "NAN" || label == "INF" || label == "INFINITY";
+}
+
+// A number written next to an operator or a letter belongs to a formula
+// ("x^2", "2x", "1+x"), not to the table.
+bool inFormula(const std::string& line, std::size_t begin, std::size_t end) {
+  if (begin > 0 && std::strchr("/*^", line[begin - 1]) != nullptr) return true;
+  if (end < line.size()) {
+    const char next = line[end];
+    if (std::strchr("/*^(", next) != nullptr) return true;
+    if (isWordByte(next) && !isDigit(next)) return true;
+    if ((next == '+' || next == '-') && end + 1 < line.size() && isWordByte(line[end + 1]) &&
+        !isDigit(line[end + 1]))
+      return true;
+  }
+  return false;
+}
+
+struct LineNumber {
+  PrintedNumber value;
+  int column;       // -1 unlabelled or labelled as something else
+  bool otherLabel;  // labelled, but not X, SN, SE or Y
+};
+
+// The end of the number that starts at `pos`, or `pos` when none does.
+std::size_t numberEnd(const std::string& line, std::size_t pos, bool decimalComma) {
+  std::size_t i = pos;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+  const std::size_t digitsStart = i;
+  while (i < line.size() && isDigit(line[i])) ++i;
+  const bool separator = i < line.size() && (line[i] == '.' || (decimalComma && line[i] == ','));
+  if (separator && i + 1 < line.size() && isDigit(line[i + 1])) {
+    ++i;
+    while (i < line.size() && isDigit(line[i])) ++i;
+  } else if (separator && i > digitsStart && line[i] == '.') {
+    ++i;  // "1." as some programs print it
+  }
+  if (i == digitsStart) return pos;
+  if (i < line.size() && (line[i] == 'e' || line[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < line.size() && (line[j] == '-' || line[j] == '+')) ++j;
+    if (j < line.size() && isDigit(line[j])) {
+      while (j < line.size() && isDigit(line[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// Reads the numbers of one line with their labels. False when the line holds
+// more numbers than any table row.
+bool readNumbers(const std::string& line, std::vector<LineNumber>* numbers) {
+  const bool hasPoint = [&] {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+      if (line[i] == '.' && isDigit(line[i + 1])) return true;
+    return false;
+  }();
+  const bool decimalComma = !hasPoint && line.find(',') != std::string::npos;
+
+  std::string pending;  // the label waiting for its number
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    const char c = line[pos];
+    std::size_t end = numberEnd(line, pos, decimalComma);
+    const bool signedWord = (c == '-' || c == '+') && pos + 1 < line.size() &&
+                            isWordByte(line[pos + 1]) && !isDigit(line[pos + 1]);
+    if (end == pos && (isWordByte(c) || signedWord)) {
+      std::size_t wordEnd = pos + (signedWord ? 1 : 0);
+      while (wordEnd < line.size() && isWordByte(line[wordEnd])) ++wordEnd;
+      const std::string word = line.substr(pos, wordEnd - pos);
+      const std::string label = labelOf(signedWord ? word.substr(1) : word);
+      if (isNumberWord(label)) {
+        end = wordEnd;
+      } else {
+        pos = wordEnd;
+        if (signedWord) continue;
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        if (pos < line.size() && line[pos] == '(') {  // "Y(x) =", "S(N):"
+          const std::size_t close = line.find(')', pos);
+          if (close != std::string::npos && close - pos <= 10) pos = close + 1;
+          while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        }
+        if (pos < line.size() && (line[pos] == '=' || line[pos] == ':')) {
+          pending = label;
+          ++pos;
+          if (pos < line.size() && line[pos] == '=') ++pos;  // ":="
+        } else {
+          pending.clear();
+        }
+        continue;
+      }
+    }
+    if (end == pos) {
+      if (c != ' ' && c != '\t') pending.clear();
+      ++pos;
+      continue;
+    }
+    if (!inFormula(line, pos, end)) {
+      LineNumber number{{}, -1, false};
+      if (parsePrintedNumber(line.substr(pos, end - pos), &number.value)) {
+        if (!pending.empty()) {
+          number.column = columnOfLabel(pending);
+          number.otherLabel = number.column < 0;
+        }
+        if (static_cast<int>(numbers->size()) == kMaxNumbersPerLine) return false;
+        numbers->push_back(std::move(number));
+      }
+    }
+    pending.clear();
+    pos = end;
+  }
+  return true;
+}
+
+bool integersOnly(const std::vector<const PrintedNumber*>& values, std::size_t skipFrom,
+                  std::size_t skipTo) {
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if ((i < skipFrom || i >= skipTo) && !values[i]->integer) return false;
+  return true;
+}
+
+// The four data values of a line, or false when it is not a data row.
+bool rowOfLine(const std::vector<LineNumber>& numbers, RowFit fit, const void* context,
+               StudentRow* row) {
+  std::vector<const PrintedNumber*> unlabelled;
+  bool filled[kColumnCount] = {};
+  bool anyLabel = false;
+  for (const LineNumber& n : numbers) {
+    if (n.column >= 0 && !filled[n.column]) {
+      row->values[n.column] = n.value;
+      filled[n.column] = anyLabel = true;
+    } else if (n.column < 0 && !n.otherLabel) {
+      unlabelled.push_back(&n.value);
+    }
+  }
+  if (anyLabel) {
+    std::size_t next = 0;
+    for (int c = 0; c < kColumnCount; ++c) {
+      if (filled[c]) continue;
+      if (next == unlabelled.size()) return false;
+      row->values[c] = *unlabelled[next++];
+    }
+    return true;
+  }
+  if (unlabelled.size() < kColumnCount) return false;
+  // Four of five or more: a row number first or a term count last, whichever
+  // fits the reference; on a tie, the four that leave only integers out.
+  std::size_t best = 0;
+  int bestScore = -1;
+  bool bestIntegers = false;
+  for (std::size_t start = 0; start + kColumnCount <= unlabelled.size(); ++start) {
+    PrintedNumber four[kColumnCount];
+    for (int c = 0; c < kColumnCount; ++c) four[c] = *unlabelled[start + c];
+    const int score = unlabelled.size() == kColumnCount ? 0 : fit(four, context);
+    const bool integers = integersOnly(unlabelled, start, start + kColumnCount);
+    if (score > bestScore || (score == bestScore && integers && !bestIntegers)) {
+      best = start;
+      bestScore = score;
+      bestIntegers = integers;
+    }
+  }
+  for (int c = 0; c < kColumnCount; ++c) row->values[c] = *unlabelled[best + c];
+  return true;
+}
+
+}  // namespace
+
+const char* encodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8:
+      return "utf-8";
+    case TextEncoding::Windows1251:
+      return "windows-1251";
+    case TextEncoding::Cp866:
+      return "cp866";
+  }
+  return "utf-8";
+}
+
+std::string decodeStudentText(const std::string& bytes, TextEncoding* encoding) {
+  if (validUtf8(bytes)) {
+    *encoding = TextEncoding::Utf8;
+    return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
+  }
+  std::string windows = cp1251ToUtf8(bytes);
+  std::string dos = cp866ToUtf8(bytes);
+  if (russianLetters(dos) > russianLetters(windows)) {
+    *encoding = TextEncoding::Cp866;
+    return dos;
+  }
+  *encoding = TextEncoding::Windows1251;
+  return windows;
+}
+
+std::vector<StudentRow> findStudentRows(const std::string& text, const std::string& ignore,
+                                        RowFit fit, const void* context) {
+  std::vector<StudentRow> rows;
+  std::size_t start = 0;
+  for (int lineNumber = 1; start < text.size(); ++lineNumber) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    for (char& c : line)
+      if (c == '\r') c = ' ';
+    if (!ignore.empty()) {
+      for (std::size_t at = line.find(ignore); at != std::string::npos;
+           at = line.find(ignore, at + ignore.size()))
+        line.replace(at, ignore.size(), ignore.size(), ' ');
+    }
+    std::vector<LineNumber> numbers;
+    StudentRow row{lineNumber, {}};
+    if (readNumbers(line, &numbers) && rowOfLine(numbers, fit, context, &row))
+      rows.push_back(std::move(row));
+  }
+  return rows;
+}

@@ -1,0 +1,128 @@
+// Entry tables computed the way students compute them: in float as the
+// reference does or in double, with the sums' index ranges and stopping rules
+// they get wrong, and x stepped their ways. The terms are always the
+// catalogue's own.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "check.h"
+#include "evaluation.h"
+
+namespace {
+
+constexpr double kNotFinished = std::numeric_limits<double>::quiet_NaN();
+
+// The decimal a student types for a parameter the catalogue stores as a float:
+// the shortest one that reads back as that float (-0.7, not -0.699999988).
+double typedValue(float v) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  return std::strtod(text, nullptr);
+}
+
+// One running sum: in float, each addition in extended precision and rounded
+// as the reference table rounds it, or plainly in double.
+struct Sum {
+  Arithmetic arithmetic;
+  double value = 0;
+
+  // The term as the student's program holds it.
+  double term(long double t) const {
+    return arithmetic == Arithmetic::Float ? static_cast<double>(static_cast<float>(t))
+                                           : static_cast<double>(t);
+  }
+  void add(long double t) {
+    if (arithmetic == Arithmetic::Float)
+      value = static_cast<float>(t + static_cast<float>(value));
+    else
+      value = value + static_cast<double>(t);
+  }
+};
+
+double partialSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesRules rules,
+                  bool* finished) {
+  const bool fromZero = rules.sn == SnRule::FromZero || rules.sn == SnRule::FromZeroThroughN;
+  const bool throughN = rules.sn == SnRule::ThroughN || rules.sn == SnRule::FromZeroThroughN;
+  const long first = fromZero ? 0 : p.N0;
+  const long last = throughN ? p.N : static_cast<long>(p.N) - 1;
+  *finished = last - first + 1 <= kMaxVariantTerms;
+  if (!*finished) return kNotFinished;
+  Sum sum{rules.arithmetic};
+  for (long i = first; i <= last; ++i) sum.add(entry(Term, x, static_cast<int>(i)));
+  return sum.value;
+}
+
+// SE and the number of terms it added; NaN when it would not stop.
+double stoppedSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesRules rules,
+                  int* terms) {
+  const double limit =
+      rules.arithmetic == Arithmetic::Float ? static_cast<double>(p.E) : typedValue(p.E);
+  Sum sum{rules.arithmetic};
+  *terms = 0;
+  bool lastOne = false;  // OnePastSmallTerm: the term after the small one
+  for (int i = p.N0; *terms < kMaxVariantTerms; ++i) {
+    const long double exact = entry(Term, x, i);
+    const double t = sum.term(exact);
+    const bool small = std::fabs(t) < limit;
+    if (rules.se == SeRule::SkipsLastTerm && small) return sum.value;
+    // The reference adds the float term; a double program adds the double one.
+    sum.add(rules.arithmetic == Arithmetic::Float ? static_cast<long double>(t) : exact);
+    ++*terms;
+    switch (rules.se) {
+      case SeRule::Standard:
+      case SeRule::SkipsLastTerm:
+        if (small) return sum.value;
+        break;
+      case SeRule::StopsAtOrBelowE:
+        if (std::fabs(t) <= limit) return sum.value;
+        break;
+      case SeRule::OnePastSmallTerm:
+        if (lastOne) return sum.value;
+        lastOne = small;
+        break;
+      case SeRule::SignedStop:
+        if (t < limit) return sum.value;
+        break;
+    }
+  }
+  return kNotFinished;
+}
+
+}  // namespace
+
+VariantValues computeVariantRow(int k, float x, SeriesRules rules) {
+  const VariantFn entry = variantTable[k];
+  entry(Init, 0, 0);
+  const SeriesParamsRecord p = SeriesParams;
+  VariantValues values{};
+  bool snFinished = false;
+  values.sn = partialSum(entry, p, x, rules, &snFinished);
+  values.se = stoppedSum(entry, p, x, rules, &values.seTerms);
+  values.finished = snFinished && values.seTerms < kMaxVariantTerms;
+  const long double exact = entry(Exact, x, 0);
+  values.y = rules.arithmetic == Arithmetic::Float ? static_cast<double>(static_cast<float>(exact))
+                                                   : static_cast<double>(exact);
+  return values;
+}
+
+std::vector<double> xGrid(int k, XStepping stepping) {
+  std::vector<double> xs;
+  if (stepping == XStepping::Reference) {
+    for (const ValueRow& row : computeValueTable(k).rows) xs.push_back(row.x);
+    return xs;
+  }
+  variantTable[k](Init, 0, 0);
+  const double a = typedValue(SeriesParams.a), b = typedValue(SeriesParams.b);
+  const double h = (b - a) / 10;
+  double x = a;
+  for (int i = 0; i <= 10; ++i) {
+    xs.push_back(stepping == XStepping::DoubleMultiplied ? a + i * h : x);
+    x += h;
+  }
+  return xs;
+}
