@@ -85,36 +85,42 @@ bool styleOf(const Context& ctx, const PrintedNumber& n, int column, NumberStyle
   return true;
 }
 
-// Match or Near against a float value, or Differs.
-Verdict judgeFloat(const PrintedNumber& s, NumberStyle style, double v) {
+// Match, Near or Differs against a float value; Near only when `nearAllowed`.
+Verdict judgeFloat(const PrintedNumber& s, NumberStyle style, double v, bool nearAllowed = true) {
   if (printsWithin(s, style, v, v)) return Verdict::Match;
   const double slack = kNearUlps * floatUlp(v);
-  if (slack > 0 && printsWithin(s, style, v - slack, v + slack)) return Verdict::Near;
+  if (nearAllowed && slack > 0 && printsWithin(s, style, v - slack, v + slack))
+    return Verdict::Near;
   return Verdict::Differs;
 }
 
 // One printed value against the table computed under `rules` (its arithmetic
-// is chosen here) at one row's points.
+// is chosen here) at one row's points: the float table exactly, then the double
+// tables, then the float table within rounding.
 Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle style, int column,
                    const RowPoints& points, SeriesRules rules) {
   if (!points.valid) return Verdict::Differs;
   rules.arithmetic = Arithmetic::Float;
-  const Verdict inFloat =
-      judgeFloat(s, style, columnValue(valuesAt(ctx, k, points.xf, rules), column));
-  if (inFloat != Verdict::Differs) return inFloat;
+  const double inFloat = columnValue(valuesAt(ctx, k, points.xf, rules), column);
+  if (judgeFloat(s, style, inFloat, false) == Verdict::Match) return Verdict::Match;
   rules.arithmetic = Arithmetic::Double;
   for (double xd : points.xd) {
     const float x1 = static_cast<float>(xd);
-    double low = columnValue(valuesAt(ctx, k, x1, rules), column), high = low;
+    const VariantValues& near = valuesAt(ctx, k, x1, rules);
+    double low = columnValue(near, column), high = low;
     if (static_cast<double>(x1) != xd && std::isfinite(xd)) {
+      // Between the two floats around xd the values move smoothly, unless SE
+      // takes another number of terms there: then the nearer float decides.
       const float x2 = std::nextafter(x1, static_cast<float>(xd > x1 ? INFINITY : -INFINITY));
-      const double other = columnValue(valuesAt(ctx, k, x2, rules), column);
-      low = std::min(low, other);
-      high = std::max(high, other);
+      const VariantValues& far = valuesAt(ctx, k, x2, rules);
+      if (column != kColumnSe || far.seTerms == near.seTerms) {
+        low = std::min(low, columnValue(far, column));
+        high = std::max(high, columnValue(far, column));
+      }
     }
     if (printsWithin(s, style, low, high)) return Verdict::Double;
   }
-  return Verdict::Differs;
+  return judgeFloat(s, style, inFloat);
 }
 
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {
@@ -135,6 +141,11 @@ double numberValue(const PrintedNumber& n) {
   std::string text = n.text;
   std::replace(text.begin(), text.end(), ',', '.');
   return std::strtod(text.c_str(), nullptr);
+}
+
+// nan, inf, or a number past the range of double: no sum of the series prints it.
+bool unprintable(const PrintedNumber& n) {
+  return n.kind != PrintedNumber::Kind::Finite || !std::isfinite(numberValue(n));
 }
 
 std::string shown(double v) {
@@ -301,7 +312,9 @@ void diagnoseColumn(Context& ctx, const std::vector<Judged>& judged, int column,
                     std::vector<Diagnosis>* diagnoses) {
   std::vector<const Judged*> differing;
   for (const Judged& j : judged)
-    if (j.points.valid && j.cells[column].verdict == Verdict::Differs) differing.push_back(&j);
+    if (j.points.valid && j.cells[column].verdict == Verdict::Differs &&
+        !unprintable(j.row->values[column]))
+      differing.push_back(&j);
   if (differing.empty()) return;
   for (const Mistake& m : kMistakes) {
     if (m.column != column) continue;
@@ -380,6 +393,27 @@ std::string listOfX(const std::vector<double>& xs) {
   return list;
 }
 
+void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
+  std::string list;
+  int count = 0;
+  for (const Judged& j : judged) {
+    for (int c = 0; c < kColumnCount; ++c) {
+      const PrintedNumber& n = j.row->values[c];
+      if (j.cells[c].verdict != Verdict::Differs || !unprintable(n)) continue;
+      if (++count > 5) continue;
+      list += std::string(list.empty() ? "" : "; ") + j.cells[c].student.substr(0, 24) +
+              (n.text.size() > 24 ? "…" : "") + " (строка " + std::to_string(j.line) + ")";
+    }
+  }
+  if (count == 0) return;
+  if (count > 5) list += "; …";
+  out->push_back(
+      {"bad-number", "Вместо числа напечатано " + list +
+                         ": nan значит, что в вычислениях было 0/0 или корень либо логарифм "
+                         "отрицательного числа, inf и числа больше 1e308 — что значение "
+                         "переполнило тип. Найдите, с какого члена или шага это началось."});
+}
+
 void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
   const SeriesParamsRecord& p = ctx.reference.params;
   const Grids& g = gridsOf(ctx, ctx.k);
@@ -389,7 +423,8 @@ void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<D
   bool offStep = false, valuesRightAtOwnX = true;
   for (const Judged& j : judged) {
     const double x = numberValue(j.row->values[kColumnX]);
-    if (std::isfinite(x)) studentX.push_back(x);
+    if (unprintable(j.row->values[kColumnX])) continue;  // told apart as a bad number
+    studentX.push_back(x);
     if (j.gridIndex >= 0) {
       indices.push_back(j.gridIndex);
       continue;
@@ -518,7 +553,15 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
     }
   };
   for (const Judged& j : judged) {
-    if (j.gridIndex >= 0) emitMissingBefore(static_cast<std::size_t>(j.gridIndex));
+    std::size_t before = static_cast<std::size_t>(std::max(j.gridIndex, 0));
+    if (j.gridIndex < 0) {  // an extra row goes after the reference rows it passed
+      const double x = numberValue(j.row->values[kColumnX]);
+      const bool rising = g.reference.back() >= g.reference.front();
+      while (before < g.reference.size() &&
+             (rising ? g.reference[before] < x : g.reference[before] > x))
+        ++before;
+    }
+    emitMissingBefore(before);
     RowCheck row{RowStatus::Extra, j.line, j.row->values[kColumnX].text, {}};
     std::copy(std::begin(j.cells), std::end(j.cells), std::begin(row.cells));
     if (j.gridIndex >= 0) {
@@ -533,6 +576,7 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
 
   if (!diagnoseOtherEntry(ctx, rows, ownScore, &report.diagnoses)) {
     diagnoseRows(ctx, judged, &report.diagnoses);
+    diagnoseBadNumbers(judged, &report.diagnoses);
     for (int c = kColumnSn; c < kColumnCount; ++c)
       diagnoseColumn(ctx, judged, c, &report.diagnoses);
   }
