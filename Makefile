@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build bench prerequisites clean
+.PHONY: run test test-sanitize fuzz build bench prerequisites clean
 
 # The sanitizer run: any report ends the process with a failure (abort), and
 # leaks count as failures.
@@ -23,6 +23,14 @@ test-sanitize: prerequisites
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
+# The fuzz targets, built with clang and libFuzzer, each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: prerequisites
+	@test -f $(BUILD)-fuzz/CMakeCache.txt || cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DSERIESLAB_SANITIZE=ON -DSERIESLAB_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
+	$(SANITIZER_ENV) ./tests/fuzz/run-fuzzers $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 build: prerequisites
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,4 +44,4 @@ prerequisites:
 	@./tools/check-prerequisites
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz
