@@ -463,15 +463,22 @@ bool openTerminal(std::string* reason) {
   resizePending = 0;
   installHandlers();
 
+  const char* type = std::getenv("TERM");
   terminalScreen = newterm(nullptr, stdout, stdin);
+  if (terminalScreen != nullptr && terminalString("cup").empty()) {
+    endwin();
+    delscreen(terminalScreen);
+    terminalScreen = nullptr;
+    *reason = std::string("the terminal type '") + type + "' cannot place the cursor";
+  } else if (terminalScreen == nullptr) {
+    *reason = type == nullptr || *type == '\0'
+                  ? std::string("TERM is not set, so the terminal type is unknown")
+                  : std::string("the terminal type '") + type + "' is unknown";
+  }
   if (terminalScreen == nullptr) {
     removeHandlers();
     close(wakePipe[0]);
     close(wakePipe[1]);
-    const char* type = std::getenv("TERM");
-    *reason = type == nullptr || *type == '\0'
-                  ? std::string("TERM is not set, so the terminal type is unknown")
-                  : std::string("the terminal type '") + type + "' is unknown";
     return false;
   }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);

@@ -274,6 +274,14 @@ case $case_name in
     expect_exit 0
     ;;
 
+  unusable_terminal)
+    tmx new-session -d -x 80 -y 24 \
+      "for type in nosuchterm dumb; do TERM=\$type '$exe'; echo \"exit status \$?\"; done; exec sleep 600"
+    wait_for "'nosuchterm' is unknown"
+    wait_for "'dumb' cannot place"
+    [ "$(screen | grep -c 'exit status 2')" = 2 ] || fail "not two refusals with status 2"
+    ;;
+
   not_a_terminal)
     set +e
     message=$("$exe" </dev/null 2>&1 >/dev/null)
