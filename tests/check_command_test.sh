@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# `serieslab check` end to end: exit statuses, standard input, --json, no
+# colours off a terminal, and a message on stderr for every failure.
+set -u
+exe=$1
+fixtures=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect STATUS STDERR-PATTERN ARGS...: runs the check, compares the status and
+# looks for the pattern on stderr ("" for an empty stderr).
+expect() {
+  local status=$1 pattern=$2
+  shift 2
+  "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  [ "$got" -eq "$status" ] || fail "check $*: status $got, expected $status"
+  if [ -z "$pattern" ]; then
+    [ ! -s "$work/err" ] || fail "check $*: unexpected stderr: $(cat "$work/err")"
+  else
+    grep -q -- "$pattern" "$work/err" || fail "check $*: stderr lacks '$pattern': $(cat "$work/err")"
+  fi
+}
+
+expect 0 "" check 3 "$fixtures/float_printf_cp1251.txt"
+expect 0 "" check 3 "$fixtures/double_cout.txt" --json
+expect 1 "совпало строк: 0 из 11" check 3 "$fixtures/mistake_se_skips_last_term.txt"
+expect 2 "пуст" check 3 "$fixtures/empty.txt"
+expect 2 "не текст" check 3 "$fixtures/binary_nul.bin"
+expect 2 "нет ни одной строки таблицы" check 3 "$fixtures/no_data_row.txt"
+expect 2 "не удаётся открыть" check 3 "$work/absent.txt"
+expect 2 "не удаётся прочитать" check 3 "$work"
+expect 2 "entries are numbered 0 to 55" check 56 "$fixtures/empty.txt"
+expect 2 "check needs" check
+expect 2 "unknown option" check 3 --colour
+
+# Standard input, with "-" and without a file.
+"$exe" check 3 - <"$fixtures/double_labels.txt" >"$work/out" 2>&1 || fail "check 3 - from stdin"
+"$exe" check 3 <"$fixtures/double_labels.txt" >"$work/out2" 2>&1 || fail "check 3 from stdin"
+grep -q "Совпало строк: 11 из 11." "$work/out" || fail "stdin report: $(cat "$work/out")"
+cmp -s "$work/out" "$work/out2" || fail "'-' and no file differ"
+
+# Not a terminal: no colour codes, even without NO_COLOR.
+env -u NO_COLOR "$exe" check 3 "$fixtures/mistake_step.txt" >"$work/out" 2>/dev/null
+grep -q $'\033' "$work/out" && fail "colour codes in output to a file"
+grep -q "(step)" "$work/out" || fail "step diagnosis missing: $(cat "$work/out")"
+
+# The JSON names the diagnosis and is one document.
+"$exe" check 3 "$fixtures/mistake_se_no_abs.txt" --json >"$work/out" 2>/dev/null
+[ $? -eq 1 ] || fail "--json of a mistake: status"
+grep -q '"name": "se-no-abs"' "$work/out" || fail "--json lacks the diagnosis: $(cat "$work/out")"
+[ "$(head -c 1 "$work/out")" = "{" ] && [ "$(tail -c 2 "$work/out")" = "}" ] ||
+  fail "--json is not one object"
+
+# More than 16 MiB is refused, not read without end.
+head -c $((17 * 1024 * 1024)) /dev/zero | tr '\0' '7' >"$work/big"
+expect 2 "больше 16 МиБ" check 3 "$work/big"
+
+exit $((failures > 0))

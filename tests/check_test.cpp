@@ -1,0 +1,328 @@
+// The check of a student's output: reading printed numbers, the rule of when
+// a printed value matches, the tables under students' mistakes, the fixtures of
+// real-looking student output with their verdicts and diagnoses, and bad input.
+#include "check.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "evaluation.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(CHECK_FIXTURES) + "/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> diagnosisNames(const CheckReport& report) {
+  std::vector<std::string> names;
+  for (const Diagnosis& d : report.diagnoses) names.push_back(d.name);
+  return names;
+}
+
+int noFit(const PrintedNumber (&)[kColumnCount], const void*) {
+  return 0;
+}
+
+TEST(CheckNumbers, ReadsThePrintedForms) {
+  struct Case {
+    const char* text;
+    bool ok;
+    PrintedNumber::Kind kind;
+    const char* digits;
+    long exponent;
+    int decimals;
+  };
+  const Case cases[] = {
+      {"-0.671141", true, PrintedNumber::Kind::Finite, "671141", -6, 6},
+      {"0,67", true, PrintedNumber::Kind::Finite, "67", -2, 2},
+      {"6.71141e-01", true, PrintedNumber::Kind::Finite, "671141", -6, 5},
+      {"1e-05", true, PrintedNumber::Kind::Finite, "1", -5, 0},
+      {"0.500000", true, PrintedNumber::Kind::Finite, "5", -1, 6},
+      {"99999999999999999999", true, PrintedNumber::Kind::Finite, "99999999999999999999", 0, 0},
+      {"1e999", true, PrintedNumber::Kind::Finite, "1", 999, 0},
+      {"1e99999999999999999999", true, PrintedNumber::Kind::Finite, "1", 1000000, 0},
+      {"-nan", true, PrintedNumber::Kind::NotANumber, "", 0, 0},
+      {"inf", true, PrintedNumber::Kind::Infinite, "", 0, 0},
+      {"1e", false, PrintedNumber::Kind::Finite, "", 0, 0},
+      {"x", false, PrintedNumber::Kind::Finite, "", 0, 0},
+      {"1.2.3", false, PrintedNumber::Kind::Finite, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PrintedNumber n;
+    ASSERT_EQ(parsePrintedNumber(c.text, &n), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(n.kind, c.kind);
+    EXPECT_EQ(n.digits, c.digits);
+    if (n.kind == PrintedNumber::Kind::Finite) {
+      EXPECT_EQ(n.exponent, c.exponent);
+      EXPECT_EQ(n.decimals, c.decimals);
+    }
+  }
+}
+
+TEST(CheckNumbers, MatchIsTheReferenceRoundedToThePrintedPrecision) {
+  using K = NumberStyle::Kind;
+  struct Case {
+    const char* student;
+    NumberStyle style;
+    double low, high;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"0.67", {K::Fixed, 2}, 0.671141, 0.671141, true},
+      {"0.68", {K::Fixed, 2}, 0.671141, 0.671141, false},
+      {"6.71141e-01", {K::Exponent, 5}, 0.671141, 0.671141, true},
+      {"6.7114e-01", {K::Exponent, 4}, 0.671141, 0.671141, true},
+      // A stream's "0.67" stands for 0.670000: six significant digits.
+      {"0.67", {K::Significant, 6}, 0.671141, 0.671141, false},
+      {"0.67", {K::Significant, 6}, 0.67, 0.67, true},
+      {"1e-05", {K::Significant, 6}, 1e-5, 1e-5, true},
+      {"-0,54", {K::Fixed, 2}, -0.54f, -0.54f, true},
+      // printf rounds the exact binary value: 0.125 is a tie, 0.1255f is not.
+      {"0.12", {K::Fixed, 2}, 0.125, 0.125, true},
+      {"0.13", {K::Fixed, 2}, 0.125, 0.125, false},
+      // Within a band: any value in [low, high] that prints so.
+      {"0.668911", {K::Fixed, 6}, 0.6689104, 0.6689106, true},
+      {"0.668912", {K::Fixed, 6}, 0.6689104, 0.6689106, false},
+      {"1e999", {K::Exponent, 0}, 1e308, 1e308, false},
+      {"100000000000000000000", {K::Fixed, 0}, 1e20, 1e20, true},
+      {"99999999999999999999", {K::Fixed, 0}, 1e20, 1e20, false},
+      {"nan", {K::Fixed, 6}, NAN, NAN, true},
+      {"nan", {K::Fixed, 6}, 0.5, 0.5, false},
+      {"-inf", {K::Fixed, 6}, -INFINITY, -INFINITY, true},
+      {"inf", {K::Fixed, 6}, -INFINITY, -INFINITY, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.student);
+    PrintedNumber n;
+    ASSERT_TRUE(parsePrintedNumber(c.student, &n));
+    EXPECT_EQ(printsWithin(n, c.style, c.low, c.high), c.matches);
+  }
+}
+
+TEST(CheckVariants, StandardFloatRulesAreTheReferenceTableForEveryEntry) {
+  for (int k = 0; k < kVariantCount; ++k) {
+    SCOPED_TRACE(k);
+    const ValueTable table = computeValueTable(k);
+    for (const ValueRow& row : table.rows) {
+      const VariantValues v = computeVariantRow(k, row.x, SeriesRules{});
+      EXPECT_EQ(v.sn, row.sn);
+      EXPECT_EQ(v.se, row.se);
+      EXPECT_EQ(v.y, row.y);
+      EXPECT_EQ(v.seTerms, row.seTerms);
+      EXPECT_TRUE(v.finished);
+    }
+  }
+}
+
+TEST(CheckVariants, MistakesChangeTheSumsTheWayStudentsDo) {
+  const float x = -0.7f;  // entry 3: 1/(1+x*x), terms (-1)^n x^(2n), E = 0.01, N = 35
+  const VariantValues standard = computeVariantRow(3, x, SeriesRules{});
+  SeriesRules rules;
+  rules.se = SeRule::SkipsLastTerm;
+  EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, standard.seTerms - 1);
+  rules.se = SeRule::OnePastSmallTerm;
+  EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, standard.seTerms + 1);
+  rules.se = SeRule::SignedStop;  // the first term below E in value is -0.49
+  EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, 2);
+  rules = SeriesRules{};
+  rules.sn = SnRule::ThroughN;
+  const double term35 = -std::pow(0.49, 35);
+  EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn + term35, 1e-7);
+  rules.arithmetic = Arithmetic::Double;
+  rules.sn = SnRule::Standard;
+  EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn, 1e-6);
+}
+
+TEST(CheckVariants, ASumThatNeverStopsEndsAtTheCap) {
+  // Entry 2 sums x^n; at x = 2 no term ever falls below E.
+  const VariantValues v = computeVariantRow(2, 2.0f, SeriesRules{});
+  EXPECT_FALSE(v.finished);
+  EXPECT_TRUE(std::isnan(v.se));
+  EXPECT_EQ(v.seTerms, kMaxVariantTerms);
+}
+
+TEST(CheckVariants, DoubleGridsStepFromTheTypedParameters) {
+  const std::vector<double> multiplied = xGrid(3, XStepping::DoubleMultiplied);
+  const std::vector<double> accumulated = xGrid(3, XStepping::DoubleAccumulated);
+  ASSERT_EQ(multiplied.size(), 11u);
+  ASSERT_EQ(accumulated.size(), 11u);
+  EXPECT_EQ(multiplied[0], -0.7);  // -0.7 as a double program types it, not the float
+  EXPECT_EQ(multiplied[5], -0.7 + 5 * ((0.9 - -0.7) / 10));
+  EXPECT_EQ(xGrid(3, XStepping::Reference).size(), 11u);
+}
+
+TEST(CheckInput, DetectsTheEncoding) {
+  TextEncoding encoding;
+  EXPECT_NE(
+      decodeStudentText(fixture("float_printf_cp1251.txt"), &encoding).find("Лабораторная работа"),
+      std::string::npos);
+  EXPECT_EQ(encoding, TextEncoding::Windows1251);
+  EXPECT_NE(decodeStudentText(fixture("float_printf_cp866_crlf.txt"), &encoding)
+                .find("Результаты вычислений"),
+            std::string::npos);
+  EXPECT_EQ(encoding, TextEncoding::Cp866);
+  decodeStudentText(fixture("double_cout.txt"), &encoding);
+  EXPECT_EQ(encoding, TextEncoding::Utf8);
+}
+
+TEST(CheckInput, FindsDataRowsInEveryLayout) {
+  struct Case {
+    const char* line;
+    bool row;
+    const char* x;
+    const char* y;
+  };
+  const Case cases[] = {
+      {"X=-0.700000  SN= 0.671141  SE= 0.668910  Y= 0.671141", true, "-0.700000", "0.671141"},
+      {"x = -0.7; SN: 0.671141; SE: 0.66891; Y: 0.671141", true, "-0.7", "0.671141"},
+      {"Y=0.4 SE=0.3 SN=0.2 X=0.1", true, "0.1", "0.4"},
+      {"Х = 0.1  Sn = 0.2  Sе = 0.3  У = 0.4", true, "0.1", "0.4"},  // Cyrillic Х, е, У
+      {"y(x) = 0.4, x = 0.1, SN = 0.2, SE = 0.3", true, "0.1", "0.4"},
+      {"-0,70;0,671141;0,668910;0,671141", true, "-0,70", "0,671141"},
+      {"-0.7,0.671141,0.668910,0.671141", true, "-0.7", "0.671141"},
+      {"|  -0.7 |  0.671141 | 0.668910 | 0.671141 |", true, "-0.7", "0.671141"},
+      {"a=-0.7 b=0.9 E=0.010000000 N=35 N0=0", false, "", ""},
+      {"Лабораторная работа 3, вариант 3: y = 1/(1+x^2), 2x+1", false, "", ""},
+      {"x SN SE Y", false, "", ""},
+      {"i=1 -0.7 0.671141 0.668910 0.671141 n=8", true, "-0.7", "0.671141"},
+      {"1e999 nan 99999999999999999999 -inf", true, "1e999", "-inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<StudentRow> rows = findStudentRows(c.line, "", noFit, nullptr);
+    ASSERT_EQ(rows.size(), c.row ? 1u : 0u);
+    if (!c.row) continue;
+    EXPECT_EQ(rows[0].values[kColumnX].text, c.x);
+    EXPECT_EQ(rows[0].values[kColumnY].text, c.y);
+  }
+}
+
+TEST(CheckInput, FiveNumbersAreReadAsTheFourThatFitTheReference) {
+  const ValueTable table = computeValueTable(3);
+  const auto fit = [](const PrintedNumber(&four)[kColumnCount], const void*) {
+    return four[kColumnX].text == "-0.700" ? 4 : 0;
+  };
+  std::vector<StudentRow> rows = findStudentRows("1  -0.700  0.671  0.669  0.671", "", fit, &table);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].values[kColumnX].text, "-0.700");
+  rows = findStudentRows("-0.700  0.671  0.669  0.671  8", "", fit, &table);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].values[kColumnX].text, "-0.700");
+  // The formula in a title is no data: "1/(1+x*x)" is cut out first.
+  EXPECT_TRUE(findStudentRows("Вариант 3, 1/(1+x*x), 1 2", "1/(1+x*x)", noFit, nullptr).empty());
+}
+
+struct FixtureCase {
+  const char* file;
+  int entry;
+  int status;
+  std::vector<std::string> diagnoses;
+  int matchedRows;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* out) {
+  *out << c.file << " as entry " << c.entry;
+}
+
+class CheckFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(CheckFixture, GetsItsStatusAndDiagnosis) {
+  const FixtureCase& c = GetParam();
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
+  ASSERT_EQ(problem, InputProblem::None);
+  EXPECT_EQ(checkStatus(report), c.status);
+  EXPECT_EQ(diagnosisNames(report), c.diagnoses);
+  EXPECT_EQ(report.matchedRows, c.matchedRows);
+  const std::string text = formatCheckReport(report, false);
+  for (const std::string& name : c.diagnoses)
+    EXPECT_NE(text.find("(" + name + ")"), std::string::npos);
+  const std::string json = formatCheckJson(report);
+  for (const std::string& name : c.diagnoses)
+    EXPECT_NE(json.find("\"name\": \"" + name + "\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Students, CheckFixture,
+    ::testing::Values(
+        // Correct programs, in float and in double, printf and streams.
+        FixtureCase{"float_printf_cp1251.txt", 3, 0, {}, 11},
+        FixtureCase{"float_printf_cp866_crlf.txt", 3, 0, {}, 11},
+        FixtureCase{"double_cout.txt", 3, 0, {}, 11},
+        FixtureCase{"double_labels.txt", 3, 0, {}, 11},
+        FixtureCase{"double_numbered_terms.txt", 3, 0, {}, 11},
+        FixtureCase{"csv_decimal_comma.txt", 3, 0, {}, 11},
+        // The mistakes.
+        FixtureCase{"mistake_se_skips_last_term.txt", 3, 1, {"se-skips-last-term"}, 0},
+        FixtureCase{"mistake_se_one_past.txt", 3, 1, {"se-stop"}, 0},
+        FixtureCase{"mistake_se_no_abs.txt", 3, 1, {"se-no-abs"}, 1},
+        FixtureCase{"mistake_sn_through_n.txt", 3, 1, {"sn-range"}, 10},
+        FixtureCase{"mistake_sn_from_zero.txt", 30, 1, {"sn-range"}, 0},
+        FixtureCase{"mistake_step.txt", 3, 1, {"step"}, 2},
+        FixtureCase{"mistake_rows_missing.txt", 3, 1, {"rows-missing"}, 10},
+        FixtureCase{"mistake_other_entry.txt", 3, 1, {"other-entry"}, 0},
+        FixtureCase{"bad_numbers.txt", 3, 1, {"rows-missing", "bad-number", "unexplained"}, 7}),
+    [](const ::testing::TestParamInfo<FixtureCase>& info) {
+      std::string name = info.param.file;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST(CheckReport, DoubleMatchesAreReportedAsSuch) {
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(3, fixture("double_cout.txt"), &problem);
+  EXPECT_EQ(report.doubleValues, 1);  // SE at x = -0.7: 0.668911 in double, 0.668910 in float
+  EXPECT_EQ(report.rows[0].cells[kColumnSe].verdict, Verdict::Double);
+  EXPECT_NE(formatCheckReport(report, false).find("✓d"), std::string::npos);
+  EXPECT_NE(formatCheckJson(report).find("\"verdict\": \"double\""), std::string::npos);
+}
+
+TEST(CheckReport, ColoursOnlyWhenAsked) {
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(3, fixture("mistake_rows_missing.txt"), &problem);
+  EXPECT_NE(formatCheckReport(report, true).find("\033["), std::string::npos);
+  EXPECT_EQ(formatCheckReport(report, false).find("\033"), std::string::npos);
+  EXPECT_EQ(formatCheckJson(report).find("\033"), std::string::npos);
+}
+
+TEST(CheckBadInput, IsAnsweredWithoutACrash) {
+  InputProblem problem;
+  checkStudentOutput(3, "", &problem);
+  EXPECT_EQ(problem, InputProblem::Empty);
+  checkStudentOutput(3, fixture("binary_nul.bin"), &problem);
+  EXPECT_EQ(problem, InputProblem::NotText);
+  checkStudentOutput(3, fixture("no_data_row.txt"), &problem);
+  EXPECT_EQ(problem, InputProblem::NoDataRow);
+  checkStudentOutput(3, std::string(1000000, 'x') + "\n", &problem);
+  EXPECT_EQ(problem, InputProblem::NoDataRow);
+  checkStudentOutput(3, std::string(1000000, '7') + " 1 2\n", &problem);
+  EXPECT_EQ(problem, InputProblem::NoDataRow);
+  std::string manyNumbers;
+  for (int i = 0; i < 250000; ++i) manyNumbers += "0.5 ";
+  checkStudentOutput(3, manyNumbers, &problem);
+  EXPECT_EQ(problem, InputProblem::NoDataRow);  // no table row holds that many numbers
+}
+
+TEST(CheckBadInput, AMillionDigitNumberIsJustAWrongValue) {
+  InputProblem problem;
+  const std::string huge = "0." + std::string(1000000, '6');
+  const CheckReport report =
+      checkStudentOutput(3, "X=-0.700000 SN=" + huge + " SE=0.668910 Y=0.671141\n", &problem);
+  ASSERT_EQ(problem, InputProblem::None);
+  EXPECT_EQ(report.rows[0].cells[kColumnSn].verdict, Verdict::Differs);
+  EXPECT_LT(formatCheckReport(report, false).size(), 4000u);  // the number is cut in the report
+  EXPECT_LT(formatCheckJson(report).size(), 8000u);
+}
+
+}  // namespace
