@@ -403,6 +403,8 @@ void ringBell() {
   beep();
 }
 
+// The terminal's size is the user's: asking it to resize rarely works and is
+// unwelcome where it does. A smaller terminal gets the view instead.
 void ignoreMode(int) {}
 
 bool blankRow(int row) {
