@@ -16,6 +16,9 @@
 //     (verdict `Near`): a float program adds in float where the table adds in
 //     extended precision, which moves its sums by an ulp or so, and at a tie
 //     that alone flips the last digit.
+//   - Also `Near`: the float table itself at the x a float program gets by
+//     stepping in plain float (a + i*h or x += h, h = (b-a)/10 in float), which
+//     can be an ulp off the reference's x; over a long sum that ulp shows.
 //   - The double-precision tables are accepted too (verdict `Double`): x
 //     stepped as a + i*(b-a)/10, accumulated by adding (b-a)/10, or on the
 //     reference's own float grid, every sum and term in double. The catalogue
@@ -115,10 +118,17 @@ struct VariantValues {
 // describing entry k.
 VariantValues computeVariantRow(int k, float x, SeriesRules rules);
 
-enum class XStepping { Reference, DoubleMultiplied, DoubleAccumulated };
+enum class XStepping {
+  Reference,
+  DoubleMultiplied,
+  DoubleAccumulated,
+  FloatMultiplied,
+  FloatAccumulated
+};
 
 // The eleven x of entry k's table: the reference's float steps, or in double
-// a + i*(b-a)/10, or a accumulated by adding (b-a)/10.
+// a + i*(b-a)/10, or a accumulated by adding (b-a)/10, or the same two in
+// plain float arithmetic.
 std::vector<double> xGrid(int k, XStepping stepping);
 
 // ---- The check ----

@@ -25,10 +25,12 @@ struct RowPoints {
   bool valid = false;
   float xf = 0;
   std::vector<double> xd;
+  std::vector<float> xfStepped;  // the float x of plain float stepping
 };
 
 struct Grids {
   std::vector<double> reference, multiplied, accumulated;
+  std::vector<double> floatMultiplied, floatAccumulated;
 };
 
 struct Context {
@@ -53,7 +55,8 @@ const Grids& gridsOf(Context& ctx, int k) {
   auto found = ctx.grids.find(k);
   if (found == ctx.grids.end()) {
     Grids g{xGrid(k, XStepping::Reference), xGrid(k, XStepping::DoubleMultiplied),
-            xGrid(k, XStepping::DoubleAccumulated)};
+            xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::FloatMultiplied),
+            xGrid(k, XStepping::FloatAccumulated)};
     found = ctx.grids.emplace(k, std::move(g)).first;
   }
   return found->second;
@@ -120,7 +123,15 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
     }
     if (printsWithin(s, style, low, high)) return Verdict::Double;
   }
-  return judgeFloat(s, style, inFloat);
+  const Verdict near = judgeFloat(s, style, inFloat);
+  if (near != Verdict::Differs) return near;
+  rules.arithmetic = Arithmetic::Float;
+  for (float x : points.xfStepped) {
+    if (x == points.xf) continue;
+    if (judgeFloat(s, style, columnValue(valuesAt(ctx, k, x, rules), column)) != Verdict::Differs)
+      return Verdict::Near;
+  }
+  return Verdict::Differs;
 }
 
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {
@@ -128,13 +139,16 @@ Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::s
   if (inFloat != Verdict::Differs) return inFloat;
   for (double x : {g.multiplied[j], g.accumulated[j]})
     if (printsWithin(s, style, x, x)) return Verdict::Double;
+  for (double x : {g.floatMultiplied[j], g.floatAccumulated[j]})
+    if (printsWithin(s, style, x, x)) return Verdict::Near;
   return Verdict::Differs;
 }
 
 RowPoints gridPoints(const Grids& g, std::size_t j) {
   return {true,
           static_cast<float>(g.reference[j]),
-          {g.multiplied[j], g.accumulated[j], g.reference[j]}};
+          {g.multiplied[j], g.accumulated[j], g.reference[j]},
+          {static_cast<float>(g.floatMultiplied[j]), static_cast<float>(g.floatAccumulated[j])}};
 }
 
 double numberValue(const PrintedNumber& n) {
@@ -241,7 +255,7 @@ Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
     judged.cells[kColumnX].reference = formatInStyle(g.reference[judged.gridIndex], xStyle);
   } else {
     const double x = numberValue(row.values[kColumnX]);
-    judged.points = {std::isfinite(x) && std::fabs(x) <= 3.4e38, static_cast<float>(x), {x}};
+    judged.points = {std::isfinite(x) && std::fabs(x) <= 3.4e38, static_cast<float>(x), {x}, {}};
     judged.cells[kColumnX].verdict = Verdict::Differs;
   }
   if (!judged.points.valid) {
@@ -348,7 +362,7 @@ int scoreAsEntry(Context& ctx, int k2, const std::vector<StudentRow>& rows) {
   const Grids& g = gridsOf(ctx, k2);
   int score = 0;
   for (std::size_t i = 0; i < rows.size() && i < g.reference.size(); ++i) {
-    const RowPoints points{true, static_cast<float>(g.reference[i]), {g.reference[i]}};
+    const RowPoints points{true, static_cast<float>(g.reference[i]), {g.reference[i]}, {}};
     for (int c = 0; c < kColumnCount; ++c) {
       NumberStyle style;
       if (!styleOf(ctx, rows[i].values[c], c, &style)) continue;

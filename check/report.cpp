@@ -127,7 +127,8 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
          paint(kBold, "Совпало строк: " + std::to_string(report.matchedRows) + " из " +
                           std::to_string(report.referenceRows) + ".") +
          "\n";
-  if (near) out += "✓* — совпадает, если не считать округления последней цифры.\n";
+  if (near)
+    out += "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float.\n";
   if (inDouble) out += "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно.\n";
   for (const Diagnosis& d : report.diagnoses)
     out += paint(kRed, "Ошибка") + " (" + d.name + "): " + d.message + "\n";

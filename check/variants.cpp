@@ -117,6 +117,16 @@ std::vector<double> xGrid(int k, XStepping stepping) {
     return xs;
   }
   variantTable[k](Init, 0, 0);
+  if (stepping == XStepping::FloatMultiplied || stepping == XStepping::FloatAccumulated) {
+    const float a = SeriesParams.a, b = SeriesParams.b;
+    const float h = (b - a) / 10;
+    float x = a;
+    for (int i = 0; i <= 10; ++i) {
+      xs.push_back(stepping == XStepping::FloatMultiplied ? a + static_cast<float>(i * h) : x);
+      x += h;
+    }
+    return xs;
+  }
   const double a = typedValue(SeriesParams.a), b = typedValue(SeriesParams.b);
   const double h = (b - a) / 10;
   double x = a;

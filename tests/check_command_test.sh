@@ -30,7 +30,7 @@ expect() {
 
 expect 0 "" check 3 "$fixtures/float_printf_cp1251.txt"
 expect 0 "" check 3 "$fixtures/double_cout.txt" --json
-expect 1 "совпало строк: 0 из 11" check 3 "$fixtures/mistake_se_skips_last_term.txt"
+expect 1 "совпало строк: 1 из 11" check 3 "$fixtures/mistake_se_skips_last_term.txt"
 expect 2 "пуст" check 3 "$fixtures/empty.txt"
 expect 2 "не текст" check 3 "$fixtures/binary_nul.bin"
 expect 2 "нет ни одной строки таблицы" check 3 "$fixtures/no_data_row.txt"

@@ -159,6 +159,12 @@ TEST(CheckVariants, DoubleGridsStepFromTheTypedParameters) {
   EXPECT_EQ(multiplied[0], -0.7);  // -0.7 as a double program types it, not the float
   EXPECT_EQ(multiplied[5], -0.7 + 5 * ((0.9 - -0.7) / 10));
   EXPECT_EQ(xGrid(3, XStepping::Reference).size(), 11u);
+  // Plain float stepping lands an ulp off the reference's x on some rows.
+  const std::vector<double> reference = xGrid(0, XStepping::Reference);
+  const std::vector<double> floatStepped = xGrid(0, XStepping::FloatMultiplied);
+  ASSERT_EQ(floatStepped.size(), 11u);
+  EXPECT_NE(reference, floatStepped);
+  for (std::size_t i = 0; i < 11; ++i) EXPECT_NEAR(floatStepped[i], reference[i], 1e-6);
 }
 
 TEST(CheckInput, DetectsTheEncoding) {
@@ -263,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"double_numbered_terms.txt", 3, 0, {}, 11},
         FixtureCase{"csv_decimal_comma.txt", 3, 0, {}, 11},
         // The mistakes.
-        FixtureCase{"mistake_se_skips_last_term.txt", 3, 1, {"se-skips-last-term"}, 0},
+        FixtureCase{"mistake_se_skips_last_term.txt", 3, 1, {"se-skips-last-term"}, 1},
         FixtureCase{"mistake_se_one_past.txt", 3, 1, {"se-stop"}, 0},
-        FixtureCase{"mistake_se_no_abs.txt", 3, 1, {"se-no-abs"}, 1},
+        FixtureCase{"mistake_se_no_abs.txt", 3, 1, {"se-no-abs"}, 2},
         FixtureCase{"mistake_sn_through_n.txt", 3, 1, {"sn-range"}, 10},
         FixtureCase{"mistake_sn_from_zero.txt", 30, 1, {"sn-range"}, 0},
         FixtureCase{"mistake_step.txt", 3, 1, {"step"}, 2},
