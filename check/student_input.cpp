@@ -163,8 +163,10 @@ bool readNumbers(const std::string& line, std::vector<LineNumber>* numbers) {
         if (signedWord) continue;
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
         if (pos < line.size() && line[pos] == '(') {  // "Y(x) =", "S(N):"
-          const std::size_t close = line.find(')', pos);
-          if (close != std::string::npos && close - pos <= 10) pos = close + 1;
+          // Only nearby: a search to the end of the line at every "(" would
+          // make a long line of them take minutes.
+          const std::size_t close = line.substr(pos, 11).find(')');
+          if (close != std::string::npos) pos += close + 1;
           while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
         }
         if (pos < line.size() && (line[pos] == '=' || line[pos] == ':')) {

@@ -18,7 +18,7 @@ fail() {
 expect() {
   local status=$1 pattern=$2
   shift 2
-  "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null
+  timeout 20 "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null
   local got=$?
   [ "$got" -eq "$status" ] || fail "check $*: status $got, expected $status"
   if [ -z "$pattern" ]; then
@@ -61,5 +61,10 @@ grep -q '"name": "se-no-abs"' "$work/out" || fail "--json lacks the diagnosis: $
 # More than 16 MiB is refused, not read without end.
 head -c $((17 * 1024 * 1024)) /dev/zero | tr '\0' '7' >"$work/big"
 expect 2 "больше 16 МиБ" check 3 "$work/big"
+
+# Hostile input is answered in seconds, not minutes: a 4 MB line of "x(" (a
+# label's parenthesis is looked for only nearby).
+yes 'x(' | head -n 2000000 | tr -d '\n' >"$work/parens"
+expect 2 "нет ни одной строки таблицы" check 3 "$work/parens"
 
 exit $((failures > 0))
