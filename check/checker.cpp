@@ -18,6 +18,11 @@ constexpr int kMaxComparedDigits = 100;  // more decimals than this are not comp
 constexpr int kMaxStreamDigits = 17;     // a stream never needs more for a double
 constexpr int kNearUlps = 2;
 constexpr double kOtherEntryShare = 0.75;
+// Rows off the grid worked out at their own x. Where SE never stops, one x
+// costs a sum of kMaxVariantTerms terms per rule, so a table of hundreds of
+// such rows would take minutes; twice the table's rows are enough to say
+// whether the student's values are right for the student's x.
+constexpr int kMaxOffGridRows = 22;
 
 // Where one student row is evaluated: the float x of the float table and the
 // double x of the double tables.
@@ -40,6 +45,7 @@ struct Context {
   bool columnVaries[kColumnCount] = {};
   std::map<std::tuple<int, float, int, int, int>, VariantValues> cache;
   std::map<int, Grids> grids;
+  int offGridRows = 0;  // worked out at their own x so far
 };
 
 const VariantValues& valuesAt(Context& ctx, int k, float x, SeriesRules rules) {
@@ -215,6 +221,7 @@ struct Judged {
   RowPoints points;
   CellCheck cells[kColumnCount];
   const StudentRow* row;
+  bool notWorkedOut = false;  // off the grid past kMaxOffGridRows
 };
 
 CellCheck judgeCell(Context& ctx, const StudentRow& row, int column, const RowPoints& points,
@@ -255,7 +262,12 @@ Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
     judged.cells[kColumnX].reference = formatInStyle(g.reference[judged.gridIndex], xStyle);
   } else {
     const double x = numberValue(row.values[kColumnX]);
-    judged.points = {std::isfinite(x) && std::fabs(x) <= 3.4e38, static_cast<float>(x), {x}, {}};
+    judged.notWorkedOut = ctx.offGridRows == kMaxOffGridRows;
+    judged.points = {!judged.notWorkedOut && std::isfinite(x) && std::fabs(x) <= 3.4e38,
+                     static_cast<float>(x),
+                     {x},
+                     {}};
+    if (judged.points.valid) ++ctx.offGridRows;
     judged.cells[kColumnX].verdict = Verdict::Differs;
   }
   if (!judged.points.valid) {
@@ -448,6 +460,7 @@ void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<D
       extra.push_back(x);
     } else {
       offStep = true;
+      if (j.notWorkedOut) continue;
       for (int c = kColumnSn; c < kColumnCount; ++c)
         if (!accepted(j.cells[c].verdict)) valuesRightAtOwnX = false;
     }

@@ -66,5 +66,9 @@ expect 2 "больше 16 МиБ" check 3 "$work/big"
 # label's parenthesis is looked for only nearby).
 yes 'x(' | head -n 2000000 | tr -d '\n' >"$work/parens"
 expect 2 "нет ни одной строки таблицы" check 3 "$work/parens"
+# Hundreds of rows at x where SE never stops (|x| > 1 for 1/(1+x*x)): each
+# such sum runs to its cap, so only the first rows are worked out at their x.
+seq 300 | awk '{ printf "X=%f SN=1 SE=2 Y=3\n", 1.5 + $1 / 1000 }' >"$work/diverging"
+expect 1 "совпало строк: 0 из 11" check 3 "$work/diverging"
 
 exit $((failures > 0))
