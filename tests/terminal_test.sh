@@ -92,6 +92,9 @@ expect_exit() {
   expect_flag keypad_flag 0
 }
 
+# Further cases, kept beside this script, are functions named case_NAME.
+for cases in "$(dirname "$0")"/terminal_*_cases.sh; do source "$cases"; done
+
 case $case_name in
   main_screen)
     # A bare C locale still shows the frame's glyphs: the program takes UTF-8.
@@ -293,8 +296,8 @@ case $case_name in
     ;;
 
   *)
-    echo "unknown case $case_name"
-    exit 1
+    declare -F "case_$case_name" >/dev/null || { echo "unknown case $case_name"; exit 1; }
+    "case_$case_name"
     ;;
 esac
 echo "passed: $case_name"
