@@ -25,6 +25,11 @@
 //     takes x as a float, so for an x that is not a float the table is computed
 //     at the two floats around it and every value between the two results is
 //     accepted.
+//   - A row whose x is not the table's (a wrong step) is worked out at the x
+//     its X stands for: every value between those at the two ends of the
+//     interval that prints as X (half a unit in its last place either side)
+//     is accepted, so a slope that moves the last digit within the rounding of
+//     X is no mistake.
 #pragma once
 
 #include <string>
@@ -105,7 +110,9 @@ struct SeriesRules {
 };
 
 // No rule may sum more terms than this (the catalogue's longest SE has 10 001).
-inline constexpr int kMaxVariantTerms = 200000;
+// The terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
+// catalogue's own tables do; up to this many terms they stay inside int.
+inline constexpr int kMaxVariantTerms = 20000;
 
 struct VariantValues {
   double sn, se, y;

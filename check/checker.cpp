@@ -23,6 +23,10 @@ constexpr double kOtherEntryShare = 0.75;
 // such rows would take minutes; twice the table's rows are enough to say
 // whether the student's values are right for the student's x.
 constexpr int kMaxOffGridRows = 22;
+// A printed X stands for every x that prints so; its values are accepted across
+// that interval only while it is narrow next to the table's range (an X printed
+// as "2" says little about the x the student had).
+constexpr double kMaxXIntervalShare = 1e-4;
 
 // Where one student row is evaluated: the float x of the float table and the
 // double x of the double tables.
@@ -31,6 +35,8 @@ struct RowPoints {
   float xf = 0;
   std::vector<double> xd;
   std::vector<float> xfStepped;  // the float x of plain float stepping
+  // Off the grid: the x that print as the student's X; equal when unknown.
+  float xLow = 0, xHigh = 0;
 };
 
 struct Grids {
@@ -103,31 +109,42 @@ Verdict judgeFloat(const PrintedNumber& s, NumberStyle style, double v, bool nea
   return Verdict::Differs;
 }
 
+// Whether some value between entry k's values at `near` and at `far` prints as
+// s. Between two close x the values move smoothly, unless SE takes another
+// number of terms there: then only the value at `near` counts.
+bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle style, int column,
+                   SeriesRules rules, float near, float far) {
+  const VariantValues& atNear = valuesAt(ctx, k, near, rules);
+  double low = columnValue(atNear, column), high = low;
+  if (far != near) {
+    const VariantValues& atFar = valuesAt(ctx, k, far, rules);
+    if (column != kColumnSe || atFar.seTerms == atNear.seTerms) {
+      low = std::min(low, columnValue(atFar, column));
+      high = std::max(high, columnValue(atFar, column));
+    }
+  }
+  return printsWithin(s, style, low, high);
+}
+
 // One printed value against the table computed under `rules` (its arithmetic
 // is chosen here) at one row's points: the float table exactly, then the double
-// tables, then the float table within rounding.
+// tables, then the float table within rounding, then (off the grid) anywhere in
+// the interval of x that the student's X stands for.
 Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle style, int column,
                    const RowPoints& points, SeriesRules rules) {
   if (!points.valid) return Verdict::Differs;
   rules.arithmetic = Arithmetic::Float;
-  const double inFloat = columnValue(valuesAt(ctx, k, points.xf, rules), column);
+  const VariantValues& atX = valuesAt(ctx, k, points.xf, rules);
+  const double inFloat = columnValue(atX, column);
   if (judgeFloat(s, style, inFloat, false) == Verdict::Match) return Verdict::Match;
   rules.arithmetic = Arithmetic::Double;
   for (double xd : points.xd) {
+    // The catalogue takes x as a float: between the two floats around xd.
     const float x1 = static_cast<float>(xd);
-    const VariantValues& near = valuesAt(ctx, k, x1, rules);
-    double low = columnValue(near, column), high = low;
-    if (static_cast<double>(x1) != xd && std::isfinite(xd)) {
-      // Between the two floats around xd the values move smoothly, unless SE
-      // takes another number of terms there: then the nearer float decides.
-      const float x2 = std::nextafter(x1, static_cast<float>(xd > x1 ? INFINITY : -INFINITY));
-      const VariantValues& far = valuesAt(ctx, k, x2, rules);
-      if (column != kColumnSe || far.seTerms == near.seTerms) {
-        low = std::min(low, columnValue(far, column));
-        high = std::max(high, columnValue(far, column));
-      }
-    }
-    if (printsWithin(s, style, low, high)) return Verdict::Double;
+    const float x2 = static_cast<double>(x1) != xd && std::isfinite(xd)
+                         ? std::nextafter(x1, static_cast<float>(xd > x1 ? INFINITY : -INFINITY))
+                         : x1;
+    if (printsBetween(ctx, k, s, style, column, rules, x1, x2)) return Verdict::Double;
   }
   const Verdict near = judgeFloat(s, style, inFloat);
   if (near != Verdict::Differs) return near;
@@ -137,7 +154,28 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
     if (judgeFloat(s, style, columnValue(valuesAt(ctx, k, x, rules), column)) != Verdict::Differs)
       return Verdict::Near;
   }
+  // Where the sums at X itself never stop, neither do they nearby.
+  if (points.xLow == points.xHigh || !atX.finished) return Verdict::Differs;
+  for (Arithmetic arithmetic : {Arithmetic::Float, Arithmetic::Double}) {
+    rules.arithmetic = arithmetic;
+    for (float end : {points.xLow, points.xHigh}) {
+      if (printsBetween(ctx, k, s, style, column, rules, points.xf, end) ||
+          printsBetween(ctx, k, s, style, column, rules, end, points.xf))
+        return arithmetic == Arithmetic::Double ? Verdict::Double : Verdict::Near;
+    }
+  }
   return Verdict::Differs;
+}
+
+// Half a unit in the last place `number` shows in `style`: the distance from
+// the printed value to the edge of the values that print so. 0 for a zero
+// printed in significant digits, which stands for zero alone.
+double halfUnit(const PrintedNumber& number, NumberStyle style) {
+  if (style.kind == NumberStyle::Kind::Fixed) return 0.5 * std::pow(10.0, -style.digits);
+  if (number.digits.empty()) return 0;
+  const long leading = static_cast<long>(number.digits.size()) + number.exponent - 1;
+  const int places = style.kind == NumberStyle::Kind::Exponent ? style.digits : style.digits - 1;
+  return 0.5 * std::pow(10.0, static_cast<double>(leading - places));
 }
 
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {
@@ -240,6 +278,19 @@ CellCheck judgeCell(Context& ctx, const StudentRow& row, int column, const RowPo
   return cell;
 }
 
+// Lets the row's values be right anywhere in the interval of x that print as
+// its X, where that interval is narrow enough to say something.
+void spanPrintedX(Context& ctx, const StudentRow& row, RowPoints* points) {
+  const PrintedNumber& printed = row.values[kColumnX];
+  NumberStyle style;
+  if (!styleOf(ctx, printed, kColumnX, &style)) return;
+  const Grids& g = gridsOf(ctx, ctx.k);
+  const double x = numberValue(printed), half = halfUnit(printed, style);
+  if (half > kMaxXIntervalShare * std::fabs(g.multiplied.back() - g.multiplied.front())) return;
+  points->xLow = static_cast<float>(x - half);
+  points->xHigh = static_cast<float>(x + half);
+}
+
 Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
   const Grids& g = gridsOf(ctx, ctx.k);
   Judged judged{row.line, -1, {}, {}, &row};
@@ -263,11 +314,13 @@ Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
   } else {
     const double x = numberValue(row.values[kColumnX]);
     judged.notWorkedOut = ctx.offGridRows == kMaxOffGridRows;
-    judged.points = {!judged.notWorkedOut && std::isfinite(x) && std::fabs(x) <= 3.4e38,
-                     static_cast<float>(x),
-                     {x},
-                     {}};
-    if (judged.points.valid) ++ctx.offGridRows;
+    judged.points.valid = !judged.notWorkedOut && std::isfinite(x) && std::fabs(x) <= 3.4e38;
+    judged.points.xf = judged.points.xLow = judged.points.xHigh = static_cast<float>(x);
+    judged.points.xd = {x};
+    if (judged.points.valid) {
+      spanPrintedX(ctx, row, &judged.points);
+      ++ctx.offGridRows;
+    }
     judged.cells[kColumnX].verdict = Verdict::Differs;
   }
   if (!judged.points.valid) {
@@ -440,37 +493,52 @@ void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis
                          "переполнило тип. Найдите, с какого члена или шага это началось."});
 }
 
+// Whether x lies a whole number of steps (b-a)/10 from a.
+bool onStep(const Grids& g, double x) {
+  const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
+  const double steps = (x - g.multiplied.front()) / h;
+  return std::isfinite(steps) && std::fabs(steps - std::round(steps)) < 0.01;
+}
+
+// Whether the student stepped x by something other than (b-a)/10: rows between
+// the grid's x, or rows on every second grid x, say.
+bool stepIsOff(Context& ctx, const std::vector<Judged>& judged) {
+  const Grids& g = gridsOf(ctx, ctx.k);
+  std::vector<int> indices;
+  for (const Judged& j : judged) {
+    if (unprintable(j.row->values[kColumnX])) continue;  // told apart as a bad number
+    if (j.gridIndex >= 0)
+      indices.push_back(j.gridIndex);
+    else if (!onStep(g, numberValue(j.row->values[kColumnX])))
+      return true;
+  }
+  if (indices.size() < 2) return false;
+  const int d = indices[1] - indices[0];
+  for (std::size_t i = 1; i < indices.size(); ++i)
+    if (indices[i] - indices[i - 1] != d) return false;
+  return std::abs(d) > 1;
+}
+
 void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
   const SeriesParamsRecord& p = ctx.reference.params;
   const Grids& g = gridsOf(ctx, ctx.k);
   const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
+  const bool offStep = stepIsOff(ctx, judged);
   std::vector<int> indices;
   std::vector<double> extra, studentX;
-  bool offStep = false, valuesRightAtOwnX = true;
+  bool valuesRightAtOwnX = true;
   for (const Judged& j : judged) {
     const double x = numberValue(j.row->values[kColumnX]);
-    if (unprintable(j.row->values[kColumnX])) continue;  // told apart as a bad number
+    if (unprintable(j.row->values[kColumnX])) continue;
     studentX.push_back(x);
-    if (j.gridIndex >= 0) {
-      indices.push_back(j.gridIndex);
-      continue;
-    }
-    const double steps = (x - g.multiplied.front()) / h;
-    if (std::isfinite(steps) && std::fabs(steps - std::round(steps)) < 0.01) {
-      extra.push_back(x);
-    } else {
-      offStep = true;
-      if (j.notWorkedOut) continue;
+    if (!j.notWorkedOut) {
       for (int c = kColumnSn; c < kColumnCount; ++c)
         if (!accepted(j.cells[c].verdict)) valuesRightAtOwnX = false;
     }
-  }
-  // Every second grid point, say: the rows lie on the grid, the step does not.
-  if (indices.size() >= 2) {
-    const int d = indices[1] - indices[0];
-    bool constant = true;
-    for (std::size_t i = 1; i < indices.size(); ++i) constant &= indices[i] - indices[i - 1] == d;
-    if (constant && std::abs(d) > 1) offStep = true;
+    if (j.gridIndex >= 0)
+      indices.push_back(j.gridIndex);
+    else if (onStep(g, x))
+      extra.push_back(x);
   }
   if (offStep) {
     const double studentStep = studentX.size() >= 2 ? (studentX.back() - studentX.front()) /
@@ -558,9 +626,23 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
   std::vector<bool> used(ctx.reference.rows.size(), false);
   std::vector<Judged> judged;
   int ownScore = 0;
-  for (const StudentRow& row : rows) {
-    judged.push_back(judgeRow(ctx, row, &used));
-    for (const CellCheck& cell : judged.back().cells) {
+  for (const StudentRow& row : rows) judged.push_back(judgeRow(ctx, row, &used));
+  // With a wrong step, a row whose X prints like a grid x was still worked out
+  // at the student's own x, which only prints so.
+  if (stepIsOff(ctx, judged)) {
+    for (Judged& j : judged) {
+      if (j.gridIndex < 0) continue;
+      spanPrintedX(ctx, *j.row, &j.points);
+      for (int c = kColumnSn; c < kColumnCount; ++c) {
+        NumberStyle style;
+        if (!accepted(j.cells[c].verdict) && styleOf(ctx, j.row->values[c], c, &style))
+          j.cells[c].verdict =
+              judgeValue(ctx, ctx.k, j.row->values[c], style, c, j.points, SeriesRules{});
+      }
+    }
+  }
+  for (const Judged& j : judged) {
+    for (const CellCheck& cell : j.cells) {
       if (accepted(cell.verdict)) ++ownScore;
       if (cell.verdict == Verdict::Double) ++report.doubleValues;
     }

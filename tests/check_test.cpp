@@ -275,6 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"mistake_sn_through_n.txt", 3, 1, {"sn-range"}, 10},
         FixtureCase{"mistake_sn_from_zero.txt", 30, 1, {"sn-range"}, 0},
         FixtureCase{"mistake_step.txt", 3, 1, {"step"}, 2},
+        // Entry 14 with h = (b - a)/11, x += h, printf("%f"), from a float and
+        // a double program: X is printed to 6 decimals and the slope of pow(3,x)
+        // moves the 6th decimal within that rounding of x.
+        FixtureCase{"mistake_step_eleventh_float.txt", 14, 1, {"step"}, 2},
+        FixtureCase{"mistake_step_eleventh_double.txt", 14, 1, {"step"}, 2},
         FixtureCase{"mistake_rows_missing.txt", 3, 1, {"rows-missing"}, 10},
         FixtureCase{"mistake_other_entry.txt", 3, 1, {"other-entry"}, 0},
         FixtureCase{"bad_numbers.txt", 3, 1, {"rows-missing", "bad-number", "unexplained"}, 7}),
@@ -292,6 +297,26 @@ TEST(CheckReport, DoubleMatchesAreReportedAsSuch) {
   EXPECT_EQ(report.rows[0].cells[kColumnSe].verdict, Verdict::Double);
   EXPECT_NE(formatCheckReport(report, false).find("✓d"), std::string::npos);
   EXPECT_NE(formatCheckJson(report).find("\"verdict\": \"double\""), std::string::npos);
+}
+
+TEST(CheckReport, AWrongStepSaysWhetherTheValuesAreRightForTheStudentsX) {
+  struct Case {
+    const char* file;
+    int entry;
+    bool right;
+  };
+  const Case cases[] = {{"mistake_step_eleventh_float.txt", 14, true},
+                        {"mistake_step_eleventh_double.txt", 14, true},
+                        {"mistake_step.txt", 3, true},
+                        {"mistake_step_eleventh_float.txt", 15, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    InputProblem problem;
+    const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
+    ASSERT_FALSE(report.diagnoses.empty());
+    EXPECT_EQ(report.diagnoses[0].name, "step");
+    EXPECT_EQ(report.diagnoses[0].message.find("посчитаны верно") != std::string::npos, c.right);
+  }
 }
 
 TEST(CheckReport, ColoursOnlyWhenAsked) {
