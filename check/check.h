@@ -99,7 +99,11 @@ std::vector<StudentRow> findStudentRows(const std::string& text, const std::stri
 
 // ---- Tables computed under other rules ----
 
-enum class Arithmetic { Float, Double };
+// Float: the reference's own, each term added in extended precision and the
+// sum rounded to float. FloatTerms: each term rounded to float before it is
+// added, as in a program whose term function returns float (SN moves; SE adds
+// float terms either way). Double: terms and sums in double.
+enum class Arithmetic { Float, FloatTerms, Double };
 enum class SnRule { Standard, ThroughN, FromZero, FromZeroThroughN };
 enum class SeRule { Standard, SkipsLastTerm, StopsAtOrBelowE, OnePastSmallTerm, SignedStop };
 
