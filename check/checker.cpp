@@ -148,15 +148,19 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
   }
   const Verdict near = judgeFloat(s, style, inFloat);
   if (near != Verdict::Differs) return near;
-  rules.arithmetic = Arithmetic::Float;
-  for (float x : points.xfStepped) {
-    if (x == points.xf) continue;
-    if (judgeFloat(s, style, columnValue(valuesAt(ctx, k, x, rules), column)) != Verdict::Differs)
-      return Verdict::Near;
+  for (Arithmetic arithmetic : {Arithmetic::Float, Arithmetic::FloatTerms}) {
+    rules.arithmetic = arithmetic;
+    std::vector<float> xs = points.xfStepped;
+    if (arithmetic == Arithmetic::FloatTerms) xs.insert(xs.begin(), points.xf);
+    for (float x : xs) {
+      if (arithmetic == Arithmetic::Float && x == points.xf) continue;
+      if (judgeFloat(s, style, columnValue(valuesAt(ctx, k, x, rules), column)) != Verdict::Differs)
+        return Verdict::Near;
+    }
   }
   // Where the sums at X itself never stop, neither do they nearby.
   if (points.xLow == points.xHigh || !atX.finished) return Verdict::Differs;
-  for (Arithmetic arithmetic : {Arithmetic::Float, Arithmetic::Double}) {
+  for (Arithmetic arithmetic : {Arithmetic::Float, Arithmetic::FloatTerms, Arithmetic::Double}) {
     rules.arithmetic = arithmetic;
     for (float end : {points.xLow, points.xHigh}) {
       if (printsBetween(ctx, k, s, style, column, rules, points.xf, end) ||

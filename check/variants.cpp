@@ -25,22 +25,34 @@ double typedValue(float v) {
   return std::strtod(text, nullptr);
 }
 
+bool inFloat(Arithmetic arithmetic) {
+  return arithmetic != Arithmetic::Double;
+}
+
 // One running sum: in float, each addition in extended precision and rounded
-// as the reference table rounds it, or plainly in double.
+// as the reference table rounds it, or the term first rounded to float as a
+// float program holds it; or plainly in double, the term rounded to double.
 struct Sum {
   Arithmetic arithmetic;
   double value = 0;
 
   // The term as the student's program holds it.
   double term(long double t) const {
-    return arithmetic == Arithmetic::Float ? static_cast<double>(static_cast<float>(t))
-                                           : static_cast<double>(t);
+    return inFloat(arithmetic) ? static_cast<double>(static_cast<float>(t))
+                               : static_cast<double>(t);
   }
   void add(long double t) {
-    if (arithmetic == Arithmetic::Float)
-      value = static_cast<float>(t + static_cast<float>(value));
-    else
-      value = value + static_cast<double>(t);
+    switch (arithmetic) {
+      case Arithmetic::Float:
+        value = static_cast<float>(t + static_cast<float>(value));
+        break;
+      case Arithmetic::FloatTerms:
+        value = static_cast<float>(static_cast<float>(t) + static_cast<float>(value));
+        break;
+      case Arithmetic::Double:
+        value = value + static_cast<double>(t);
+        break;
+    }
   }
 };
 
@@ -60,8 +72,7 @@ double partialSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesR
 // SE and the number of terms it added; NaN when it would not stop.
 double stoppedSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesRules rules,
                   int* terms) {
-  const double limit =
-      rules.arithmetic == Arithmetic::Float ? static_cast<double>(p.E) : typedValue(p.E);
+  const double limit = inFloat(rules.arithmetic) ? static_cast<double>(p.E) : typedValue(p.E);
   Sum sum{rules.arithmetic};
   *terms = 0;
   bool lastOne = false;  // OnePastSmallTerm: the term after the small one
@@ -71,7 +82,7 @@ double stoppedSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesR
     const bool small = std::fabs(t) < limit;
     if (rules.se == SeRule::SkipsLastTerm && small) return sum.value;
     // The reference adds the float term; a double program adds the double one.
-    sum.add(rules.arithmetic == Arithmetic::Float ? static_cast<long double>(t) : exact);
+    sum.add(inFloat(rules.arithmetic) ? static_cast<long double>(t) : exact);
     ++*terms;
     switch (rules.se) {
       case SeRule::Standard:
@@ -105,8 +116,8 @@ VariantValues computeVariantRow(int k, float x, SeriesRules rules) {
   values.se = stoppedSum(entry, p, x, rules, &values.seTerms);
   values.finished = snFinished && values.seTerms < kMaxVariantTerms;
   const long double exact = entry(Exact, x, 0);
-  values.y = rules.arithmetic == Arithmetic::Float ? static_cast<double>(static_cast<float>(exact))
-                                                   : static_cast<double>(exact);
+  values.y = inFloat(rules.arithmetic) ? static_cast<double>(static_cast<float>(exact))
+                                       : static_cast<double>(exact);
   return values;
 }
 

@@ -268,6 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"double_labels.txt", 3, 0, {}, 11},
         FixtureCase{"double_numbered_terms.txt", 3, 0, {}, 11},
         FixtureCase{"csv_decimal_comma.txt", 3, 0, {}, 11},
+        // Entry 26, sin(x) on [0, 2*M_PI], all in float, x = a + i*h, printed
+        // with printf("%f ...") and with cout: the term function
+        // `float term(float x, int n) { return pow(-1, n) * pow(x, 2 * n + 1) /
+        // fact(2 * n + 1); }` returns float, so every term of SN (about 80 near
+        // 2*pi) is rounded to float before it is added.
+        FixtureCase{"float_printf_term_function.txt", 26, 0, {}, 11},
+        FixtureCase{"float_cout_term_function.txt", 26, 0, {}, 11},
         // The mistakes.
         FixtureCase{"mistake_se_skips_last_term.txt", 3, 1, {"se-skips-last-term"}, 1},
         FixtureCase{"mistake_se_one_past.txt", 3, 1, {"se-stop"}, 0},
