@@ -19,12 +19,16 @@
 //   - Also `Near`: the float table itself at the x a float program gets by
 //     stepping in plain float (a + i*h or x += h, h = (b-a)/10 in float), which
 //     can be an ulp off the reference's x; over a long sum that ulp shows.
+//   - Also `Near`: the float table with every term rounded to float before it
+//     is added, as a term function that returns float hands it over: where SN
+//     cancels terms far larger than itself, their roundings show.
 //   - The double-precision tables are accepted too (verdict `Double`): x
 //     stepped as a + i*(b-a)/10, accumulated by adding (b-a)/10, or on the
 //     reference's own float grid, every sum and term in double. The catalogue
 //     takes x as a float, so for an x that is not a float the table is computed
 //     at the two floats around it and every value between the two results is
-//     accepted.
+//     accepted. A bound that is a multiple of pi is also taken at its double
+//     value (b = 2*M_PI), as a double program writes it.
 //   - A row whose x is not the table's (a wrong step) is worked out at the x
 //     its X stands for: every value between those at the two ends of the
 //     interval that prints as X (half a unit in its last place either side)
@@ -133,14 +137,23 @@ enum class XStepping {
   Reference,
   DoubleMultiplied,
   DoubleAccumulated,
+  PiMultiplied,
+  PiAccumulated,
   FloatMultiplied,
   FloatAccumulated
 };
 
 // The eleven x of entry k's table: the reference's float steps, or in double
 // a + i*(b-a)/10, or a accumulated by adding (b-a)/10, or the same two in
-// plain float arithmetic.
+// plain float arithmetic. The double steps start from a and b as a student
+// types them (-0.7, not -0.699999988); the Pi ones take a bound that is a
+// multiple of pi at its double value instead (b = 2*M_PI, not 6.2831855), and
+// are the double ones where no bound is.
 std::vector<double> xGrid(int k, XStepping stepping);
+
+// Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's
+// "2*pi" is; `value` gets its double value.
+bool piMultiple(float bound, double* value);
 
 // ---- The check ----
 

@@ -40,7 +40,7 @@ struct RowPoints {
 };
 
 struct Grids {
-  std::vector<double> reference, multiplied, accumulated;
+  std::vector<double> reference, multiplied, accumulated, piMultiplied, piAccumulated;
   std::vector<double> floatMultiplied, floatAccumulated;
 };
 
@@ -66,8 +66,9 @@ const VariantValues& valuesAt(Context& ctx, int k, float x, SeriesRules rules) {
 const Grids& gridsOf(Context& ctx, int k) {
   auto found = ctx.grids.find(k);
   if (found == ctx.grids.end()) {
-    Grids g{xGrid(k, XStepping::Reference), xGrid(k, XStepping::DoubleMultiplied),
-            xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::FloatMultiplied),
+    Grids g{xGrid(k, XStepping::Reference),         xGrid(k, XStepping::DoubleMultiplied),
+            xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::PiMultiplied),
+            xGrid(k, XStepping::PiAccumulated),     xGrid(k, XStepping::FloatMultiplied),
             xGrid(k, XStepping::FloatAccumulated)};
     found = ctx.grids.emplace(k, std::move(g)).first;
   }
@@ -185,7 +186,7 @@ double halfUnit(const PrintedNumber& number, NumberStyle style) {
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {
   const Verdict inFloat = judgeFloat(s, style, g.reference[j]);
   if (inFloat != Verdict::Differs) return inFloat;
-  for (double x : {g.multiplied[j], g.accumulated[j]})
+  for (double x : {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j]})
     if (printsWithin(s, style, x, x)) return Verdict::Double;
   for (double x : {g.floatMultiplied[j], g.floatAccumulated[j]})
     if (printsWithin(s, style, x, x)) return Verdict::Near;
@@ -193,10 +194,11 @@ Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::s
 }
 
 RowPoints gridPoints(const Grids& g, std::size_t j) {
-  return {true,
-          static_cast<float>(g.reference[j]),
-          {g.multiplied[j], g.accumulated[j], g.reference[j]},
-          {static_cast<float>(g.floatMultiplied[j]), static_cast<float>(g.floatAccumulated[j])}};
+  return {
+      true,
+      static_cast<float>(g.reference[j]),
+      {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j], g.reference[j]},
+      {static_cast<float>(g.floatMultiplied[j]), static_cast<float>(g.floatAccumulated[j])}};
 }
 
 double numberValue(const PrintedNumber& n) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 
 #include "check.h"
 #include "evaluation.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr double kNotFinished = std::numeric_limits<double>::quiet_NaN();
+constexpr int kMaxPiDenominator = 60;
 
 // The decimal a student types for a parameter the catalogue stores as a float:
 // the shortest one that reads back as that float (-0.7, not -0.699999988).
@@ -138,12 +140,34 @@ std::vector<double> xGrid(int k, XStepping stepping) {
     }
     return xs;
   }
-  const double a = typedValue(SeriesParams.a), b = typedValue(SeriesParams.b);
+  double a = typedValue(SeriesParams.a), b = typedValue(SeriesParams.b);
+  if (stepping == XStepping::PiMultiplied || stepping == XStepping::PiAccumulated) {
+    piMultiple(SeriesParams.a, &a);
+    piMultiple(SeriesParams.b, &b);
+  }
+  const bool multiplied =
+      stepping == XStepping::DoubleMultiplied || stepping == XStepping::PiMultiplied;
   const double h = (b - a) / 10;
   double x = a;
   for (int i = 0; i <= 10; ++i) {
-    xs.push_back(stepping == XStepping::DoubleMultiplied ? a + i * h : x);
+    xs.push_back(multiplied ? a + i * h : x);
     x += h;
   }
   return xs;
+}
+
+bool piMultiple(float bound, double* value) {
+  const double pi = std::numbers::pi;
+  for (int q = 1; q <= kMaxPiDenominator; ++q) {
+    const double p = std::round(static_cast<double>(bound) * q / pi);
+    if (p == 0 || std::fabs(p) > 1e6) continue;
+    // The catalogue forms its bounds from its float pi, a student from M_PI.
+    const double exact = p * pi / q;
+    const long double fromFloatPi = static_cast<long double>(p) * kPi / q;
+    if (static_cast<float>(exact) == bound || static_cast<float>(fromFloatPi) == bound) {
+      *value = exact;
+      return true;
+    }
+  }
+  return false;
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "evaluation.h"
@@ -167,6 +168,21 @@ TEST(CheckVariants, DoubleGridsStepFromTheTypedParameters) {
   for (std::size_t i = 0; i < 11; ++i) EXPECT_NEAR(floatStepped[i], reference[i], 1e-6);
 }
 
+TEST(CheckVariants, BoundsThatAreMultiplesOfPiAreSteppedFromTheirDoubleValue) {
+  std::vector<int> withPi;
+  for (int k = 0; k < kVariantCount; ++k) {
+    variantTable[k](Init, 0, 0);
+    double a, b;
+    if (piMultiple(SeriesParams.a, &a) || piMultiple(SeriesParams.b, &b)) withPi.push_back(k);
+  }
+  EXPECT_EQ(withPi, (std::vector<int>{7, 8, 9, 26, 27, 28, 31, 54}));
+  const std::vector<double> fromPi = xGrid(26, XStepping::PiMultiplied);
+  ASSERT_EQ(fromPi.size(), 11u);
+  EXPECT_EQ(fromPi[10], 10 * (2 * std::numbers::pi / 10));
+  EXPECT_EQ(xGrid(26, XStepping::DoubleMultiplied)[10], 6.2831855);
+  EXPECT_EQ(xGrid(3, XStepping::PiAccumulated), xGrid(3, XStepping::DoubleAccumulated));
+}
+
 TEST(CheckInput, DetectsTheEncoding) {
   TextEncoding encoding;
   EXPECT_NE(
@@ -275,6 +291,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 2*pi) is rounded to float before it is added.
         FixtureCase{"float_printf_term_function.txt", 26, 0, {}, 11},
         FixtureCase{"float_cout_term_function.txt", 26, 0, {}, 11},
+        // The same program in double with b = 2*M_PI, x += h printed with
+        // printf("%f ...") and x = a + i*h printed with cout: its x steps from
+        // 6.283185307..., not from the float bound 6.2831855.
+        FixtureCase{"double_printf_two_pi.txt", 26, 0, {}, 11},
+        FixtureCase{"double_cout_two_pi.txt", 26, 0, {}, 11},
         // The mistakes.
         FixtureCase{"mistake_se_skips_last_term.txt", 3, 1, {"se-skips-last-term"}, 1},
         FixtureCase{"mistake_se_one_past.txt", 3, 1, {"se-stop"}, 0},
