@@ -286,12 +286,11 @@ std::vector<StudentRow> findStudentRows(const std::string& text, const std::stri
   std::vector<StudentRow> rows;
   std::size_t start = 0;
   for (int lineNumber = 1; start < text.size(); ++lineNumber) {
-    std::size_t end = text.find('\n', start);
+    // A line ends in LF, CR LF, or a lone CR as old Mac text has it.
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
-    start = end + 1;
-    for (char& c : line)
-      if (c == '\r') c = ' ';
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     if (!ignore.empty()) {
       for (std::size_t at = line.find(ignore); at != std::string::npos;
            at = line.find(ignore, at + ignore.size()))

@@ -229,6 +229,16 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
   }
 }
 
+TEST(CheckInput, LinesEndInLfCrLfOrALoneCr) {
+  const std::vector<StudentRow> rows =
+      findStudentRows("title\r1 2 3 4\r\n5 6 7 8\n\r9 10 11 12\r", "", noFit, nullptr);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].line, 2);
+  EXPECT_EQ(rows[1].line, 3);
+  EXPECT_EQ(rows[2].line, 5);
+  EXPECT_EQ(rows[2].values[kColumnY].text, "12");
+}
+
 TEST(CheckInput, FiveNumbersAreReadAsTheFourThatFitTheReference) {
   const ValueTable table = computeValueTable(3);
   const auto fit = [](const PrintedNumber(&four)[kColumnCount], const void*) {
@@ -284,6 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"double_labels.txt", 3, 0, {}, 11},
         FixtureCase{"double_numbered_terms.txt", 3, 0, {}, 11},
         FixtureCase{"csv_decimal_comma.txt", 3, 0, {}, 11},
+        // A float program's printf("%f %f %f %f\n") output for entry 3, saved
+        // with old Mac line ends: a lone CR after every line.
+        FixtureCase{"float_printf_cr.txt", 3, 0, {}, 11},
         // Entry 26, sin(x) on [0, 2*M_PI], all in float, x = a + i*h, printed
         // with printf("%f ...") and with cout: the term function
         // `float term(float x, int n) { return pow(-1, n) * pow(x, 2 * n + 1) /
