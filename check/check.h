@@ -202,11 +202,15 @@ int checkStatus(const CheckReport& report);
 
 std::string formatCheckReport(const CheckReport& report, bool colour);
 std::string formatCheckJson(const CheckReport& report);
+// The JSON for input that cannot be checked (exit status 2):
+// {"entry": k, "status": 2, "error": "..."}.
+std::string formatCheckErrorJson(int k, const std::string& error);
 
 // Reads FILE, or standard input for "" or "-", at most kMaxCheckInput bytes.
 inline constexpr std::size_t kMaxCheckInput = 16u << 20;
 bool readCheckInput(const std::string& path, std::string* bytes, std::string* error);
 
 // The whole command: reads, checks, prints the report (or JSON) on standard
-// output and problems on standard error. Returns the exit status (0, 1 or 2).
+// output and problems on standard error (with --json, as JSON on standard
+// output too). Returns the exit status (0, 1 or 2).
 int runCheck(int k, const std::string& path, bool json);

@@ -202,12 +202,29 @@ bool readCheckInput(const std::string& path, std::string* bytes, std::string* er
   return ok;
 }
 
+std::string formatCheckErrorJson(int k, const std::string& error) {
+  return "{\"entry\": " + std::to_string(k) + ", \"status\": 2, \"error\": " + jsonString(error) +
+         "}\n";
+}
+
+namespace {
+
+// Input that cannot be checked: the message on stderr and, for scripts that
+// check a whole group, as JSON on stdout too. Returns the exit status.
+int refuseInput(int k, bool json, const std::string& message) {
+  std::fprintf(stderr, "serieslab check: %s\n", message.c_str());
+  if (json) {
+    const std::string out = formatCheckErrorJson(k, message);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  return 2;
+}
+
+}  // namespace
+
 int runCheck(int k, const std::string& path, bool json) {
   std::string bytes, error;
-  if (!readCheckInput(path, &bytes, &error)) {
-    std::fprintf(stderr, "serieslab check: %s\n", error.c_str());
-    return 2;
-  }
+  if (!readCheckInput(path, &bytes, &error)) return refuseInput(k, json, error);
   InputProblem problem = InputProblem::None;
   const CheckReport report = checkStudentOutput(k, bytes, &problem);
   const char* complaint = nullptr;
@@ -226,10 +243,7 @@ int runCheck(int k, const std::string& path, bool json) {
           "не меньше четырёх чисел: X, SN, SE и Y)";
       break;
   }
-  if (complaint != nullptr) {
-    std::fprintf(stderr, "serieslab check: %s\n", complaint);
-    return 2;
-  }
+  if (complaint != nullptr) return refuseInput(k, json, complaint);
   const char* noColour = std::getenv("NO_COLOR");
   const bool colour = isatty(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0');
   const std::string out = json ? formatCheckJson(report) : formatCheckReport(report, colour);

@@ -58,6 +58,18 @@ grep -q '"name": "se-no-abs"' "$work/out" || fail "--json lacks the diagnosis: $
 [ "$(head -c 1 "$work/out")" = "{" ] && [ "$(tail -c 2 "$work/out")" = "}" ] ||
   fail "--json is not one object"
 
+# Input that cannot be checked still gets one JSON document with --json, its
+# error the message on stderr, so a script checking a group gets JSON for all.
+for input in "$fixtures/empty.txt" "$fixtures/binary_nul.bin" "$fixtures/no_data_row.txt" \
+  "$work/absent.txt" "$work"; do
+  "$exe" check 3 "$input" --json >"$work/out" 2>"$work/err" </dev/null
+  [ $? -eq 2 ] || fail "--json on $input: status"
+  message=$(sed -n 's/^serieslab check: //p' "$work/err")
+  [ -n "$message" ] || fail "--json on $input: no message on stderr"
+  expected="{\"entry\": 3, \"status\": 2, \"error\": \"$message\"}"
+  [ "$(cat "$work/out")" = "$expected" ] || fail "--json on $input: $(cat "$work/out")"
+done
+
 # More than 16 MiB is refused, not read without end.
 head -c $((17 * 1024 * 1024)) /dev/zero | tr '\0' '7' >"$work/big"
 expect 2 "больше 16 МиБ" check 3 "$work/big"
