@@ -58,7 +58,8 @@ volatile sig_atomic_t resizePending = 0;
 int wakePipe[2] = {-1, -1};
 
 // For the crash handler, prepared while the terminal is opened.
-std::string crashBytes;
+char crashBytes[256];  // the terminal's "back to normal" strings
+std::size_t crashLength = 0;
 termios startModes;
 bool haveStartModes = false;
 
@@ -83,9 +84,8 @@ void recordResize(int) {
 
 // Puts the terminal back the way it was found, then dies of the same signal.
 void restoreAndDie(int signal) {
-  if (!crashBytes.empty()) {
-    [[maybe_unused]] const ssize_t ignored =
-        write(STDOUT_FILENO, crashBytes.data(), crashBytes.size());
+  if (crashLength > 0) {
+    [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, crashBytes, crashLength);
   }
   if (haveStartModes) tcsetattr(STDOUT_FILENO, TCSADRAIN, &startModes);
   raise(signal);  // the handler was reset on entry: this one is fatal
@@ -102,7 +102,9 @@ void handle(int signal, void (*handler)(int), int flags) {
 void installHandlers() {
   // Installed before curses starts, so curses keeps its own hands off them.
   for (int signal : kStopSignals) {
-    handle(signal, recordStop, SA_RESTART);
+    // No SA_RESTART: a read that curses is blocked in (the rest of a
+    // half-typed character) must return, so the key reader sees the stop.
+    handle(signal, recordStop, 0);
     // One that whoever started the program ignores (nohup) stays ignored.
     if (previousAction[signal].sa_handler == SIG_IGN)
       sigaction(signal, &previousAction[signal], nullptr);
@@ -471,7 +473,8 @@ bool openTerminal(std::string* reason) {
     endwin();
     delscreen(terminalScreen);
     terminalScreen = nullptr;
-    *reason = std::string("the terminal type '") + type + "' cannot place the cursor";
+    *reason = std::string("the terminal type '") + (type != nullptr ? type : "") +
+              "' cannot place the cursor";
   } else if (terminalScreen == nullptr) {
     *reason = type == nullptr || *type == '\0'
                   ? std::string("TERM is not set, so the terminal type is unknown")
@@ -491,8 +494,13 @@ bool openTerminal(std::string* reason) {
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
   setUpColours();
-  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"})
-    crashBytes += terminalString(name);
+  // Built once, into fixed storage, so the crash handler only reads it.
+  std::string restore;
+  for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) restore += terminalString(name);
+  if (restore.size() <= sizeof crashBytes) {
+    std::memcpy(crashBytes, restore.data(), restore.size());
+    crashLength = restore.size();
+  }
 
   lastShown = console;
   viewTop = viewLeft = 0;
@@ -510,7 +518,7 @@ void closeTerminal() {
   std::fflush(stdout);
   delscreen(terminalScreen);
   terminalScreen = nullptr;
-  crashBytes.clear();
+  crashLength = 0;
   removeHandlers();
   close(wakePipe[0]);
   close(wakePipe[1]);

@@ -231,6 +231,19 @@ case $case_name in
     done
     ;;
 
+  signal_mid_character)
+    # Half of a two-byte character leaves curses waiting for the rest; a stop
+    # signal must still end the program at once.
+    start 60
+    keys 1
+    wait_for "поиска:"
+    keys -H c3
+    sleep 0.2
+    program=$(pgrep -P "$(flag pane_pid)" -x serieslab) || fail "program not found"
+    kill -TERM "$program"
+    expect_exit 143
+    ;;
+
   end_of_input)
     # The terminal goes away under a program that ignores the hangup: the end
     # of input alone must end it.
