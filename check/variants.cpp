@@ -86,6 +86,10 @@ double stoppedSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesR
     // The reference adds the float term; a double program adds the double one.
     sum.add(inFloat(rules.arithmetic) ? static_cast<long double>(t) : exact);
     ++*terms;
+    // A sum that has turned NaN (inf - inf, inf / inf in a term past the
+    // interval) stays NaN: it gives no number however long it runs, and the
+    // terms with recursive factorials would take minutes to get there.
+    if (std::isnan(sum.value)) break;
     switch (rules.se) {
       case SeRule::Standard:
       case SeRule::SkipsLastTerm:
@@ -103,6 +107,7 @@ double stoppedSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesR
         break;
     }
   }
+  *terms = kMaxVariantTerms;
   return kNotFinished;
 }
 
