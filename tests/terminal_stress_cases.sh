@@ -116,7 +116,9 @@ case_long_paste() {
 
 case_suspend_resume() {
   # Job control needs an interactive shell in the pane.
-  tmx new-session -d -x 80 -y 60 "env PS1='$ ' bash --norc --noprofile -i"
+  tmx new-session -d -x 80 -y 60 "env PS1='shell> ' bash --norc --noprofile -i"
+  # Typed before the shell is ready, the line would run without job control.
+  wait_for "shell>"
   local modes="stty -a | grep -o -- '-\\?icanon\\|-\\?echo ' | tr -d ' ' | tr '\\n' ' '; echo"
   # In a subshell, so that what follows the program still runs after fg.
   type_text "(env LC_ALL=C.UTF-8 TERM=tmux-256color $(sanitizer_logs) '$exe'; echo \"exit status \$?\"; $modes)"
@@ -127,8 +129,16 @@ case_suspend_resume() {
   settle
   local before
   before=$(colours)
+  local program i
+  program=$(pgrep -t "$(flag pane_tty | sed 's|^/dev/||')" -x serieslab) || fail "program not found"
   keys C-z
-  wait_for "Stopped"
+  # Stopped, with the shell's prompt back.
+  for ((i = 0; i < 100; ++i)); do
+    [[ $(ps -o stat= -p "$program") == T* ]] && [ "$(screen | grep -c '^shell>')" -ge 2 ] && break
+    sleep 0.1
+  done
+  [[ $(ps -o stat= -p "$program") == T* ]] || fail "Ctrl-Z did not stop the program"
+  [ "$(screen | grep -c '^shell>')" -ge 2 ] || fail "no prompt after Ctrl-Z"
   # While it is stopped the shell has the terminal, in its own modes.
   expect_flag alternate_on 0
   expect_flag cursor_flag 1
