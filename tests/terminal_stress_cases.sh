@@ -134,10 +134,17 @@ case_suspend_resume() {
   keys C-z
   # Stopped, with the shell's prompt back.
   for ((i = 0; i < 100; ++i)); do
-    [[ $(ps -o stat= -p "$program") == T* ]] && [ "$(screen | grep -c '^shell>')" -ge 2 ] && break
+    [[ $(ps -o stat= -p "$program") == T* ]] && break
     sleep 0.1
   done
   [[ $(ps -o stat= -p "$program") == T* ]] || fail "Ctrl-Z did not stop the program"
+  # The shell may print its prompt before the program has left the alternate
+  # screen, where the prompt is then lost with it: an empty line asks again.
+  keys Enter
+  for ((i = 0; i < 100; ++i)); do
+    [ "$(screen | grep -c '^shell>')" -ge 2 ] && break
+    sleep 0.1
+  done
   [ "$(screen | grep -c '^shell>')" -ge 2 ] || fail "no prompt after Ctrl-Z"
   # While it is stopped the shell has the terminal, in its own modes.
   expect_flag alternate_on 0
