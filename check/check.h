@@ -115,7 +115,14 @@ struct SeriesRules {
   Arithmetic arithmetic = Arithmetic::Float;
   SnRule sn = SnRule::Standard;
   SeRule se = SeRule::Standard;
+  // pi at double precision (M_PI) in the formulas of the entries that use it,
+  // in place of the catalogue's 3.1415927f; no change for the other entries.
+  bool precisePi = false;
 };
+
+// Entry k with pi at double precision in its formulas, or nullptr when they do
+// not use pi (entries 7, 8, 9, 25, 35 and 53 do). Init is the catalogue's.
+VariantFn precisePiVariant(int k);
 
 // No rule may sum more terms than this (the catalogue's longest SE has 10 001).
 // The terms compute expressions of n such as (2*n)*(2*n-1) in int, as the

@@ -49,14 +49,15 @@ struct Context {
   ValueTable reference;
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
-  std::map<std::tuple<int, float, int, int, int>, VariantValues> cache;
+  std::map<std::tuple<int, float, int, int, int, bool>, VariantValues> cache;
   std::map<int, Grids> grids;
   int offGridRows = 0;  // worked out at their own x so far
 };
 
 const VariantValues& valuesAt(Context& ctx, int k, float x, SeriesRules rules) {
-  const auto key = std::make_tuple(k, x, static_cast<int>(rules.arithmetic),
-                                   static_cast<int>(rules.sn), static_cast<int>(rules.se));
+  const auto key =
+      std::make_tuple(k, x, static_cast<int>(rules.arithmetic), static_cast<int>(rules.sn),
+                      static_cast<int>(rules.se), rules.precisePi);
   auto found = ctx.cache.find(key);
   if (found == ctx.cache.end())
     found = ctx.cache.emplace(key, computeVariantRow(k, x, rules)).first;
@@ -392,31 +393,52 @@ std::string formatted(const char* format, double a, double b = 0, int c = 0, int
   return text;
 }
 
-// Every differing value of `column` explained by one mistake, or none.
-void diagnoseColumn(Context& ctx, const std::vector<Judged>& judged, int column,
-                    std::vector<Diagnosis>* diagnoses) {
+// The rows whose value in `column` differs and is a number.
+std::vector<const Judged*> differingIn(const std::vector<Judged>& judged, int column) {
   std::vector<const Judged*> differing;
   for (const Judged& j : judged)
     if (j.points.valid && j.cells[column].verdict == Verdict::Differs &&
         !unprintable(j.row->values[column]))
       differing.push_back(&j);
-  if (differing.empty()) return;
+  return differing;
+}
+
+bool explainsAll(Context& ctx, const std::vector<const Judged*>& differing, int column,
+                 SeriesRules rules) {
+  return std::all_of(differing.begin(), differing.end(), [&](const Judged* j) {
+    NumberStyle style;
+    return styleOf(ctx, j->row->values[column], column, &style) &&
+           accepted(
+               judgeValue(ctx, ctx.k, j->row->values[column], style, column, j->points, rules));
+  });
+}
+
+// The first mistake that explains every differing value of `column`, or none.
+const Mistake* explainingMistake(Context& ctx, const std::vector<const Judged*>& differing,
+                                 int column) {
   for (const Mistake& m : kMistakes) {
     if (m.column != column) continue;
     const bool fromZero = m.rules.sn == SnRule::FromZero || m.rules.sn == SnRule::FromZeroThroughN;
     if (fromZero && ctx.reference.params.N0 == 0) continue;
-    const bool all = std::all_of(differing.begin(), differing.end(), [&](const Judged* j) {
-      NumberStyle style;
-      return styleOf(ctx, j->row->values[column], column, &style) &&
-             accepted(
-                 judgeValue(ctx, ctx.k, j->row->values[column], style, column, j->points, m.rules));
-    });
-    if (all) {
-      char text[512];
-      std::snprintf(text, sizeof text, m.message, ctx.reference.params.N0);
-      diagnoses->push_back({m.name, text});
-      return;
-    }
+    if (explainsAll(ctx, differing, column, m.rules)) return &m;
+  }
+  return nullptr;
+}
+
+std::string mistakeText(const Context& ctx, const Mistake& m) {
+  char text[512];
+  std::snprintf(text, sizeof text, m.message, ctx.reference.params.N0);
+  return text;
+}
+
+// Every differing value of `column` explained by one mistake, or none.
+void diagnoseColumn(Context& ctx, const std::vector<Judged>& judged, int column,
+                    std::vector<Diagnosis>* diagnoses) {
+  const std::vector<const Judged*> differing = differingIn(judged, column);
+  if (differing.empty()) return;
+  if (const Mistake* m = explainingMistake(ctx, differing, column)) {
+    diagnoses->push_back({m->name, mistakeText(ctx, *m)});
+    return;
   }
   static const char* const kUnexplained[kColumnCount] = {
       "",
@@ -426,6 +448,43 @@ void diagnoseColumn(Context& ctx, const std::vector<Judged>& judged, int column,
       "проверьте формулу члена ряда и условие остановки.",
       "Y расходится с эталоном: проверьте формулу функции."};
   diagnoses->push_back({"unexplained", kUnexplained[column]});
+}
+
+// pi at double precision (M_PI, acos(-1)) where the table's formulas use the
+// float 3.1415927: in entries 25 and 35 the terms with sin(n*pi/4) = 0 or
+// cos(n*pi/4) = 0 are about 1e-16 with M_PI and 4e-8 with the float pi, so SE
+// stops at another term. Named only when it explains every differing value of
+// every column; a mistake that gives the same numbers is mentioned with it,
+// since both programs print the same table.
+bool diagnosePrecisePi(Context& ctx, const std::vector<Judged>& judged,
+                       std::vector<Diagnosis>* out) {
+  if (!precisePiVariant(ctx.k)) return false;
+  SeriesRules rules;
+  rules.precisePi = true;
+  std::string alike;
+  bool any = false, seDiffers = false;
+  for (int c = kColumnSn; c < kColumnCount; ++c) {
+    const std::vector<const Judged*> differing = differingIn(judged, c);
+    if (differing.empty()) continue;
+    if (!explainsAll(ctx, differing, c, rules)) return false;
+    any = true;
+    seDiffers = seDiffers || c == kColumnSe;
+    if (const Mistake* m = explainingMistake(ctx, differing, c))
+      alike += " Если же в программе уже 3.1415927f, то те же числа даёт другая ошибка. " +
+               mistakeText(ctx, *m);
+  }
+  if (!any) return false;
+  std::string text =
+      "В программе число pi точнее, чем в таблице: таблица считает с pi одинарной точности, "
+      "3.1415927 (float), а ваши числа получаются с pi = 3.14159265358979 (M_PI или acos(-1)). "
+      "Возьмите то же значение, что и таблица: double pi = 3.1415927f; (или (float)M_PI) и "
+      "пишите pi вместо M_PI; переменная pi — double, чтобы n*pi/4 считалось в double.";
+  if (seDiffers)
+    text +=
+        " С таким pi члены, которые при точном pi почти равны нулю (sin(pi), cos(pi/2)), "
+        "составляют около 1e-8, поэтому SE останавливается на другом члене.";
+  out->push_back({"precise-pi", text + alike});
+  return true;
 }
 
 // The student's table read as entry k2's, row by row in order: accepted values.
@@ -692,8 +751,9 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
   if (!diagnoseOtherEntry(ctx, rows, ownScore, &report.diagnoses)) {
     diagnoseRows(ctx, judged, &report.diagnoses);
     diagnoseBadNumbers(judged, &report.diagnoses);
-    for (int c = kColumnSn; c < kColumnCount; ++c)
-      diagnoseColumn(ctx, judged, c, &report.diagnoses);
+    if (!diagnosePrecisePi(ctx, judged, &report.diagnoses))
+      for (int c = kColumnSn; c < kColumnCount; ++c)
+        diagnoseColumn(ctx, judged, c, &report.diagnoses);
   }
   variantTable[k](Init, 0, 0);
   return report;

@@ -114,7 +114,8 @@ double stoppedSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesR
 }  // namespace
 
 VariantValues computeVariantRow(int k, float x, SeriesRules rules) {
-  const VariantFn entry = variantTable[k];
+  const VariantFn precise = rules.precisePi ? precisePiVariant(k) : nullptr;
+  const VariantFn entry = precise ? precise : variantTable[k];
   entry(Init, 0, 0);
   const SeriesParamsRecord p = SeriesParams;
   VariantValues values{};
