@@ -58,6 +58,11 @@ grep -q '"name": "se-no-abs"' "$work/out" || fail "--json lacks the diagnosis: $
 [ "$(head -c 1 "$work/out")" = "{" ] && [ "$(tail -c 2 "$work/out")" = "}" ] ||
   fail "--json is not one object"
 
+# M_PI in place of the table's float pi is named, and is no pass.
+"$exe" check 35 "$fixtures/m_pi_double_cout_35.txt" --json >"$work/out" 2>/dev/null
+[ $? -eq 1 ] || fail "--json of M_PI in entry 35: status"
+grep -q '"name": "precise-pi"' "$work/out" || fail "--json lacks precise-pi: $(cat "$work/out")"
+
 # Input that cannot be checked still gets one JSON document with --json, its
 # error the message on stderr, so a script checking a group gets JSON for all.
 for input in "$fixtures/empty.txt" "$fixtures/binary_nul.bin" "$fixtures/no_data_row.txt" \

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -142,6 +143,34 @@ TEST(CheckVariants, MistakesChangeTheSumsTheWayStudentsDo) {
   rules.arithmetic = Arithmetic::Double;
   rules.sn = SnRule::Standard;
   EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn, 1e-6);
+}
+
+TEST(CheckVariants, PrecisePiChangesOnlyPiInTheEntriesWhoseFormulasUseIt) {
+  std::vector<int> withPi;
+  for (int k = 0; k < kVariantCount; ++k)
+    if (precisePiVariant(k)) withPi.push_back(k);
+  EXPECT_EQ(withPi, (std::vector<int>{7, 8, 9, 25, 35, 53}));
+  SeriesRules catalogue{Arithmetic::Double};
+  SeriesRules precise = catalogue;
+  precise.precisePi = true;
+  for (int k : withPi) {
+    SCOPED_TRACE(k);
+    bool yMoved = false;
+    for (const ValueRow& row : computeValueTable(k).rows) {
+      const VariantValues a = computeVariantRow(k, row.x, catalogue);
+      const VariantValues p = computeVariantRow(k, row.x, precise);
+      // The same formulas: pi moves the values by parts in 1e7 at most.
+      EXPECT_NEAR(p.sn, a.sn, 1e-6 * std::max(1.0, std::fabs(a.sn)));
+      EXPECT_NEAR(p.y, a.y, 1e-6 * std::max(1.0, std::fabs(a.y)));
+      yMoved = yMoved || p.y != a.y;
+    }
+    EXPECT_TRUE(yMoved);
+  }
+  // Entry 35 at x = 0.8: x^4*sin(pi) is -3.6e-8 with the float pi, not below
+  // E = 1e-8, and SE runs on; with M_PI it is 4e-17 and SE stops there.
+  EXPECT_EQ(computeVariantRow(35, 0.8f, precise).seTerms, 4);
+  EXPECT_GT(computeVariantRow(35, 0.8f, catalogue).seTerms, 4);
+  EXPECT_EQ(computeVariantRow(3, 0.5f, precise).se, computeVariantRow(3, 0.5f, catalogue).se);
 }
 
 TEST(CheckVariants, ASumThatNeverStopsEndsAtTheCap) {
@@ -321,6 +350,28 @@ INSTANTIATE_TEST_SUITE_P(
         // moves the 6th decimal within that rounding of x.
         FixtureCase{"mistake_step_eleventh_float.txt", 14, 1, {"step"}, 2},
         FixtureCase{"mistake_step_eleventh_double.txt", 14, 1, {"step"}, 2},
+        // pi and e at double precision. Made by one small double program per
+        // entry, x = a + i*h, SE stopped at fabs(t) < E, pi written as M_PI and
+        // e as M_E (or exp()): entry 25 printed with printf("%f %f %f %f\n")
+        // (and the same program with every double made float, M_PI still in
+        // cos(n * M_PI / 4)); entry 35 with cout << "x = " << x << "  SN = "...;
+        // entry 53 with printf("%.10f ..."). In 25 and 35 the zero terms are
+        // 1e-17 with M_PI, SE stops at another term and the student used to be
+        // told se-no-abs; in 53 pi shows from the eighth decimal on.
+        FixtureCase{"m_pi_double_printf_25.txt", 25, 1, {"precise-pi"}, 1},
+        FixtureCase{"m_pi_float_printf_25.txt", 25, 1, {"precise-pi"}, 1},
+        FixtureCase{"m_pi_double_cout_35.txt", 35, 1, {"precise-pi"}, 7},
+        FixtureCase{"m_pi_double_printf_ten_decimals_53.txt", 53, 1, {"precise-pi"}, 9},
+        // Where pi only enters Y (entry 7, cout, M_PI in the bounds and in Y)
+        // or e is raised with pow (entry 18: pow(M_E, 2 * x) with printf,
+        // exp(2 * x) with cout), the difference stays within what the double
+        // table allows for x: these are correct programs.
+        FixtureCase{"m_pi_double_cout_7.txt", 7, 0, {}, 11},
+        FixtureCase{"m_e_double_printf_18.txt", 18, 0, {}, 11},
+        FixtureCase{"exp_double_cout_18.txt", 18, 0, {}, 11},
+        // The entry 53 program with M_PI whose SE loop breaks before adding the
+        // term below E: the mistake explains SE, pi alone does not.
+        FixtureCase{"mistake_se_skips_last_term_m_pi_53.txt", 53, 1, {"se-skips-last-term"}, 0},
         FixtureCase{"mistake_rows_missing.txt", 3, 1, {"rows-missing"}, 10},
         FixtureCase{"mistake_other_entry.txt", 3, 1, {"other-entry"}, 0},
         FixtureCase{"bad_numbers.txt", 3, 1, {"rows-missing", "bad-number", "unexplained"}, 7}),
