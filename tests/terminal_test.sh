@@ -295,6 +295,12 @@ case $case_name in
       "for type in nosuchterm dumb; do TERM=\$type '$exe'; echo \"exit status \$?\"; done; exec sleep 600"
     wait_for "'nosuchterm' is unknown"
     wait_for "'dumb' cannot place"
+    # The status follows the message once the program has ended, which takes a
+    # moment longer in the sanitizer build.
+    for ((i = 0; i < 100; ++i)); do
+      [ "$(screen | grep -c 'exit status')" = 2 ] && break
+      sleep 0.1
+    done
     [ "$(screen | grep -c 'exit status 2')" = 2 ] || fail "not two refusals with status 2"
     ;;
 
