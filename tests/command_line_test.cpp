@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,17 +63,27 @@ struct Table {
   std::vector<Row> rows;
 };
 
+// Reads one data row of `--terms` output: "X= 0.100000  SN= ...  terms=N".
+bool parseRow(const std::string& line, Row* row) {
+  char x[32], sn[32], se[32], y[32];
+  int terms = 0;
+  if (std::sscanf(line.c_str(), "X=%31s SN=%31s SE=%31s Y=%31s terms=%d", x, sn, se, y, &terms) !=
+      5)
+    return false;
+  *row = {x, sn, se, y, terms};
+  return true;
+}
+
 // Reads the output of `table all --terms` into its 56 tables.
 std::vector<Table> parseTables(const std::string& text) {
-  static const std::regex rowPattern(
-      R"(X= *(\S+)  SN= *(\S+)  SE= *(\S+)  Y= *(\S+)  terms=(\d+))");
   std::vector<Table> tables;
   const std::vector<std::string> all = lines(text);
   for (std::size_t i = 0; i < all.size(); ++i) {
+    Row row;
     if (all[i].rfind("Таблица значений функции ", 0) == 0) {
       tables.push_back({all[i], i + 2 < all.size() ? all[i + 2] : "", {}});
-    } else if (std::smatch m; std::regex_match(all[i], m, rowPattern) && !tables.empty()) {
-      tables.back().rows.push_back({m[1], m[2], m[3], m[4], std::stoi(m[5])});
+    } else if (parseRow(all[i], &row) && !tables.empty()) {
+      tables.back().rows.push_back(row);
     }
   }
   return tables;
