@@ -85,11 +85,12 @@ int usageError(const std::string& message) {
 
 // Reads an entry number: an integer from 0 to 55 and nothing else.
 bool parseEntry(std::string_view text, int* entry) {
-  if (text.empty() || text.size() > 2) return false;
+  if (text.empty()) return false;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
+    if (value >= kVariantCount) return false;  // also keeps value from overflowing
   }
   if (value >= kVariantCount) return false;
   *entry = value;

@@ -99,6 +99,7 @@ double value(const std::string& text) {
 }
 
 TEST(CommandLine, TableThreeIsTheScreenAsText) {
+  EXPECT_EQ(serieslab("table 003").out, serieslab("table 3").out);  // leading zeros are fine
   const Outcome run = serieslab("table 3");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -309,9 +310,9 @@ TEST(CommandLine, SearchWithoutMatchesSaysSoOnStderr) {
 }
 
 TEST(CommandLine, WrongArgumentsGetOneLineAndStatusTwo) {
-  for (const char* args :
-       {"table 56", "table -1", "table x", "table 3.0", "table", "table 3 4", "table 3 --bogus",
-        "search", "search a b", "list x", "frobnicate", "table 0003"}) {
+  for (const char* args : {"table 56", "table -1", "table x", "table 3.0", "table", "table 3 4",
+                           "table 3 --bogus", "search", "search a b", "list x", "frobnicate",
+                           "table 056", "table 99999999999999999999"}) {
     const Outcome run = serieslab(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out, "") << args;
