@@ -78,6 +78,8 @@ struct ConsoleBackend {
 };
 
 void setConsoleBackend(const ConsoleBackend& backend);
+// Back to no backend: no keys, nothing shown.
+void clearConsoleBackend();
 
 // Screen contents as text, for tests and the command-line mode: row `row`
 // (1-based) from `column` on, as code page 866 bytes.

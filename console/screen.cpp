@@ -16,7 +16,8 @@ int noKeys() {
 void showNothing() {}
 void setNoMode(int) {}
 
-ConsoleBackend backend = {noKeys, showNothing, showNothing, setNoMode};
+constexpr ConsoleBackend kNoBackend = {noKeys, showNothing, showNothing, setNoMode};
+ConsoleBackend backend = kNoBackend;
 
 std::string entryText;  // what the last conScanf read, as typed
 
@@ -100,6 +101,10 @@ bool parseWord(const std::string& text, char* target) {
 
 void setConsoleBackend(const ConsoleBackend& newBackend) {
   backend = newBackend;
+}
+
+void clearConsoleBackend() {
+  backend = kNoBackend;
 }
 
 void resetConsole() {

@@ -523,7 +523,7 @@ void closeTerminal() {
   close(wakePipe[0]);
   close(wakePipe[1]);
   wakePipe[0] = wakePipe[1] = -1;
-  setConsoleBackend({[] { return kKeyEndOfInput; }, [] {}, [] {}, [](int) {}});
+  clearConsoleBackend();
 }
 
 int terminalStopSignal() {

@@ -3,7 +3,6 @@
 // code the interactive program uses and read back from it, so the two always
 // agree.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,10 +70,8 @@ void printSearchLines(const std::vector<int>& entries) {
 
 std::vector<int> matchingEntries(const char* query) {
   std::vector<int> entries;
-  for (int k = 0; k < kVariantCount; ++k) {
-    variantTable[k](Init, 0, 0);
-    if (std::strstr(functionText, query) != nullptr) entries.push_back(k);
-  }
+  for (int k = 0; k < kVariantCount; ++k)
+    if (formulaHolds(k, query)) entries.push_back(k);
   return entries;
 }
 

@@ -95,11 +95,15 @@ void printSearchLine(int k, const char* text) {
   conPrintf("%s\n", text);
 }
 
+bool formulaHolds(int k, const char* query) {
+  variantTable[k](Init, 0, 0);
+  return std::strstr(functionText, query) != nullptr;
+}
+
 int searchFunctions(const char* query) {
   int count = 0;
   for (int k = 0; k < kVariantCount; ++k) {
-    variantTable[k](Init, 0, 0);
-    if (std::strstr(functionText, query) == nullptr) continue;
+    if (!formulaHolds(k, query)) continue;
     gotoXY(kListColumn, outputRow++);
     printSearchLine(k, functionText);
     ++count;
