@@ -274,7 +274,7 @@ void drawStatusLine() {
   wattrset(stdscr, A_NORMAL);
 }
 
-void draw(bool withStatus) {
+void draw() {
   for (int r = 0; r < viewRows; ++r) {
     for (int c = 0; c < viewColumns; ++c) {
       const ScreenCell& cell = console.cells[viewTop + r][viewLeft + c];
@@ -295,7 +295,7 @@ void draw(bool withStatus) {
     wmove(stdscr, viewRows, 0);
     wclrtobot(stdscr);
   }
-  if (withStatus && statusLine) drawStatusLine();
+  if (statusLine) drawStatusLine();
 
   const int row = console.cursorY - 1 - viewTop;
   const int column = console.cursorX - 1 - viewLeft;
@@ -311,7 +311,7 @@ void present() {
   const bool changed = !sameScreen(console, lastShown);
   if (changed) lastShown = console;
   fitView(changed);
-  draw(true);
+  draw();
 }
 
 void applyResize() {
@@ -320,7 +320,7 @@ void applyResize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resizeterm(size.ws_row, size.ws_col);
   fitView(true);
-  draw(true);
+  draw();
 }
 
 // Moves the view by a page, where the terminal shows only part of the screen.
@@ -328,7 +328,7 @@ void pageView(int direction) {
   if (!statusLine) return;
   viewTop += direction * std::max(viewRows - 1, 1);
   fitView(false);
-  draw(true);
+  draw();
 }
 
 void drainWakePipe() {
@@ -353,7 +353,7 @@ int consoleKey(int kind, wint_t key) {
         return 0;
       case KEY_RESIZE:
         fitView(true);
-        draw(true);
+        draw();
         return 0;
       default:
         return kKeyOther;
