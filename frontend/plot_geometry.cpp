@@ -138,7 +138,11 @@ std::string tickLabel(const PlotAxis& axis, double tick) {
   return text;
 }
 
-std::string plotTitle(const PlotData& data, PlotKind kind) {
+std::string plotTitle(const PlotData& data, PlotKind kind, bool ascii) {
+  if (ascii) {
+    return data.formula + ", entry " + std::to_string(data.entry) + ": " +
+           (kind == PlotKind::Errors ? "|SN - Y| and |SE - Y|, log scale" : "Y, SN and SE");
+  }
   const std::string what =
       kind == PlotKind::Errors ? "|SN − Y| и |SE − Y|, логарифмическая шкала" : "Y, SN и SE";
   return data.formula + ", вариант " + std::to_string(data.entry) + ": " + what;

@@ -44,8 +44,9 @@ double axisFraction(const PlotAxis& axis, double v);
 
 std::string tickLabel(const PlotAxis& axis, double tick);
 
-// The picture's title: the formula and what is drawn.
-std::string plotTitle(const PlotData& data, PlotKind kind);
+// The picture's title: the formula and what is drawn; in plain ASCII, in
+// English, for a terminal whose character set has no Cyrillic letters.
+std::string plotTitle(const PlotData& data, PlotKind kind, bool ascii = false);
 
 // A curve's colour in the SVG ("#1f5fbf").
 const char* svgColour(unsigned bit);

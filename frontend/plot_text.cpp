@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,7 +121,7 @@ std::vector<std::string> legendLines(const std::vector<PlotCurve>& curves, const
     }
     items.push_back({all, curves.size() == 2 ? "обе вместе" : "все три вместе"});
   } else {
-    items.push_back({all, "несколько"});
+    items.push_back({all, canvas.unicode ? "несколько" : "several"});
   }
 
   std::vector<std::string> lines(1);
@@ -142,6 +143,19 @@ std::vector<std::string> legendLines(const std::vector<PlotCurve>& curves, const
     used += w;
   }
   return lines;
+}
+
+// Words laid into lines no wider than width; a word wider than that is cut.
+std::vector<std::string> wrapWords(const std::string& text, int width) {
+  std::vector<std::string> out(1);
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    const int used = textWidth(out.back());
+    if (used > 0 && used + 1 + textWidth(word) > width) out.emplace_back();
+    if (!out.back().empty()) out.back() += ' ';
+    out.back() += word;
+  }
+  return out;
 }
 
 // A dash for the ASCII picture where the text writes a minus sign.
@@ -172,9 +186,11 @@ std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canv
   const int width = std::max(canvas.columns, kMinColumns);
   std::vector<PlotCurve> curves = plotCurves(data, kind);
   for (PlotCurve& c : curves) c.name = plainText(c.name, canvas.unicode);
+  const std::vector<std::string> title = wrapWords(plotTitle(data, kind, !canvas.unicode), width);
   const std::vector<std::string> legend = legendLines(curves, canvas, braille, width);
 
-  const int plotRows = std::max(canvas.rows - 3 - static_cast<int>(legend.size()), kMinPlotRows);
+  const int plotRows =
+      std::max(canvas.rows - 2 - static_cast<int>(title.size() + legend.size()), kMinPlotRows);
   const PlotAxis yAxis = valueAxis(curves, kind, std::max(plotRows / 3, 2));
   int labelWidth = 0;
   for (double tick : yAxis.ticks)
@@ -218,7 +234,8 @@ std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canv
     if (row >= 0 && row < plotRows) rowLabel[row] = tickLabel(yAxis, tick);
   }
 
-  std::string out = plainText(plotTitle(data, kind), canvas.unicode) + "\n";
+  std::string out;
+  for (const std::string& line : title) out += line + "\n";
   for (const std::string& line : legend) out += line + "\n";
   const std::string vertical = canvas.unicode ? "│" : "|";
   const std::string tee = canvas.unicode ? "┤" : "+";

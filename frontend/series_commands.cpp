@@ -20,6 +20,8 @@ namespace {
 // On a terminal a long list of terms shows its head and its tail.
 constexpr int kTermsHead = 20;
 constexpr int kTermsTail = 10;
+// Lines around the terms: heading, parameters, column names, summary.
+constexpr int kTermsFrame = 9;
 // Points of the SVG's curves across [a, b].
 constexpr int kSvgSamples = 600;
 
@@ -86,7 +88,10 @@ int termsCommand(const std::vector<std::string_view>& args) {
   }
 
   const TermsReport report = computeTerms(k, x, inDouble);
-  const bool shorten = !all && describeStandardOutput().terminal;
+  // A list the terminal cannot hold shows its head and tail there.
+  const StandardOutput output = describeStandardOutput();
+  const bool shorten =
+      !all && output.terminal && static_cast<int>(report.lines.size()) + kTermsFrame > output.rows;
   write(formatTerms(report, shorten ? kTermsHead : 0, shorten ? kTermsTail : 0));
   return 0;
 }

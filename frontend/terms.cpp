@@ -163,7 +163,7 @@ std::string formatTerms(const TermsReport& r, int keepFirst, int keepLast) {
     out += number + printed("  %15.8e", line.term);
     out += line.hasSn ? printed("  %16.9f", line.sn) : std::string(18, ' ');
     if (line.hasSe) out += printed("  %16.9f", line.se);
-    if (line.endsSe) out += "  <- |член| < E: SE его добавляет и кончается";
+    if (line.endsSe) out += "  <- |член| < E";  // SE adds it and ends
     out.erase(out.find_last_not_of(' ') + 1);
     out += "\n";
   }
