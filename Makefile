@@ -4,7 +4,9 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize fuzz build bench prerequisites clean
+PREFIX ?= /usr/local
+
+.PHONY: run test test-sanitize fuzz build bench install package prerequisites clean
 
 # The sanitizer run: any report ends the process with a failure (abort), and
 # leaks count as failures.
@@ -42,6 +44,18 @@ bench: prerequisites
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSERIESLAB_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS) --target serieslab_bench
 	./$(BUILD)-bench/bench/serieslab_bench
+
+# The program, its manual page and its bash completion under PREFIX, inside
+# DESTDIR when that is given (make install PREFIX=/usr DESTDIR=/tmp/root).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The Debian package and the .tar.gz of the installed tree in $(BUILD)/packages,
+# and the zip for Windows when the Windows build (make windows) exists.
+package: build
+	cd $(BUILD) && cpack -B packages
+	cmake --build $(BUILD) --target windows_zip
+	@ls -l $(BUILD)/packages
 
 prerequisites:
 	@./tools/check-prerequisites
