@@ -2,7 +2,7 @@
 // own code-page conversions. Characters that do not convert come out as '?'.
 #include <windows.h>
 
-#include "console.h"
+#include "text.h"
 
 namespace {
 
