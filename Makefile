@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test test-sanitize fuzz build bench install package prerequisites clean
+.PHONY: run test test-sanitize test-windows windows fuzz build bench install package prerequisites clean
 
 # The sanitizer run: any report ends the process with a failure (abort), and
 # leaks count as failures.
@@ -17,10 +17,12 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:str
 run: build
 	./$(BUILD)/serieslab
 
-# Every test, then every test again under the sanitizers.
+# Every test, then every test again under the sanitizers, then the Windows
+# executable's tests under wine.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
+	$(MAKE) --no-print-directory test-windows
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: prerequisites
@@ -35,6 +37,18 @@ fuzz: prerequisites
 	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DSERIESLAB_SANITIZE=ON -DSERIESLAB_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 	$(SANITIZER_ENV) ./tests/fuzz/run-fuzzers $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# serieslab.exe for Windows, cross-compiled with mingw-w64 into $(BUILD)-windows.
+windows: prerequisites
+	@test -f $(BUILD)-windows/CMakeCache.txt || cmake -S . -B $(BUILD)-windows \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/toolchain.cmake \
+	  -DSERIESLAB_NATIVE_PROGRAM=$(CURDIR)/$(BUILD)/serieslab $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-windows -j $(JOBS)
+
+# The Windows executable's tests under wine; one compares its tables with the
+# native build's.
+test-windows: build windows
+	cd $(BUILD)-windows && ctest --output-on-failure -j $(JOBS)
 
 build: prerequisites
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -61,4 +75,4 @@ prerequisites:
 	@./tools/check-prerequisites
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-windows
