@@ -21,6 +21,7 @@
 #include <cwchar>
 
 #include "console.h"
+#include "text.h"
 #include "terminal_caps.h"
 
 namespace {
