@@ -77,7 +77,10 @@ val table(int k) {
 std::string check(int k, const std::string& bytes) {
   if (k < 0 || k >= kVariantCount)
     return formatCheckErrorJson(k, "такой функции нет: номера от 0 до 55");
-  return checkStudentJson(k, bytes);
+  InputProblem problem = InputProblem::None;
+  const CheckReport report = checkStudentOutput(k, bytes, &problem);
+  if (problem != InputProblem::None) return formatCheckErrorJson(k, inputProblemMessage(problem));
+  return formatCheckJson(report);
 }
 
 }  // namespace

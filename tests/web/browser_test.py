@@ -6,7 +6,7 @@ address, pastes a student's output and drops a file in code page 1251 into the
 check, and looks at the page at a phone's width. Saves full-page screenshots
 and reports how long the first table took to appear (not asserted).
 
-Usage: browser_test.py SITE FIXTURES SCREENSHOT_DIR
+Usage: browser_test.py SITE FIXTURES SCREENSHOT_DIR (SERIESLAB_WEB_SITE overrides SITE)
 """
 import base64
 import functools
@@ -26,6 +26,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 SITE, FIXTURES, SHOTS = sys.argv[1:4]
+SITE = os.environ.get("SERIESLAB_WEB_SITE") or SITE
 MAX_SITE_BYTES = 1_000_000
 
 # Entry 3's table as the program prints it: X, SN, SE, Y.
@@ -105,10 +106,12 @@ def table_rows(driver):
 
 def save_full_page(driver, name, width):
     """A screenshot of the whole page, not only of the window, at `width` CSS pixels."""
-    height = driver.execute_script("return document.documentElement.scrollHeight")
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": width, "height": height, "deviceScaleFactor": 1,
-                            "mobile": width < 600})
+    for height in (800, None):  # the page's height at this width, then the page
+        if height is None:
+            height = driver.execute_script("return document.documentElement.scrollHeight")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1,
+                                "mobile": width < 600})
     shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
     with open(os.path.join(SHOTS, name), "wb") as out:
         out.write(base64.b64decode(shot["data"]))

@@ -2,10 +2,10 @@
 # The page's WebAssembly module gives the same answers as the program built for
 # this machine: all 56 tables digit by digit with their SE term counts, the
 # search, and the check's JSON report for every check fixture.
-# Usage: module_test.sh SERIESLAB SITE FIXTURES
+# Usage: module_test.sh SERIESLAB SITE FIXTURES (SERIESLAB_WEB_SITE overrides SITE)
 set -u
 exe=$1
-site=$2
+site=${SERIESLAB_WEB_SITE:-$2}
 fixtures=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
