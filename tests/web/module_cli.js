@@ -2,7 +2,9 @@
 // layout of the program's command line, so that a script can diff the two:
 //   node module_cli.js SITE tables          like `serieslab table all --terms`
 //   node module_cli.js SITE search WORD     like `serieslab search WORD`
-//   node module_cli.js SITE check K FILE    like `serieslab check K FILE --json`
+//   node module_cli.js SITE check OUT K FILE [K FILE ...]
+//                                           like `serieslab check K FILE --json`
+//                                           for each FILE, into OUT/FILE's name
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -35,7 +37,12 @@ createSeriesLab({ wasmBinary: fs.readFileSync(path.resolve(site, "serieslab.wasm
   let out;
   if (command === "tables") out = tables(lab);
   else if (command === "search") out = search(lab, args[0]);
-  else if (command === "check") out = lab.check(Number(args[0]), fs.readFileSync(args[1]));
-  else throw new Error("unknown command " + command);
+  else if (command === "check") {
+    // One run for every file: loading the module takes longer than a check.
+    for (let i = 1; i + 1 < args.length; i += 2)
+      fs.writeFileSync(path.join(args[0], path.basename(args[i + 1])),
+                       lab.check(Number(args[i]), fs.readFileSync(args[i + 1])));
+    out = "";
+  } else throw new Error("unknown command " + command);
   process.stdout.write(out);
 });

@@ -42,17 +42,24 @@ done
 
 # The check: the whole JSON report, code pages included. A fixture named
 # ..._K.txt is output for entry K, the others are for entry 3.
-checked=0
+mkdir "$work/native-checks" "$work/module-checks"
+jobs=()
 for file in "$fixtures"/*; do
   name=$(basename "$file")
   entry=3
   [[ $name =~ _([0-9]+)\.[a-z]+$ ]] && entry=${BASH_REMATCH[1]}
-  "$exe" check "$entry" "$file" --json >"$work/native" 2>/dev/null
-  module check "$entry" "$file" >"$work/module" || fail "module check $entry $name"
-  diff -u "$work/native" "$work/module" >"$work/diff" || fail "check $entry $name differs: $(head -20 "$work/diff")"
+  "$exe" check "$entry" "$file" --json >"$work/native-checks/$name" 2>/dev/null
+  jobs+=("$entry" "$file")
+done
+[ ${#jobs[@]} -gt 0 ] || fail "no check fixtures in $fixtures"
+module check "$work/module-checks" "${jobs[@]}" || fail "module check"
+checked=0
+for native in "$work/native-checks"/*; do
+  name=$(basename "$native")
+  diff -u "$native" "$work/module-checks/$name" >"$work/diff" ||
+    fail "check of $name differs: $(head -20 "$work/diff")"
   checked=$((checked + 1))
 done
-[ "$checked" -gt 0 ] || fail "no check fixtures in $fixtures"
 
 [ "$failures" -eq 0 ] && echo "module answers as the program does: 616 rows, search, $checked checks"
 exit $((failures > 0))
