@@ -65,6 +65,22 @@
     showList(found);
   }
 
+  // Up and down arrows move through the list, and from the search box into it.
+  function moveInList(event) {
+    const links = Array.from($("catalogue").querySelectorAll("a"));
+    if (links.length === 0) return;
+    const at = links.indexOf(document.activeElement);
+    let next;
+    if (event.key === "ArrowDown") next = at < 0 ? 0 : Math.min(at + 1, links.length - 1);
+    else if (event.key === "ArrowUp" && at >= 0) next = at - 1;
+    else if (event.key === "Home" && at >= 0) next = 0;
+    else if (event.key === "End" && at >= 0) next = links.length - 1;
+    else return;
+    event.preventDefault();
+    if (next < 0) $("query").focus();
+    else links[next].focus();
+  }
+
   function openFirstMatch(event) {
     event.preventDefault();
     const first = $("catalogue").querySelector("a");
@@ -94,11 +110,15 @@
 
   // ---- The value table ----
 
+  // What the address asks for: an entry's number after "#", or nothing. Any
+  // other "#name" is an anchor on the page and changes nothing.
+  const kNoEntry = -1;
+  const kAnchor = -2;
   function entryFromHash() {
-    const match = /^#(\d{1,3})$/.exec(location.hash);
-    if (!match) return -1;
-    const k = parseInt(match[1], 10);
-    return k < kEntryCount ? k : -1;
+    if (location.hash === "" || location.hash === "#") return kNoEntry;
+    if (!/^#\d+$/.test(location.hash)) return kAnchor;
+    const k = parseInt(location.hash.slice(1), 10);
+    return k < kEntryCount ? k : kNoEntry;
   }
 
   function parameterLine(params) {
@@ -157,7 +177,9 @@
   // An entry opened by its address: its heading takes the focus, and the page
   // scrolls to it where it is out of sight (below the catalogue on a phone).
   function onHashChange() {
-    showEntry(entryFromHash());
+    const k = entryFromHash();
+    if (k === kAnchor) return;
+    showEntry(k);
     if (shownEntry < 0) return;
     const title = $("table-title");
     title.focus({ preventScroll: true });
@@ -265,14 +287,60 @@
     out.replaceChildren(...nodes);
   }
 
+  // The check runs in a worker of its own where the browser allows one, else
+  // here. Only the answer to the latest request is shown.
+  let checker = null;
+  let lastRequest = 0;
+  const pending = new Map(); // request id -> {entry, input, resolve}
+
+  function startChecker() {
+    try {
+      checker = new Worker("check_worker.js");
+    } catch (error) {
+      return;
+    }
+    checker.onmessage = (event) => {
+      const request = pending.get(event.data.id);
+      pending.delete(event.data.id);
+      if (request) request.resolve(event.data.json);
+    };
+    // A worker that cannot start: what it was asked is checked here instead.
+    checker.onerror = () => {
+      checker = null;
+      document.documentElement.dataset.checkedIn = "page";
+      for (const request of pending.values()) request.resolve(lab.check(request.entry, request.input));
+      pending.clear();
+    };
+  }
+
+  // Where the last check ran ("worker" or "page"), for the browser test.
+  function checkJson(entry, input) {
+    document.documentElement.dataset.checkedIn = checker ? "worker" : "page";
+    if (!checker) return Promise.resolve(lab.check(entry, input));
+    const id = ++lastRequest;
+    return new Promise((resolve) => {
+      pending.set(id, { entry, input, resolve });
+      checker.postMessage({ id, entry, input });
+    });
+  }
+
   // Text from the box reaches the check as UTF-8; a file's bytes go as they
   // are, and the check finds their encoding itself.
   function runCheck(input) {
-    if (shownEntry < 0) return null;
-    const report = JSON.parse(lab.check(shownEntry, input));
-    showReport(report);
-    return report;
+    if (shownEntry < 0) return Promise.resolve(null);
+    const request = ++runCheck.count;
+    const out = $("report");
+    out.setAttribute("aria-busy", "true");
+    out.replaceChildren(element("p", "hint", "Проверка…"));
+    return checkJson(shownEntry, input).then((json) => {
+      if (request !== runCheck.count) return null; // a newer check is on its way
+      const report = JSON.parse(json);
+      out.removeAttribute("aria-busy");
+      showReport(report);
+      return report;
+    });
   }
+  runCheck.count = 0;
 
   function checkFile(file) {
     if (!file) return;
@@ -283,11 +351,12 @@
     }
     file.arrayBuffer().then((buffer) => {
       const bytes = new Uint8Array(buffer);
-      const report = runCheck(bytes);
-      if (report && report.status !== 2) {
-        const decoderName = { "utf-8": "utf-8", "windows-1251": "windows-1251", "cp866": "ibm866" }[report.encoding];
-        if (decoderName) $("student").value = new TextDecoder(decoderName).decode(bytes);
-      }
+      // The box shows the text the check read, decoded as the check found it.
+      runCheck(bytes).then((report) => {
+        const decoderName = report && { "utf-8": "utf-8", "windows-1251": "windows-1251", "cp866": "ibm866" }[report.encoding];
+        if (report && report.status !== 2 && decoderName)
+          $("student").value = new TextDecoder(decoderName).decode(bytes);
+      });
     });
   }
 
@@ -304,17 +373,23 @@
       checkFile(event.target.files[0]);
       event.target.value = "";
     });
-    box.addEventListener("dragover", (event) => {
-      if (!event.dataTransfer.types.includes("Files")) return;
+    // A file dropped anywhere on the page is checked, rather than opened by
+    // the browser in place of the page. Dropped text goes into the box, whose
+    // input event checks it.
+    const hasFiles = (event) => event.dataTransfer && event.dataTransfer.types.includes("Files");
+    window.addEventListener("dragover", (event) => {
+      if (!hasFiles(event)) return;
       event.preventDefault();
       box.classList.add("dropping");
     });
-    box.addEventListener("dragleave", () => box.classList.remove("dropping"));
-    box.addEventListener("drop", (event) => {
+    window.addEventListener("dragleave", (event) => {
+      if (event.relatedTarget === null) box.classList.remove("dropping");
+    });
+    window.addEventListener("drop", (event) => {
       box.classList.remove("dropping");
-      if (event.dataTransfer.files.length === 0) return; // dropped text: the input event checks it
+      if (!hasFiles(event)) return;
       event.preventDefault();
-      checkFile(event.dataTransfer.files[0]);
+      if (shownEntry >= 0) checkFile(event.dataTransfer.files[0]);
     });
   }
 
@@ -327,8 +402,11 @@
     showList(catalogue);
     $("search-form").addEventListener("submit", openFirstMatch);
     $("query").addEventListener("input", search);
+    $("query").addEventListener("keydown", moveInList);
+    $("catalogue").addEventListener("keydown", moveInList);
     $("number-form").addEventListener("submit", openNumber);
     setUpCheck();
+    startChecker();
     window.addEventListener("hashchange", onHashChange);
     onHashChange();
     window.seriesLabTimings.ready = performance.now();

@@ -131,6 +131,10 @@ def search_and_table(driver, base):
     found = catalogue_numbers(driver)
     expect(found == [10, 11, 12, 13, 38, 40, 51], "search 'sqrt' lists 10 11 12 13 38 40 51, not %s" % found)
 
+    # Down arrow from the box into the list, down once more, Enter: entry 11.
+    query.send_keys(Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ENTER)
+    wait(driver, lambda d: d.execute_script("return location.hash") == "#11", "arrows and Enter to open entry 11")
+
     query.clear()
     query.send_keys("SIN")
     status = driver.find_element(By.ID, "search-status").text
@@ -187,6 +191,8 @@ def check_report(driver, base):
     expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
     report_rows = driver.find_elements(By.CSS_SELECTOR, "#report tbody tr")
     expect(len(report_rows) == 11, "the report has a row for each of the 11 rows, not %d" % len(report_rows))
+    checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
+    expect(checked_in == "worker", "the check ran in its worker, not in %r" % checked_in)
     save_full_page(driver, "desktop-check.png", 1280)
 
     # A file in code page 1251 dropped on the box: its bytes reach the check,
@@ -224,6 +230,9 @@ def address_and_phone(driver, base):
     expect("отсутствует" in driver.find_element(By.ID, "search-status").text, "index.html#99 says the entry is absent")
 
     open_page(driver, base, "index.html#3")
+    driver.find_element(By.CSS_SELECTOR, "a.skip").send_keys(Keys.ENTER)  # an anchor, not an entry
+    expect(driver.find_element(By.ID, "table-view").get_attribute("hidden") is None,
+           "following the skip link keeps the table")
     save_full_page(driver, "desktop.png", 1280)
 
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
