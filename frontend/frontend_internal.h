@@ -7,10 +7,6 @@
 // dash and the formula text.
 void printSearchLine(int k, const char* text);
 
-// Makes entry k the current one and tells whether its formula text holds
-// query (a case-sensitive byte comparison).
-bool formulaHolds(int k, const char* query);
-
 // The command-line mode; argc > 1.
 int runCommandLine(int argc, char** argv);
 
