@@ -11,14 +11,10 @@
 #include "check.h"
 #include "console.h"
 #include "cp1251.h"
+#include "text.h"
 #include "evaluation.h"
 #include "frontend.h"
 #include "frontend_internal.h"
-#include "text.h"
-
-#ifndef SERIESLAB_VERSION
-#define SERIESLAB_VERSION "0"
-#endif
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "serieslab: %s (see 'serieslab --help')\n", message.c_str());
@@ -42,38 +38,6 @@ namespace {
 
 constexpr int kTextColumn = 14;
 constexpr auto kNothingFound = Cp1251Text(u8"По Вашему запросу '%s' ничего не найдено");
-
-constexpr const char* kUsage =
-    "Usage: serieslab                      the interactive program (needs a terminal)\n"
-    "       serieslab table K [--terms] [--csv]  the value table of entry K (0 to 55)\n"
-    "       serieslab table all [--terms] [--csv]  all 56 tables, one after another\n"
-    "       serieslab terms K X [--double] [--all]  every term of entry K's series at x = X\n"
-    "       serieslab terms K --row I [--double] [--all]  the same at the x of row I (0 to 10)\n"
-    "       serieslab plot K [--error] [--svg FILE]  a picture of Y, SN and SE over [a, b]\n"
-    "       serieslab search WORD          the entries whose formula holds WORD\n"
-    "       serieslab list                 the whole catalogue\n"
-    "       serieslab check K [FILE] [--json]  compare a student's output for entry K\n"
-    "                                      (from FILE or standard input) with its table\n"
-    "       serieslab --help | --version\n"
-    "\n"
-    "table: --terms adds to every row the number of terms that SE summed; --csv prints\n"
-    "  entry, x, SN, SE, Y and that number as comma-separated values, each value the\n"
-    "  shortest decimal that reads back as the table's float.\n"
-    "terms: one line per term from N0 on: n, the term, SN's and SE's running sums, and\n"
-    "  a mark on the term that ends SE; then the row as the table prints it. X is taken\n"
-    "  as a float, as the table takes it, and may lie outside [a, b]. --double sums as a\n"
-    "  program in double does. On a terminal a long series shows its first 20 and last\n"
-    "  10 terms; --all shows every one.\n"
-    "plot: the curves in the terminal (braille dots in colour where it shows UTF-8,\n"
-    "  marks * + o without colour, with NO_COLOR or into a file); --error draws |SN - Y|\n"
-    "  and |SE - Y| on a logarithmic scale; --svg FILE writes the picture as SVG, with\n"
-    "  the table's points marked, instead.\n"
-    "\n"
-    "Examples:\n"
-    "  serieslab terms 3 --row 10         how SN and SE reach the last row of table 3\n"
-    "  serieslab plot 52 --error          where the sums of entry 52 are good\n"
-    "  serieslab plot 3 --svg entry3.svg  a picture for the lab report\n"
-    "  serieslab table all --csv > tables.csv\n";
 
 // Row `row` of the screen from the text column on, without trailing blanks, in UTF-8.
 std::string screenLine(int row) {
@@ -114,6 +78,7 @@ std::vector<int> matchingEntries(const char* query) {
   return entries;
 }
 
+
 int tableCommand(const std::vector<std::string_view>& args) {
   bool withTerms = false, csv = false;
   std::vector<std::string_view> operands;
@@ -127,7 +92,8 @@ int tableCommand(const std::vector<std::string_view>& args) {
     else
       operands.push_back(arg);
   }
-  if (operands.size() != 1) return usageError("table needs an entry number from 0 to 55, or 'all'");
+  if (operands.size() != 1)
+    return usageError("table needs an entry number from 0 to 55, or 'all'");
   std::vector<int> entries;
   if (operands[0] == "all") {
     for (int k = 0; k < kVariantCount; ++k) entries.push_back(k);
@@ -198,10 +164,9 @@ int runCommandLine(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 2, argv + argc);
   int status = 0;
   if (command == "--help" || command == "-h") {
-    std::printf("serieslab: value tables of series for the laboratory exercise on loops.\n\n%s",
-                kUsage);
+    std::fputs(helpText(), stdout);
   } else if (command == "--version") {
-    std::printf("serieslab %s\n", SERIESLAB_VERSION);
+    std::fputs(versionText().c_str(), stdout);
   } else if (command == "table") {
     status = tableCommand(args);
   } else if (command == "search") {
