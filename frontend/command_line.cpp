@@ -11,10 +11,10 @@
 #include "check.h"
 #include "console.h"
 #include "cp1251.h"
-#include "text.h"
 #include "evaluation.h"
 #include "frontend.h"
 #include "frontend_internal.h"
+#include "text.h"
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "serieslab: %s (see 'serieslab --help')\n", message.c_str());
@@ -78,7 +78,6 @@ std::vector<int> matchingEntries(const char* query) {
   return entries;
 }
 
-
 int tableCommand(const std::vector<std::string_view>& args) {
   bool withTerms = false, csv = false;
   std::vector<std::string_view> operands;
@@ -92,8 +91,7 @@ int tableCommand(const std::vector<std::string_view>& args) {
     else
       operands.push_back(arg);
   }
-  if (operands.size() != 1)
-    return usageError("table needs an entry number from 0 to 55, or 'all'");
+  if (operands.size() != 1) return usageError("table needs an entry number from 0 to 55, or 'all'");
   std::vector<int> entries;
   if (operands[0] == "all") {
     for (int k = 0; k < kVariantCount; ++k) entries.push_back(k);

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-
 // Writes one line of the search result at the cursor: the entry number, a
 // dash and the formula text.
 void printSearchLine(int k, const char* text);

@@ -28,9 +28,10 @@ std::string shortestFloat(float v);
 
 // ---- Terms: serieslab terms K X ----
 
-// The most terms SE takes here: far more than any entry needs inside its
-// interval (10 000), few enough that a series diverging at x ends in moments.
-inline constexpr int kTermsCap = 100000;
+// The most terms SE takes here: twice what any entry needs inside its
+// interval (10 001), few enough that a series diverging at x ends in moments
+// even where each term computes factorials from scratch.
+inline constexpr int kTermsCap = 20000;
 
 struct TermLine {
   int n;
@@ -53,7 +54,7 @@ struct TermsReport {
   std::vector<TermLine> lines;
   double sn, se, y;
   int snTerms, seTerms;
-  bool seComplete;  // false when SE reached kTermsCap (or cap) before a term fell below E
+  bool seComplete;  // false when SE reached the cap, or NaN, before a term fell below E
 };
 
 // Every term of entry k at x, with SN's and SE's running sums: in float as

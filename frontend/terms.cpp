@@ -80,6 +80,7 @@ void computeInDouble(VariantFn entry, TermsReport& r, int cap) {
       seOpen = !line.endsSe;
     }
     r.lines.push_back(line);
+    if (seOpen && std::isnan(se)) break;  // as the float sum stops
   }
   r.sn = sn;
   r.se = se;
@@ -101,11 +102,7 @@ std::string formatTableRow(const ValueRow& row) {
 }
 
 std::string formatParameters(const SeriesParamsRecord& p) {
-  const auto adaptive = [](double v, int cap) {
-    const int decimals = adaptiveDecimals(v, cap);
-    return printed(decimals <= 10 ? ("%." + std::to_string(decimals) + "f").c_str() : "%.20f", v);
-  };
-  return "a=" + adaptive(p.a, 5) + " b=" + adaptive(p.b, 5) + " E=" + adaptive(p.E, 9) +
+  return "a=" + adaptiveText(p.a, 5) + " b=" + adaptiveText(p.b, 5) + " E=" + adaptiveText(p.E, 9) +
          " N=" + std::to_string(p.N) + " N0=" + std::to_string(p.N0);
 }
 
@@ -169,7 +166,10 @@ std::string formatTerms(const TermsReport& r, int keepFirst, int keepLast) {
   }
 
   out += "\n";
-  if (!r.seComplete)
+  if (!r.seComplete && std::isnan(r.se))
+    out += "SE стала NaN на члене n = " + std::to_string(p.N0 + r.seTerms - 1) +
+           " и числом уже не станет: при этом x ряд расходится.\n";
+  else if (!r.seComplete)
     out += "SE не кончилась и за " + std::to_string(r.seTerms) +
            " членов: ни один не стал меньше E, при этом x ряд, видно, расходится.\n";
   out += "SN: членов " + std::to_string(r.snTerms);

@@ -16,24 +16,53 @@ _serieslab() {
   entries=$(printf '%s ' {0..55})
 
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "table search list check --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "table terms plot search list check --help --version" -- "$cur")
     return
   fi
-  # The operands typed so far after the command, and the options.
+  # The operands typed so far after the command, and the options (the value
+  # that follows --row or --svg is neither).
   local operands=0 options="" i
   for ((i = 2; i < cword; i++)); do
     case ${words[i]} in
+      --row | --svg)
+        options+=" ${words[i]}"
+        i=$((i + 1))
+        ;;
       -?*) options+=" ${words[i]}" ;;
       *) operands=$((operands + 1)) ;;
     esac
   done
+  local prev_word=${words[cword - 1]}
   local candidates=""
   case ${words[1]} in
     table)
       if [[ $cur == -* ]] || ((operands >= 1)); then
-        candidates="--terms"
+        candidates="--terms --csv"
       else
         candidates="all $entries"
+      fi
+      ;;
+    terms)
+      if [[ $prev_word == --row ]]; then
+        candidates=$(printf '%s ' {0..10})
+      elif [[ $cur == -* ]] || ((operands >= 1)); then
+        candidates="--row --double --all"
+      else
+        candidates=$entries
+      fi
+      ;;
+    plot)
+      if [[ $prev_word == --svg ]]; then
+        if declare -F _filedir >/dev/null; then
+          _filedir
+        else
+          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        fi
+        return
+      elif [[ $cur == -* ]] || ((operands >= 1)); then
+        candidates="--error --svg"
+      else
+        candidates=$entries
       fi
       ;;
     check)

@@ -213,15 +213,26 @@ TEST(Terms, ShortenedListKeepsHeadAndTail) {
 }
 
 TEST(Terms, OutsideTheIntervalNotedAndCapped) {
-  // 1/(1+x*x) at x = 2: the geometric series grows without end.
-  const TermsReport diverging = computeTerms(3, 2.0f, false, 500);
-  EXPECT_FALSE(diverging.insideAb);
-  EXPECT_FALSE(diverging.seComplete);
-  EXPECT_EQ(diverging.seTerms, 500);
-  EXPECT_EQ(diverging.lines.size(), 500u);
-  const std::string text = formatTerms(diverging);
-  EXPECT_NE(text.find("x вне отрезка [-0.7, 0.9]"), std::string::npos);
+  // 1/(1-x) at x = 1.5: every term larger than the last, the sum infinite.
+  const TermsReport growing = computeTerms(2, 1.5f, false, 500);
+  EXPECT_FALSE(growing.insideAb);
+  EXPECT_FALSE(growing.seComplete);
+  EXPECT_EQ(growing.seTerms, 500);
+  EXPECT_EQ(growing.lines.size(), 500u);
+  const std::string text = formatTerms(growing);
+  EXPECT_NE(text.find("x вне отрезка [-0.9, 0.9]"), std::string::npos);
   EXPECT_NE(text.find("SE не кончилась и за 500 членов"), std::string::npos);
+
+  // atan(x/sqrt(1-x*x)) at x = 5: the terms overflow to inf / inf and the sum turns NaN,
+  // long before the cap; in double as in float.
+  for (bool inDouble : {false, true}) {
+    const TermsReport nan = computeTerms(38, 5.0f, inDouble);
+    EXPECT_FALSE(nan.seComplete);
+    EXPECT_LT(nan.seTerms, 2000);
+    EXPECT_TRUE(std::isnan(nan.se));
+    EXPECT_NE(formatTerms(nan).find("SE стала NaN на члене n = " + std::to_string(nan.seTerms - 1)),
+              std::string::npos);
+  }
 
   // Just past b the series still converges: a note, and an ordinary end.
   const TermsReport past = computeTerms(3, 0.95f, false);
