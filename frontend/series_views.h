@@ -16,9 +16,6 @@
 
 // ---- Shared pieces ----
 
-// How the table prints one row: "X=%9f  SN=%9f  SE=%9f  Y=%9f".
-std::string formatTableRow(const ValueRow& row);
-
 // The parameter line as the table prints it: "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0".
 std::string formatParameters(const SeriesParamsRecord& p);
 
@@ -50,7 +47,7 @@ struct TermsReport {
   float x;
   int tableRow;   // the row of the table whose x this is, or -1
   bool inDouble;  // computed as a program in double computes it
-  bool insideAb;  // a <= x <= b
+  bool insideAb;  // a <= x <= b, or one of the table's own x
   std::vector<TermLine> lines;
   double sn, se, y;
   int snTerms, seTerms;

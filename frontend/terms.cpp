@@ -60,7 +60,7 @@ void computeInDouble(VariantFn entry, TermsReport& r, int cap) {
   const double e = typedValue(p.E);
   const int last = std::max(p.N - 1, p.N0);  // SN's last term, or one line when SN is empty
   double sn = 0, se = 0;
-  bool seOpen = true;
+  bool seOpen = true, seEnded = false;  // SE still adding; SE ended by its own rule
   r.seTerms = 0;
   for (int n = p.N0; (n <= last || seOpen) && n - p.N0 < cap; ++n) {
     TermLine line{};
@@ -77,15 +77,15 @@ void computeInDouble(VariantFn entry, TermsReport& r, int cap) {
       line.hasSe = true;
       ++r.seTerms;
       line.endsSe = std::fabs(line.term) < e;
-      seOpen = !line.endsSe;
+      seEnded = line.endsSe;
+      seOpen = !seEnded && !std::isnan(se);  // as the float sum, SE stops once NaN
     }
     r.lines.push_back(line);
-    if (seOpen && std::isnan(se)) break;  // as the float sum stops
   }
   r.sn = sn;
   r.se = se;
   r.snTerms = std::max(p.N - p.N0, 0);
-  r.seComplete = !seOpen;
+  r.seComplete = seEnded;
   r.y = static_cast<double>(entry(Exact, r.x, 0));
 }
 
@@ -96,10 +96,6 @@ std::string tableRowText(double x, double sn, double se, double y) {
 }
 
 }  // namespace
-
-std::string formatTableRow(const ValueRow& row) {
-  return tableRowText(row.x, row.sn, row.se, row.y);
-}
 
 std::string formatParameters(const SeriesParamsRecord& p) {
   return "a=" + adaptiveText(p.a, 5) + " b=" + adaptiveText(p.b, 5) + " E=" + adaptiveText(p.E, 9) +
@@ -122,10 +118,11 @@ TermsReport computeTerms(int k, float x, bool inDouble, int cap) {
   r.formula = functionText;
   r.x = x;
   r.inDouble = inDouble;
-  r.insideAb = r.params.a <= x && x <= r.params.b;
   const std::vector<float> xs = tableArguments(r.params);
   const auto at = std::find(xs.begin(), xs.end(), x);
   r.tableRow = at == xs.end() ? -1 : static_cast<int>(at - xs.begin());
+  // The table's last x may overshoot b by a rounding; it is the table's all the same.
+  r.insideAb = r.tableRow >= 0 || (r.params.a <= x && x <= r.params.b);
   if (inDouble)
     computeInDouble(entry, r, cap);
   else

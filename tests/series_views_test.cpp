@@ -252,10 +252,16 @@ TEST(Terms, DoubleAgreesWithTheChecksDoubleTable) {
   SeriesRules inDouble;
   inDouble.arithmetic = Arithmetic::Double;
   for (int k = 0; k < kVariantCount; ++k) {
-    for (const ValueRow& row : computeValueTable(k).rows) {
+    const std::vector<ValueRow> rows = computeValueTable(k).rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const ValueRow& row = rows[i];
       const TermsReport r = computeTerms(k, row.x, true);
       const VariantValues v = computeVariantRow(k, row.x, inDouble);
       SCOPED_TRACE("entry " + std::to_string(k) + ", x = " + std::to_string(row.x));
+      // Every x of the table is known as its row, and none is outside [a, b],
+      // though the last may pass b by a rounding (entry 49: 9.100001).
+      EXPECT_EQ(r.tableRow, static_cast<int>(i));
+      EXPECT_TRUE(r.insideAb);
       ASSERT_TRUE(v.finished);
       EXPECT_EQ(r.sn, v.sn);
       EXPECT_EQ(r.se, v.se);
