@@ -225,16 +225,6 @@ void cursesLook(unsigned short attr, attr_t* rendition, short* pair) {
   *pair = look.plain ? 0 : colourPair(look.foreground, look.background);
 }
 
-bool sameScreen(const ConsoleState& a, const ConsoleState& b) {
-  if (a.cursorX != b.cursorX || a.cursorY != b.cursorY || a.cursorType != b.cursorType)
-    return false;
-  for (int r = 0; r < kScreenRows; ++r)
-    for (int c = 0; c < kScreenColumns; ++c)
-      if (a.cells[r][c].ch != b.cells[r][c].ch || a.cells[r][c].attr != b.cells[r][c].attr)
-        return false;
-  return true;
-}
-
 // Sizes the view to the terminal; `followCursor` brings the cursor into it,
 // keeping as much of the top of the screen as possible.
 void fitView(bool followCursor) {
