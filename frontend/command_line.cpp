@@ -11,10 +11,10 @@
 #include "check.h"
 #include "console.h"
 #include "cp1251.h"
-#include "text.h"
 #include "evaluation.h"
 #include "frontend.h"
 #include "frontend_internal.h"
+#include "text.h"
 
 #ifndef SERIESLAB_VERSION
 #define SERIESLAB_VERSION "0"
@@ -55,7 +55,7 @@ void printTable(int k, bool withTerms) {
     std::string line = screenLine(row);
     if (withTerms && row >= firstDataRow)
       line += "  terms=" + std::to_string(table.rows[row - firstDataRow].seTerms);
-    std::printf("%s\n", line.c_str());
+    writeText(stdout, line + "\n");
   }
 }
 
@@ -65,7 +65,7 @@ void printSearchLines(const std::vector<int>& entries) {
     gotoXY(kTextColumn, 1);
     variantTable[k](Init, 0, 0);
     printSearchLine(k, functionText);
-    std::printf("%s\n", screenLine(1).c_str());
+    writeText(stdout, screenLine(1) + "\n");
   }
 }
 
@@ -77,7 +77,7 @@ std::vector<int> matchingEntries(const char* query) {
 }
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "serieslab: %s (see 'serieslab --help')\n", message.c_str());
+  writeText(stderr, "serieslab: " + message + " (see 'serieslab --help')\n");
   return 2;
 }
 
@@ -122,9 +122,9 @@ int searchCommand(const std::vector<std::string_view>& args) {
   const std::string query(args[0]);
   const std::vector<int> entries = matchingEntries(query.c_str());
   if (entries.empty()) {
-    const std::string message = cp866ToUtf8(toConsoleText(kNothingFound.c_str()));
-    std::fprintf(stderr, message.c_str(), query.c_str());
-    std::fprintf(stderr, "\n");
+    std::string message = cp866ToUtf8(toConsoleText(kNothingFound.c_str()));
+    message.replace(message.find("%s"), 2, query);
+    writeText(stderr, message + "\n");
     return 1;
   }
   printSearchLines(entries);

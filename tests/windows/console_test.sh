@@ -143,6 +143,16 @@ case $case_name in
     keys Escape
     expect_exit 0
     ;;
+  command_line)
+    # In a console window the command-line mode writes characters, not UTF-8
+    # bytes, and takes its arguments in any script.
+    tmx new-session -d -x 80 -y 30 \
+      "env LC_ALL=C.UTF-8 $command table 3; $command search синус; echo \"exit status \$?\"; exec sleep 600"
+    wait_for "exit status 1" 90
+    screen | grep -qxF "Таблица значений функции 1/(1+x*x):" || fail "no table heading"
+    screen | grep -qxF "${last_row#             }" || fail "no last row"
+    screen | grep -qxF "По Вашему запросу 'синус' ничего не найдено" || fail "no message"
+    ;;
   *)
     echo "unknown case $case_name"
     exit 2
