@@ -303,9 +303,11 @@ int readKey() {
     DWORD count = 0;
     if (!ReadConsoleInputW(state.input, &record, 1, &count)) return kKeyEndOfInput;
     if (count == 0) continue;
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+    if (record.EventType != KEY_EVENT) {
+      // A new buffer size, or focus and menu events, which a classic console
+      // sends around the resizing of its window: the window may have changed.
       applyResize();
-    } else if (record.EventType == KEY_EVENT) {
+    } else {
       const int code = consoleKey(record.Event.KeyEvent);
       if (code == 0) continue;
       const WORD times = record.Event.KeyEvent.wRepeatCount;

@@ -32,8 +32,8 @@ type_text() { tmx send-keys -l -- "$1"; }
 # Waits up to $2 seconds (default 20; wine is slow on a busy machine) for a
 # text to appear anywhere on the terminal.
 wait_for() {
-  local i
-  for ((i = 0; i < ${2:-20} * 10; ++i)); do
+  local deadline=$((SECONDS + ${2:-20}))
+  while ((SECONDS < deadline)); do
     screen | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -152,6 +152,16 @@ case $case_name in
     screen | grep -qxF "Таблица значений функции 1/(1+x*x):" || fail "no table heading"
     screen | grep -qxF "${last_row#             }" || fail "no last row"
     screen | grep -qxF "По Вашему запросу 'синус' ничего не найдено" || fail "no message"
+    ;;
+  restore)
+    # EXECUTABLE is console_restore_test: after its settings it opens the
+    # console and ends it with Esc, then with Ctrl-C.
+    tmx new-session -d -x 80 -y 60 "$command; echo \"exit status \$?\"; exec sleep 600"
+    wait_for "Esc" 90
+    keys Escape
+    wait_for "exit status" 30
+    screen | grep -qxF "restore: all passed" || fail "not all restored"
+    wait_for "exit status 0"
     ;;
   *)
     echo "unknown case $case_name"
