@@ -104,15 +104,14 @@ def table_rows(driver):
             for tr in driver.find_elements(By.CSS_SELECTOR, "#values tbody tr")]
 
 
-def save_full_page(driver, name, width):
-    """A screenshot of the whole page, not only of the window, at `width` CSS pixels."""
-    for height in (800, None):  # the page's height at this width, then the page
-        if height is None:
-            height = driver.execute_script("return document.documentElement.scrollHeight")
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": width, "height": height, "deviceScaleFactor": 1,
-                                "mobile": width < 600})
-    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+def save_full_page(driver, name, width, height):
+    """A screenshot of the whole page, not only of the window, in a window of width x height."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+    page_height = driver.execute_script("return document.documentElement.scrollHeight")
+    shot = driver.execute_cdp_cmd("Page.captureScreenshot",
+                                  {"format": "png", "captureBeyondViewport": True,
+                                   "clip": {"x": 0, "y": 0, "width": width, "height": page_height, "scale": 1}})
     with open(os.path.join(SHOTS, name), "wb") as out:
         out.write(base64.b64decode(shot["data"]))
 
@@ -193,7 +192,9 @@ def check_report(driver, base):
     expect(len(report_rows) == 11, "the report has a row for each of the 11 rows, not %d" % len(report_rows))
     checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
     expect(checked_in == "worker", "the check ran in its worker, not in %r" % checked_in)
-    save_full_page(driver, "desktop-check.png", 1280)
+    save_full_page(driver, "desktop-check.png", 1280, 900)
+    save_full_page(driver, "phone-check.png", 375, 740)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     # A file in code page 1251 dropped on the box: its bytes reach the check,
     # which finds the encoding; the box shows the text decoded.
@@ -233,7 +234,7 @@ def address_and_phone(driver, base):
     driver.find_element(By.CSS_SELECTOR, "a.skip").send_keys(Keys.ENTER)  # an anchor, not an entry
     expect(driver.find_element(By.ID, "table-view").get_attribute("hidden") is None,
            "following the skip link keeps the table")
-    save_full_page(driver, "desktop.png", 1280)
+    save_full_page(driver, "desktop.png", 1280, 900)
 
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": 375, "height": 740, "deviceScaleFactor": 1, "mobile": True})
@@ -243,7 +244,7 @@ def address_and_phone(driver, base):
         " document.querySelector('#table-view .scroll').clientWidth]")
     expect(overflow[0] <= overflow[1], "at 375 px the page does not scroll sideways: %s" % overflow)
     expect(overflow[2] <= overflow[3], "at 375 px the value table fits without scrolling: %s" % overflow)
-    save_full_page(driver, "phone.png", 375)
+    save_full_page(driver, "phone.png", 375, 740)
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
