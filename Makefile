@@ -4,7 +4,9 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize fuzz build web bench prerequisites clean
+PREFIX ?= /usr/local
+
+.PHONY: run test test-sanitize test-windows windows fuzz build web bench install package prerequisites clean
 
 # The sanitizer run: any report ends the process with a failure (abort), and
 # leaks count as failures.
@@ -21,10 +23,12 @@ run: build
 WEB_BUILD ?= $(BUILD)-web
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-# Every test (the page's among them), then every test again under the sanitizers.
+# Every test (the page's among them), then every test again under the sanitizers,
+# then the Windows executable's tests under wine.
 test: build web
 	cd $(BUILD) && SERIESLAB_WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
+	$(MAKE) --no-print-directory test-windows
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: prerequisites web
@@ -39,6 +43,18 @@ fuzz: prerequisites
 	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DSERIESLAB_SANITIZE=ON -DSERIESLAB_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 	$(SANITIZER_ENV) ./tests/fuzz/run-fuzzers $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# serieslab.exe for Windows, cross-compiled with mingw-w64 into $(BUILD)-windows.
+windows: prerequisites
+	@test -f $(BUILD)-windows/CMakeCache.txt || cmake -S . -B $(BUILD)-windows \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/toolchain.cmake \
+	  -DSERIESLAB_NATIVE_PROGRAM=$(CURDIR)/$(BUILD)/serieslab $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-windows -j $(JOBS)
+
+# The Windows executable's tests under wine; one compares its tables with the
+# native build's.
+test-windows: build windows
+	cd $(BUILD)-windows && ctest --output-on-failure -j $(JOBS)
 
 build: prerequisites
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -55,8 +71,20 @@ bench: prerequisites
 	cmake --build $(BUILD)-bench -j $(JOBS) --target serieslab_bench
 	./$(BUILD)-bench/bench/serieslab_bench
 
+# The program, its manual page and its bash completion under PREFIX, inside
+# DESTDIR when that is given (make install PREFIX=/usr DESTDIR=/tmp/root).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The Debian package and the .tar.gz of the installed tree in $(BUILD)/packages,
+# and the zip for Windows when the Windows build (make windows) exists.
+package: build
+	cd $(BUILD) && cpack -B packages
+	cmake --build $(BUILD) --target windows_zip
+	@ls -l $(BUILD)/packages
+
 prerequisites:
 	@./tools/check-prerequisites
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(WEB_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-windows $(WEB_BUILD)
