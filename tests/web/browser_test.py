@@ -45,6 +45,7 @@ ENTRY_3_ROWS = [
 ]
 
 failures = []
+SERVER = None  # the file server, which the last step stops
 
 
 def expect(condition, message):
@@ -248,6 +249,21 @@ def address_and_phone(driver, base):
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
+def offline(driver, base):
+    """Once loaded, the page needs no server: tables, search and check still work."""
+    open_page(driver, base, "index.html#3")
+    wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.checkerReady"),
+         "the check's worker to load its module")
+    SERVER.shutdown()
+    driver.execute_script("location.hash = '#45'")
+    wait(driver, lambda d: d.find_element(By.ID, "table-formula").text == "log(1+x)/x", "entry 45 offline")
+    expect(len(table_rows(driver)) == 11, "entry 45's table offline has 11 rows")
+    paste(driver, driver.find_element(By.ID, "student"), read_fixture("mistake_se_skips_last_term.txt").decode("utf-8"))
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary"), "a check offline")
+    names = [li.get_attribute("data-name") for li in driver.find_elements(By.CSS_SELECTOR, "#report .diagnoses li")]
+    expect(names == ["other-entry"], "entry 3's output checked against entry 45 offline: %s" % names)
+
+
 def browser_errors(driver):
     return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
@@ -258,13 +274,14 @@ def main():
     print("page with its module: %d bytes" % size)
     expect(size < MAX_SITE_BYTES, "the page with its module is under 1 MB: %d bytes" % size)
 
-    server = start_server()
+    global SERVER
+    server = SERVER = start_server()
     profile = tempfile.mkdtemp(prefix="serieslab-chromium-")
     driver = None
     try:
         base = "http://127.0.0.1:%d/" % server.server_address[1]
         driver = start_browser(profile)
-        for step in (search_and_table, check_report, address_and_phone):
+        for step in (search_and_table, check_report, address_and_phone, offline):
             started = time.monotonic()
             try:
                 step(driver, base)
