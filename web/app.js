@@ -138,8 +138,12 @@
     $("values").querySelector("caption").textContent =
       "Значения функции " + table.formula + " и сумм её ряда, " + table.rows.length + " строк";
     const rows = table.rows.map((row) => {
+      // X heads its row, so a screen reader names it with each value.
+      const x = element("th", "", row.x);
+      x.scope = "row";
       const tr = element("tr");
-      for (const value of [row.x, row.sn, row.se, row.y]) tr.append(element("td", "", value));
+      tr.append(x);
+      for (const value of [row.sn, row.se, row.y]) tr.append(element("td", "", value));
       tr.append(element("td", "terms", String(row.terms)));
       return tr;
     });

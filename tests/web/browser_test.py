@@ -101,7 +101,7 @@ def catalogue_numbers(driver):
 
 
 def table_rows(driver):
-    return [tuple(td.text for td in tr.find_elements(By.TAG_NAME, "td"))
+    return [tuple(cell.text for cell in tr.find_elements(By.CSS_SELECTOR, "th, td"))
             for tr in driver.find_elements(By.CSS_SELECTOR, "#values tbody tr")]
 
 
@@ -156,6 +156,8 @@ def search_and_table(driver, base):
     expect(rows == ENTRY_3_ROWS, "entry 3's eleven rows: %s" % rows)
     headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "#values thead th[scope=col]")]
     expect(headers[:4] == ["X", "SN", "SE", "Y"], "column headers: %s" % headers)
+    row_headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "#values tbody th[scope=row]")]
+    expect(row_headers == [row[0] for row in ENTRY_3_ROWS], "each row is headed by its X: %s" % row_headers)
 
     # An entry by its number, the program's "2"; a number outside the catalogue.
     number = driver.find_element(By.ID, "number")
