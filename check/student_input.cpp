@@ -3,32 +3,11 @@
 #include <cstring>
 
 #include "check.h"
-#include "console.h"
+#include "text.h"
 
 namespace {
 
 constexpr int kMaxNumbersPerLine = 12;  // a data row has four to six
-
-bool validUtf8(const std::string& bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    std::size_t follow = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      follow = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      follow = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      follow = 3;
-    } else if (c >= 0x80) {
-      return false;
-    }
-    if (bytes.size() - i - 1 < follow) return false;
-    for (std::size_t k = 1; k <= follow; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    i += 1 + follow;
-  }
-  return true;
-}
 
 // Russian letters А..я in a UTF-8 text: the right code page turns Russian text
 // into letters, the wrong one mostly into box drawing and punctuation.
@@ -267,7 +246,7 @@ const char* encodingName(TextEncoding encoding) {
 }
 
 std::string decodeStudentText(const std::string& bytes, TextEncoding* encoding) {
-  if (validUtf8(bytes)) {
+  if (isValidUtf8(bytes)) {
     *encoding = TextEncoding::Utf8;
     return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
   }

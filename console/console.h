@@ -85,14 +85,6 @@ void clearConsoleBackend();
 // (1-based) from `column` on, as code page 866 bytes.
 std::string screenRowBytes(int row, int column = 1);
 
-// Code page 866 to UTF-8 and back, through iconv. Bytes that do not convert
-// come out as '?'.
-std::string cp866ToUtf8(const std::string& bytes);
-std::string utf8ToCp866(const std::string& text);
-
-// Windows-1251 to UTF-8, through iconv, the same way.
-std::string cp1251ToUtf8(const std::string& bytes);
-
 // ---------------------------------------------------------------------------
 // The user's terminal (terminal.cpp): shows the screen through ncursesw and
 // reads its keys. Smaller terminals show the part of the screen that holds the

@@ -27,6 +27,7 @@
 #include "console.h"
 #include "terminal_caps.h"
 #include "terminal_keys.h"
+#include "text.h"
 
 namespace {
 

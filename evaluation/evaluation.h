@@ -1,8 +1,10 @@
-// The value table of one catalogue entry: its formula, its parameters and, for
-// eleven values of x over [a, b], the partial sum SN, the sum SE taken until a
-// term falls below E, and the exact value Y.
+// The numbers of one catalogue entry's value table: its formula, its
+// parameters and, for eleven values of x over [a, b], the partial sum SN, the
+// sum SE taken until a term falls below E, and the exact value Y. Numbers
+// only: drawing them is the front end's business.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "catalogue.h"
@@ -26,14 +28,37 @@ struct ValueTable {
 // functionText describing entry k.
 ValueTable computeValueTable(int k);
 
-// Draws a computed table at outputRow: header, parameter line, data rows.
-void drawValueTable(const ValueTable& table);
+// The values of x the table steps through for parameters p, a to b.
+std::vector<float> tableArguments(const SeriesParamsRecord& p);
 
-// Computes and draws entry k's table; the program's "2" command.
-void printValueTable(int k);
+// One summation for the table and for whatever shows its work: what a sum came
+// to and how many terms it took.
+struct SeriesSum {
+  float value;
+  int terms;
+  bool complete;  // false when the cap ended it before its own rule did
+};
 
-// Writes v with as many decimals as it needs, at most cap, and a blank.
-void printAdaptive(double v, int cap);
+// Called for every term added: its index, the term as the sum adds it, and the
+// sum after it.
+using TermObserver = std::function<void(int n, long double term, float sum)>;
 
-// The decimals printAdaptive uses for v.
+// SN: terms first .. first + count - 1 of entry at x, each added at extended
+// precision to the float sum.
+SeriesSum partialSum(VariantFn entry, float x, int first, int count,
+                     const TermObserver& observe = {});
+
+// SE: terms from first on, each rounded to float and then added, until one
+// falls below e in magnitude (that one is still added), or cap terms.
+SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
+                        const TermObserver& observe = {});
+
+// More terms than any entry's SE takes inside its interval (10 000 at most);
+// outside it a series may never end.
+inline constexpr int kSeriesTermCap = 1000000;
+
+// One row of entry's table at x, with SE capped at kSeriesTermCap terms.
+ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x);
+
+// The decimals the table gives v: as many as it needs, at most cap.
 int adaptiveDecimals(double v, int cap);

@@ -11,6 +11,7 @@
 #include "check.h"
 #include "console.h"
 #include "cp1251.h"
+#include "text.h"
 #include "evaluation.h"
 #include "frontend.h"
 #include "frontend_internal.h"

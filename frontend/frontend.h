@@ -14,6 +14,16 @@ unsigned recodingCapacity();
 // Clears the console and draws the eight-line frame with title and menu.
 void drawMainScreen();
 
+// Draws a computed value table at outputRow: heading, parameter line, rows.
+struct ValueTable;
+void drawValueTable(const ValueTable& table);
+
+// Computes and draws entry k's table; the program's "2" command.
+void printValueTable(int k);
+
+// Writes v with as many decimals as it needs, at most cap, and a blank.
+void printAdaptive(double v, int cap);
+
 // Lists the entries whose formula text holds query; returns how many.
 int searchFunctions(const char* query);
 

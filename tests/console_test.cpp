@@ -1,4 +1,5 @@
 #include "console.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "console.h"
+#include "text.h"
 
 namespace {
 std::string pendingKeys;

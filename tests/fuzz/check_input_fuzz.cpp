@@ -10,40 +10,11 @@
 
 #include "catalogue.h"
 #include "check.h"
+#include "text.h"
 #include "fuzz_check.h"
 
 namespace {
 
-bool validUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    uint32_t code = lead;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-      code = lead & 0x07;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      extra = 2;
-      code = lead & 0x0F;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-      extra = 1;
-      code = lead & 0x1F;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 // A strict reader of JSON text: true when `json` is exactly one value.
 class JsonReader {
@@ -158,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   TextEncoding encoding;
-  FUZZ_CHECK(validUtf8(decodeStudentText(bytes, &encoding)));
+  FUZZ_CHECK(isValidUtf8(decodeStudentText(bytes, &encoding)));
 
   InputProblem problem = InputProblem::None;
   const CheckReport report = checkStudentOutput(k, bytes, &problem);
@@ -180,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(status == 0 || status == 1);
   if (status == 0) FUZZ_CHECK(matched == report.referenceRows);
 
-  for (const bool colour : {false, true}) FUZZ_CHECK(validUtf8(formatCheckReport(report, colour)));
+  for (const bool colour : {false, true}) FUZZ_CHECK(isValidUtf8(formatCheckReport(report, colour)));
   const std::string json = formatCheckJson(report);
-  FUZZ_CHECK(validUtf8(json));
+  FUZZ_CHECK(isValidUtf8(json));
   FUZZ_CHECK(JsonReader(json).document());
   return 0;
 }

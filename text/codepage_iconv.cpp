@@ -1,9 +1,9 @@
-// Code page 866, the console's bytes, to and from UTF-8, through iconv.
+// Code pages 866 and 1251 to and from UTF-8, through iconv.
 #include <iconv.h>
 
 #include <cerrno>
 
-#include "console.h"
+#include "text.h"
 
 namespace {
 

@@ -1,0 +1,70 @@
+// The value table on the screen: the heading with the formula, the parameter
+// line and one line per row, at outputRow.
+#include "console.h"
+#include "cp1251.h"
+#include "evaluation.h"
+#include "frontend.h"
+
+namespace {
+
+constexpr int kTableColumn = 14;
+constexpr auto kTableHeading = Cp1251Text(u8"Таблица значений функции ");
+
+constexpr const char* kAdaptiveFormats[] = {"%.0f ", "%.1f ", "%.2f ", "%.3f ", "%.4f ", "%.5f ",
+                                            "%.6f ", "%.7f ", "%.8f ", "%.9f ", "%.10f "};
+constexpr const char* kWideFormat = "%.20f ";
+
+void moveToNextRow() {
+  gotoXY(kTableColumn, outputRow++);
+}
+
+}  // namespace
+
+void drawValueTable(const ValueTable& table) {
+  const SeriesParamsRecord& p = table.params;
+  moveToNextRow();
+  setTextAttr(29);
+  conPrintf("%s", toConsoleText(kTableHeading.c_str()));
+  setTextAttr(30);
+  conPrintf("%s", table.text);
+  setTextAttr(23);
+  conPrintf(":");
+
+  ++outputRow;
+  moveToNextRow();
+  const auto label = [](const char* name) {
+    setTextAttr(30);
+    conPrintf("%s", name);
+    setTextAttr(23);
+    conPrintf("=");
+    setTextAttr(26);
+  };
+  label("a");
+  printAdaptive(p.a, 5);
+  label("b");
+  printAdaptive(p.b, 5);
+  label("E");
+  printAdaptive(p.E, 9);
+  label("N");
+  conPrintf("%d ", p.N);
+  label("N0");
+  conPrintf("%d", p.N0);
+
+  ++outputRow;
+  setTextAttr(31);
+  for (const ValueRow& row : table.rows) {
+    moveToNextRow();
+    conPrintf("X=%9f  SN=%9f  SE=%9f  Y=%9f\n", static_cast<double>(row.x),
+              static_cast<double>(row.sn), static_cast<double>(row.se), static_cast<double>(row.y));
+  }
+  setCursorType(0);
+}
+
+void printValueTable(int k) {
+  drawValueTable(computeValueTable(k));
+}
+
+void printAdaptive(double v, int cap) {
+  const int p = adaptiveDecimals(v, cap);
+  conPrintf(p <= 10 ? kAdaptiveFormats[p] : kWideFormat, v);
+}
