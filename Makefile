@@ -40,8 +40,9 @@ build: prerequisites
 
 bench: prerequisites
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSERIESLAB_BENCH=ON
-	cmake --build $(BUILD)-bench -j $(JOBS) --target serieslab_bench
+	cmake --build $(BUILD)-bench -j $(JOBS) --target serieslab_bench terminal_bench
 	./$(BUILD)-bench/bench/serieslab_bench
+	./$(BUILD)-bench/bench/terminal_bench
 
 prerequisites:
 	@./tools/check-prerequisites

@@ -34,6 +34,7 @@ void lineFeed() {
 }
 
 void putByte(unsigned char byte) {
+  ++console.revision;
   switch (byte) {
     case '\n':
       lineFeed();
@@ -51,6 +52,7 @@ void putByte(unsigned char byte) {
 
 // Takes back the last echoed character, also across a wrap.
 void eraseBack() {
+  ++console.revision;
   if (console.cursorX > 1) {
     --console.cursorX;
   } else if (console.cursorY > 1) {
@@ -110,6 +112,7 @@ void clearConsoleBackend() {
 void resetConsole() {
   console.attr = kConsoleAttr;
   console.cursorType = kCursorNormal;
+  ++console.revision;
   clearScreen();
   entryText.clear();
 }
@@ -125,6 +128,7 @@ void clearScreen() {
     for (ScreenCell& cell : row) cell = {' ', console.attr};
   console.cursorX = 1;
   console.cursorY = 1;
+  ++console.revision;
 }
 
 void setTextAttr(int attr) {
@@ -135,6 +139,7 @@ void gotoXY(int column, int row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   console.cursorX = column;
   console.cursorY = row;
+  ++console.revision;
 }
 
 void conWrite(const char* bytes, std::size_t length) {
@@ -196,6 +201,7 @@ int getKey() {
 
 void setCursorType(int type) {
   console.cursorType = type == 0 ? kCursorHidden : kCursorNormal;
+  ++console.revision;
 }
 
 std::string screenRowBytes(int row, int column) {

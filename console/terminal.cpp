@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,7 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kEscapeDelayMs = 25;     // a lone Esc: no byte follows within this time
 constexpr int kSequenceDelayMs = 500;  // the rest of a sequence or character, split across reads
+constexpr long long kBellIntervalMs = 200;  // the bell rings at most this often
 // Recorded; the key reader reports end of input and the program closes the
 // terminal and ends with 128 + the signal.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -76,13 +79,16 @@ struct TerminalState {
   // cells are handed to it; invalid after the view moves or the size changes.
   ScreenCell drawn[kScreenRows][kScreenColumns] = {};
   bool drawnValid = false;
-  int drawnCursor = -1;  // the cursor's curses position (row * COLS + column), or -1 hidden
+  bool screenChanged = false;  // the screen changed since curses was last handed it
+  int drawnCursor = -1;        // the cursor's curses position (row * COLS + column), or -1 hidden
 
   // Keys.
-  std::string input;  // bytes read but not decoded yet
+  std::string input;  // bytes read, decoded up to inputAt
+  std::size_t inputAt = 0;
   std::vector<KeySequence> knownKeys;
   int escapeDelayMs = kEscapeDelayMs;
-  bool inputEnded = false;  // the terminal's input is gone for good
+  bool inputEnded = false;                  // the terminal's input is gone for good
+  long long lastBellMs = -kBellIntervalMs;  // when the bell last rang, monotonic
 
   // Set by the signal handlers.
   volatile sig_atomic_t stopSignal = 0;
@@ -293,9 +299,11 @@ bool sameCell(const ScreenCell& a, const ScreenCell& b) {
 }
 
 // Whether the screen differs from what was shown last, which is then brought
-// up to date.
+// up to date. Most keys change nothing, and the revision says so at once.
 bool takeChanges() {
   ConsoleState& shown = term.lastShown;
+  if (console.revision == shown.revision) return false;
+  shown.revision = console.revision;
   bool changed = console.cursorX != shown.cursorX || console.cursorY != shown.cursorY ||
                  console.cursorType != shown.cursorType;
   shown.cursorX = console.cursorX;
@@ -310,6 +318,7 @@ bool takeChanges() {
     changed = true;
     std::copy(now + c, now + kScreenColumns, before + c);
   }
+  term.screenChanged = term.screenChanged || changed;
   return changed;
 }
 
@@ -375,7 +384,7 @@ void drawCell(int r, int c, const ScreenCell& cell) {
 void draw() {
   const bool whole = !term.drawnValid;
   bool any = whole;
-  for (int r = 0; r < term.viewRows; ++r) {
+  for (int r = 0; r < term.viewRows && (whole || term.screenChanged); ++r) {
     const ScreenCell* row = console.cells[term.viewTop + r] + term.viewLeft;
     ScreenCell* held = term.drawn[r];
     for (int c = 0; c < term.viewColumns; ++c) {
@@ -397,6 +406,7 @@ void draw() {
     if (term.statusLine) drawStatusLine();
     term.drawnValid = true;
   }
+  term.screenChanged = false;
 
   const int row = console.cursorY - 1 - term.viewTop;
   const int column = console.cursorX - 1 - term.viewLeft;
@@ -461,6 +471,8 @@ Wait readInput(int timeoutMs) {
   char bytes[4096];
   const ssize_t length = read(STDIN_FILENO, bytes, sizeof bytes);
   if (length > 0) {
+    term.input.erase(0, term.inputAt);
+    term.inputAt = 0;
     term.input.append(bytes, static_cast<std::size_t>(length));
   } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The end of input, or the terminal gone (EIO after a hangup).
@@ -501,11 +513,12 @@ int readKey() {
     if (term.stopSignal != 0) return kKeyEndOfInput;
     if (term.resizePending != 0) applyResize();
 
-    if (!term.input.empty()) {
+    const std::string_view held = std::string_view(term.input).substr(term.inputAt);
+    if (!held.empty()) {
       const TerminalInput input =
-          decodeTerminalInput(term.input, settled || term.inputEnded, term.knownKeys);
+          decodeTerminalInput(held, settled || term.inputEnded, term.knownKeys);
       if (input.length > 0) {
-        term.input.erase(0, input.length);
+        term.inputAt += input.length;
         settled = false;
         const int code = consoleKey(input);
         if (code != 0) return code;
@@ -517,14 +530,18 @@ int readKey() {
     // Nothing decoded yet: wait for bytes, for ever when none are held, else
     // only as long as the rest of a key may take to come.
     int timeoutMs = -1;
-    if (!term.input.empty())
-      timeoutMs =
-          term.input.size() == 1 && term.input[0] == '\x1b' ? term.escapeDelayMs : kSequenceDelayMs;
+    if (!held.empty()) timeoutMs = held == "\x1b" ? term.escapeDelayMs : kSequenceDelayMs;
     if (readInput(timeoutMs) == Wait::timeout) settled = true;
   }
 }
 
+// A paste far longer than an entry would ring once for every key it refuses.
 void ringBell() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long ms = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+  if (ms - term.lastBellMs < kBellIntervalMs) return;
+  term.lastBellMs = ms;
   beep();
 }
 
@@ -620,6 +637,7 @@ void tearDown(bool leavePicture) {
     end = -1;
   }
   term.input.clear();
+  term.inputAt = 0;
   term.knownKeys.clear();
 }
 
