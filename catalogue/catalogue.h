@@ -31,5 +31,9 @@ extern SeriesParamsRecord SeriesParams;
 extern char functionText[kFunctionTextSize];
 extern const std::array<VariantFn, kVariantCount> variantTable;
 
+// Makes entry k the current one and tells whether its formula text holds
+// query: the search's match, a case-sensitive byte comparison.
+bool formulaHolds(int k, const char* query);
+
 long double factorial(long double v);
 long double doubleFactorial(long double v);

@@ -63,3 +63,8 @@ constexpr std::array<VariantFn, kVariantCount> buildVariantTable() {
 }  // namespace
 
 constinit const std::array<VariantFn, kVariantCount> variantTable = buildVariantTable();
+
+bool formulaHolds(int k, const char* query) {
+  variantTable[k](Init, 0, 0);
+  return std::strstr(functionText, query) != nullptr;
+}

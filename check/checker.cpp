@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "check.h"
@@ -202,9 +203,28 @@ RowPoints gridPoints(const Grids& g, std::size_t j) {
       {static_cast<float>(g.floatMultiplied[j]), static_cast<float>(g.floatAccumulated[j])}};
 }
 
+// Enough significant digits to round any decimal to double correctly, provided
+// that a longer one keeps a last non-zero digit standing for the rest.
+constexpr std::size_t kDecisiveDigits = 800;
+
 double numberValue(const PrintedNumber& n) {
-  std::string text = n.text;
-  std::replace(text.begin(), text.end(), ',', '.');
+  if (n.kind != PrintedNumber::Kind::Finite || n.digits.empty()) {
+    std::string text = n.text;
+    std::replace(text.begin(), text.end(), ',', '.');
+    return std::strtod(text.c_str(), nullptr);
+  }
+  // From the digits, cut to what decides the double: a million printed digits
+  // would take some C libraries' strtod minutes.
+  std::string text = n.negative ? "-" : "";
+  long exponent = n.exponent;
+  if (n.digits.size() > kDecisiveDigits) {
+    text.append(n.digits, 0, kDecisiveDigits);
+    text += '1';
+    exponent += static_cast<long>(n.digits.size() - kDecisiveDigits - 1);
+  } else {
+    text += n.digits;
+  }
+  text += 'e' + std::to_string(exponent);
   return std::strtod(text.c_str(), nullptr);
 }
 
