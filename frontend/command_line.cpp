@@ -3,6 +3,7 @@
 // code the interactive program uses and read back from it, so the two always
 // agree.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,35 +12,91 @@
 #include "check.h"
 #include "console.h"
 #include "cp1251.h"
-#include "text.h"
 #include "evaluation.h"
 #include "frontend.h"
 #include "frontend_internal.h"
+#include "text.h"
 
 namespace {
 
 constexpr int kTextColumn = 14;
 constexpr auto kNothingFound = Cp1251Text(u8"По Вашему запросу '%s' ничего не найдено");
 
-// Row `row` of the screen from the text column on, without trailing blanks, in UTF-8.
-std::string screenLine(int row) {
-  std::string bytes = screenRowBytes(row, kTextColumn);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return cp866ToUtf8(bytes);
+// Code page 866 to UTF-8 a byte at a time, from one conversion of all 128
+// bytes past ASCII: the tables are thousands of lines, most of them ASCII.
+class Cp866Lines {
+ public:
+  Cp866Lines() {
+    std::string upper;
+    for (int b = 0x80; b < 0x100; ++b) upper.push_back(static_cast<char>(b));
+    const std::string utf8 = cp866ToUtf8(upper);
+    std::size_t at = 0;
+    for (std::string& character : utf8_) {
+      std::size_t end = at + 1;
+      while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+      character = utf8.substr(at, end - at);
+      at = end;
+    }
+  }
+
+  // Writes row `row` (1-based) of the console from `column` on, without
+  // trailing blanks, in UTF-8, into `text`, which holds kLineCapacity bytes;
+  // returns the length.
+  std::size_t rowText(int row, int column, char* text) const {
+    const ScreenCell* cells = console.cells[row - 1];
+    int end = kScreenColumns;
+    while (end >= column && cells[end - 1].ch == ' ') --end;
+    std::size_t length = 0;
+    for (int c = column - 1; c < end; ++c) {
+      const unsigned char b = cells[c].ch;
+      if (b < 0x80) {
+        text[length++] = static_cast<char>(b);
+      } else {
+        const std::string& character = utf8_[b - 0x80];
+        std::memcpy(text + length, character.data(), character.size());
+        length += character.size();
+      }
+    }
+    return length;
+  }
+
+  static constexpr std::size_t kLineCapacity = 4 * kScreenColumns;
+
+ private:
+  std::string utf8_[128];
+};
+
+// Prints row `row` of the screen from the text column on, without trailing
+// blanks, in UTF-8, and `suffix`, as one line.
+void printScreenLine(int row, std::string_view suffix = {}) {
+  static const Cp866Lines lines;
+  char text[Cp866Lines::kLineCapacity + 1];
+  std::size_t length = lines.rowText(row, kTextColumn, text);
+  text[length++] = '\n';
+  if (!suffix.empty()) {
+    std::fwrite(text, 1, length - 1, stdout);
+    std::fwrite(suffix.data(), 1, suffix.size(), stdout);
+    std::fwrite("\n", 1, 1, stdout);
+  } else {
+    std::fwrite(text, 1, length, stdout);
+  }
 }
 
+// Drawn on the screen as the program draws it, from the row where the
+// program draws it, and read back from there: no more of the screen than the
+// table needs is cleared or read.
 void printTable(int k, bool withTerms) {
   resetConsole();
-  drawMainScreen();
+  outputRow = kFirstOutputRow;
   const int firstRow = outputRow;
   const ValueTable table = computeValueTable(k);
   drawValueTable(table);
   const int firstDataRow = outputRow - static_cast<int>(table.rows.size());
   for (int row = firstRow; row < outputRow; ++row) {
-    std::string line = screenLine(row);
     if (withTerms && row >= firstDataRow)
-      line += "  terms=" + std::to_string(table.rows[row - firstDataRow].seTerms);
-    std::printf("%s\n", line.c_str());
+      printScreenLine(row, "  terms=" + std::to_string(table.rows[row - firstDataRow].seTerms));
+    else
+      printScreenLine(row);
   }
 }
 
@@ -49,7 +106,7 @@ void printSearchLines(const std::vector<int>& entries) {
     gotoXY(kTextColumn, 1);
     variantTable[k](Init, 0, 0);
     printSearchLine(k, functionText);
-    std::printf("%s\n", screenLine(1).c_str());
+    printScreenLine(1);
   }
 }
 
