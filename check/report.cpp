@@ -11,6 +11,7 @@
 
 #include "check.h"
 #include "evaluation.h"
+#include "text.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ std::string formatCheckJson(const CheckReport& report) {
 
 bool readCheckInput(const std::string& path, std::string* bytes, std::string* error) {
   const bool standardInput = path.empty() || path == "-";
-  const std::string name = standardInput ? "стандартный ввод" : path;
+  const std::string name = standardInput ? "стандартный ввод" : printableText(path);
   FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = "не удаётся открыть " + name + ": " + std::strerror(errno);

@@ -16,3 +16,9 @@ std::string cp1251ToUtf8(const std::string& bytes);
 // Whether bytes are well-formed UTF-8: no stray continuation bytes, no cut-off
 // sequences, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
+
+// Text from outside (a file name, a typed word) for a message: valid UTF-8
+// with no control characters in it, so that nothing of it reaches a terminal
+// as a command. Control characters and bytes that are not UTF-8 are shown as
+// \xHH, everything else as it is.
+std::string printableText(std::string_view bytes);
