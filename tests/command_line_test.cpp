@@ -310,9 +310,26 @@ TEST(CommandLine, SearchWithoutMatchesSaysSoOnStderr) {
 }
 
 TEST(CommandLine, WrongArgumentsGetOneLineAndStatusTwo) {
-  for (const char* args : {"table 56", "table -1", "table x", "table 3.0", "table", "table 3 4",
-                           "table 3 --bogus", "search", "search a b", "list x", "frobnicate",
-                           "table 056", "table 99999999999999999999"}) {
+  for (const char* args : {"table 56",
+                           "table -1",
+                           "table x",
+                           "table 3.0",
+                           "table",
+                           "table 3 4",
+                           "table 3 --bogus",
+                           "search",
+                           "search a b",
+                           "list x",
+                           "frobnicate",
+                           "table 056",
+                           "table 99999999999999999999",
+                           "--help table",
+                           "--version 1",
+                           "-h x",
+                           "check 3 ''",
+                           "check --json 3 ''",
+                           "table --bogus 3",
+                           "check 3 --terms"}) {
     const Outcome run = serieslab(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out, "") << args;
@@ -327,16 +344,6 @@ TEST(CommandLine, OptionsStandAnywhere) {
   // After "--" a word is an operand, and a word with one dash always is.
   EXPECT_EQ(serieslab("search -- --terms").err, "По Вашему запросу '--terms' ничего не найдено\n");
   EXPECT_NE(serieslab("search -x").out.find("pow(e,-x)"), std::string::npos);
-}
-
-TEST(CommandLine, MoreWrongArgumentsGetOneLineAndStatusTwo) {
-  for (const char* args : {"--help table", "--version 1", "-h x", "check 3 ''", "check --json 3 ''",
-                           "table --bogus 3", "check 3 --terms"}) {
-    const Outcome run = serieslab(args);
-    EXPECT_EQ(run.status, 2) << args;
-    EXPECT_EQ(run.out, "") << args;
-    EXPECT_EQ(lines(run.err).size(), 1u) << args << ": " << run.err;
-  }
 }
 
 // A word that reaches a message on the terminal never carries an escape
