@@ -167,7 +167,7 @@ std::string formatCheckJson(const CheckReport& report) {
 
 bool readCheckInput(const std::string& path, std::string* bytes, std::string* error) {
   const bool standardInput = path.empty() || path == "-";
-  const std::string name = standardInput ? "стандартный ввод" : path;
+  const std::string name = standardInput ? "стандартный ввод" : printableText(path);
   FILE* file = standardInput ? stdin : openFile(path, "rb");
   if (file == nullptr) {
     *error = "не удаётся открыть " + name + ": " + std::strerror(errno);

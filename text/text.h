@@ -36,3 +36,9 @@ std::vector<std::string> programArguments(int argc, char** argv);
 
 // std::fopen for a file named in UTF-8.
 std::FILE* openFile(const std::string& utf8Name, const char* mode);
+
+// Text from outside (a file name, a typed word) for a message: valid UTF-8
+// with no control characters in it, so that nothing of it reaches a terminal
+// as a command. Control characters and bytes that are not UTF-8 are shown as
+// \xHH, everything else as it is.
+std::string printableText(std::string_view bytes);
