@@ -31,5 +31,27 @@ extern SeriesParamsRecord SeriesParams;
 extern char functionText[kFunctionTextSize];
 extern const std::array<VariantFn, kVariantCount> variantTable;
 
+// One catalogue entry as data, as its family file writes it. x reaches exact
+// and term already widened, so no formula can fall back to float arithmetic.
+// The entries whose formulas use pi take it as a parameter as well: piExact
+// and piTerm are those formulas (nullptr where pi does not enter), and exact
+// and term call them with kPi. So a caller can compute an entry with another
+// pi (M_PI, 3.14) from the very same formula.
+struct EntryDefinition {
+  float a, b, E;
+  int N, N0;
+  const char* text;
+  long double (*exact)(long double x);
+  long double (*term)(long double x, int n);
+  long double (*piExact)(long double x, long double pi) = nullptr;
+  long double (*piTerm)(long double x, int n, long double pi) = nullptr;
+};
+
+// Entry k's definition (0 <= k < kVariantCount), read without Init or globals.
+const EntryDefinition& catalogueEntry(int k);
+
+// n! and n!! for whole n, each product taken in the same order as the
+// recursion v * (v - 1)! would; constant time for n up to where long double
+// overflows. Any other v (not whole) is multiplied out.
 long double factorial(long double v);
 long double doubleFactorial(long double v);

@@ -41,16 +41,6 @@ inline long double fabs(double v) {
 }
 }  // namespace libm
 
-// One catalogue entry as its family file writes it. x reaches exact and term
-// already widened from float, so no formula can fall back to float arithmetic.
-struct EntryDefinition {
-  float a, b, E;
-  int N, N0;
-  const char* text;
-  long double (*exact)(long double x);
-  long double (*term)(long double x, int n);
-};
-
 inline constexpr int kAlgebraicCount = 14;
 inline constexpr int kExponentialCount = 12;
 inline constexpr int kTrigonometricCount = 10;

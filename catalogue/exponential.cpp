@@ -6,6 +6,13 @@ namespace {
 using Real = long double;
 constexpr double kBaseE = kE;  // the catalogue's e, as pow receives it
 constexpr Real P = kPi;
+// The formulas that use pi, with pi as a parameter.
+Real exact25(Real x, Real pi) {
+  return libm::pow(kBaseE, x * libm::cos(pi * 0.25)) * libm::cos(x * libm::sin(pi * 0.25));
+}
+Real term25(Real x, int n, Real pi) {
+  return (libm::pow(x, n) * libm::cos(n * pi * 0.25)) / factorial(n);
+}
 }  // namespace
 
 extern const EntryDefinition kExponentialSeries[kExponentialCount] = {
@@ -55,8 +62,6 @@ extern const EntryDefinition kExponentialSeries[kExponentialCount] = {
      [](Real x, int n) { return libm::cos(n * x) / factorial(n); }},
     // 25
     {0.1f, 2.1f, 1e-9f, 11, 0, "pow(e,x*cos(pi/4))*cos(x*sin(pi/4))",  //
-     [](Real x) {
-       return libm::pow(kBaseE, x * libm::cos(P * 0.25)) * libm::cos(x * libm::sin(P * 0.25));
-     },
-     [](Real x, int n) { return (libm::pow(x, n) * libm::cos(n * P * 0.25)) / factorial(n); }},
+     [](Real x) { return exact25(x, P); }, [](Real x, int n) { return term25(x, n, P); }, exact25,
+     term25},
 };
