@@ -3,6 +3,7 @@
 // binary rounding stands between a printed digit and its comparison.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "check.h"
@@ -46,6 +47,24 @@ bool parseSpecial(const std::string& text, std::size_t pos, PrintedNumber* numbe
   return pos == text.size();
 }
 
+// "1.#INF", "1.#IND", "1.#QNAN": what the old Windows runtime prints.
+bool parseWindowsSpecial(const std::string& text, std::size_t pos, PrintedNumber* number) {
+  if (text.compare(pos, 3, "1.#") != 0) return false;
+  pos += 3;
+  if (startsWithWord(text, pos, "inf")) {
+    number->kind = PrintedNumber::Kind::Infinite;
+    pos += 3;
+  } else if (startsWithWord(text, pos, "ind") || startsWithWord(text, pos, "qnan") ||
+             startsWithWord(text, pos, "snan")) {
+    number->kind = PrintedNumber::Kind::NotANumber;
+    pos += text[pos] == 'I' || text[pos] == 'i' ? 3 : 4;
+  } else {
+    return false;
+  }
+  while (pos < text.size() && isDigit(text[pos])) ++pos;  // "1.#INF00"
+  return pos == text.size();
+}
+
 int compareMagnitudes(const PrintedNumber& a, const PrintedNumber& b) {
   if (a.digits.empty() || b.digits.empty())
     return a.digits.empty() ? (b.digits.empty() ? 0 : -1) : 1;
@@ -77,7 +96,12 @@ bool parsePrintedNumber(const std::string& text, PrintedNumber* number) {
     number->negative = text[pos] == '-';
     ++pos;
   }
-  if (parseSpecial(text, pos, number)) return true;
+  if (parseSpecial(text, pos, number) || parseWindowsSpecial(text, pos, number)) {
+    number->value = number->kind == PrintedNumber::Kind::NotANumber ? NAN
+                    : number->negative                              ? -INFINITY
+                                                                    : INFINITY;
+    return true;
+  }
 
   std::string all;  // integer and fraction digits
   while (pos < text.size() && isDigit(text[pos])) all.push_back(text[pos++]);
@@ -108,6 +132,9 @@ bool parsePrintedNumber(const std::string& text, PrintedNumber* number) {
   number->integer = !point && !number->exponentForm;
   const std::size_t first = all.find_first_not_of('0');
   number->significant = first == std::string::npos ? 1 : static_cast<int>(all.size() - first);
+  std::string decimal = text;
+  if (const std::size_t comma = decimal.find(','); comma != std::string::npos) decimal[comma] = '.';
+  number->value = std::strtod(decimal.c_str(), nullptr);
   if (first == std::string::npos) {
     number->negative = false;  // -0.000 is zero
     return true;
@@ -145,9 +172,26 @@ int compareNumbers(const PrintedNumber& a, const PrintedNumber& b) {
   return negativeA ? -byMagnitude : byMagnitude;
 }
 
+double printedHalfUnit(const PrintedNumber& number, NumberStyle style) {
+  if (style.kind == NumberStyle::Kind::Fixed) return 0.5 * std::pow(10.0, -style.digits);
+  if (number.digits.empty()) return 0;
+  const long leading = static_cast<long>(number.digits.size()) + number.exponent - 1;
+  const int places = style.kind == NumberStyle::Kind::Exponent ? style.digits : style.digits - 1;
+  return 0.5 * std::pow(10.0, static_cast<double>(leading - places));
+}
+
 bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, double high) {
   if (std::isnan(low) || std::isnan(high)) return number.kind == PrintedNumber::Kind::NotANumber;
   if (number.kind == PrintedNumber::Kind::NotANumber) return false;
+  // Far from the printed value no value prints so: answered without printing.
+  if (number.kind == PrintedNumber::Kind::Finite && std::isfinite(number.value) &&
+      std::isfinite(low) && std::isfinite(high)) {
+    const double gap = low > number.value    ? low - number.value
+                       : high < number.value ? number.value - high
+                                             : 0;
+    const double reach = 2 * printedHalfUnit(number, style) + 1e-9 * std::fabs(number.value);
+    if (gap > reach) return false;
+  }
   PrintedNumber lowText, highText;
   if (!parsePrintedNumber(formatInStyle(low, style), &lowText) ||
       !parsePrintedNumber(formatInStyle(high, style), &highText))

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -130,29 +132,29 @@ TEST(CheckVariants, MistakesChangeTheSumsTheWayStudentsDo) {
   const float x = -0.7f;  // entry 3: 1/(1+x*x), terms (-1)^n x^(2n), E = 0.01, N = 35
   const VariantValues standard = computeVariantRow(3, x, SeriesRules{});
   SeriesRules rules;
-  rules.se = SeRule::SkipsLastTerm;
+  rules.seStop = SeStop::SkipsLastTerm;
   EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, standard.seTerms - 1);
-  rules.se = SeRule::OnePastSmallTerm;
+  rules.seStop = SeStop::OnePastSmallTerm;
   EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, standard.seTerms + 1);
-  rules.se = SeRule::SignedStop;  // the first term below E in value is -0.49
+  rules.seStop = SeStop::SignedStop;  // the first term below E in value is -0.49
   EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, 2);
   rules = SeriesRules{};
-  rules.sn = SnRule::ThroughN;
+  rules.snLast = 1;  // through N
   const double term35 = -std::pow(0.49, 35);
   EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn + term35, 1e-7);
   rules.arithmetic = Arithmetic::Double;
-  rules.sn = SnRule::Standard;
+  rules.snLast = 0;
   EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn, 1e-6);
 }
 
 TEST(CheckVariants, PrecisePiChangesOnlyPiInTheEntriesWhoseFormulasUseIt) {
   std::vector<int> withPi;
   for (int k = 0; k < kVariantCount; ++k)
-    if (precisePiVariant(k)) withPi.push_back(k);
+    if (usesPi(k)) withPi.push_back(k);
   EXPECT_EQ(withPi, (std::vector<int>{7, 8, 9, 25, 35, 53}));
   SeriesRules catalogue{Arithmetic::Double};
   SeriesRules precise = catalogue;
-  precise.precisePi = true;
+  precise.pi = PiValue::Double;
   for (int k : withPi) {
     SCOPED_TRACE(k);
     bool yMoved = false;
@@ -200,9 +202,9 @@ TEST(CheckVariants, DoubleGridsStepFromTheTypedParameters) {
 TEST(CheckVariants, BoundsThatAreMultiplesOfPiAreSteppedFromTheirDoubleValue) {
   std::vector<int> withPi;
   for (int k = 0; k < kVariantCount; ++k) {
-    variantTable[k](Init, 0, 0);
     double a, b;
-    if (piMultiple(SeriesParams.a, &a) || piMultiple(SeriesParams.b, &b)) withPi.push_back(k);
+    if (piMultiple(catalogueEntry(k).a, &a) || piMultiple(catalogueEntry(k).b, &b))
+      withPi.push_back(k);
   }
   EXPECT_EQ(withPi, (std::vector<int>{7, 8, 9, 26, 27, 28, 31, 54}));
   const std::vector<double> fromPi = xGrid(26, XStepping::PiMultiplied);
@@ -308,9 +310,12 @@ TEST_P(CheckFixture, GetsItsStatusAndDiagnosis) {
   const std::string text = formatCheckReport(report, false);
   for (const std::string& name : c.diagnoses)
     EXPECT_NE(text.find("(" + name + ")"), std::string::npos);
-  const std::string json = formatCheckJson(report);
-  for (const std::string& name : c.diagnoses)
-    EXPECT_NE(json.find("\"name\": \"" + name + "\""), std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(formatCheckJson(report));
+  std::vector<std::string> jsonNames;
+  for (const auto& d : json["diagnoses"]) jsonNames.push_back(d["name"]);
+  EXPECT_EQ(jsonNames, c.diagnoses);
+  EXPECT_EQ(json["status"], c.status);
+  EXPECT_EQ(json["summary"]["matchedRows"], c.matchedRows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -388,7 +393,8 @@ TEST(CheckReport, DoubleMatchesAreReportedAsSuch) {
   EXPECT_EQ(report.doubleValues, 1);  // SE at x = -0.7: 0.668911 in double, 0.668910 in float
   EXPECT_EQ(report.rows[0].cells[kColumnSe].verdict, Verdict::Double);
   EXPECT_NE(formatCheckReport(report, false).find("✓d"), std::string::npos);
-  EXPECT_NE(formatCheckJson(report).find("\"verdict\": \"double\""), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(formatCheckJson(report))["rows"][0]["columns"]["SE"]["verdict"],
+            "double");
 }
 
 TEST(CheckReport, AWrongStepSaysWhetherTheValuesAreRightForTheStudentsX) {
