@@ -82,6 +82,10 @@ double printedHalfUnit(const PrintedNumber& number, NumberStyle style);
 // Whether some value in [low, high] prints as `number` in `style`.
 bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, double high);
 
+// At most `bytes` bytes of UTF-8 text, never cut inside a character, and "…"
+// where it was cut.
+std::string shortened(const std::string& text, std::size_t bytes);
+
 // ---- The student's output ----
 
 enum class TextEncoding { Utf8, Windows1251, Cp866, Utf16 };

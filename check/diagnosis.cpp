@@ -18,6 +18,8 @@ constexpr double kOtherEntryShare = 0.75;
 // SE combinations depart from the correct program in at most this many of
 // first index, stop and E: enough for the pairs real programs hold.
 constexpr int kMaxSeDepartures = 2;
+// A term this close to E, relative to E, meets it but for rounding.
+constexpr double kTieShare = 1e-5;
 
 std::string formatted(const char* format, double a, double b = 0, int c = 0, int d = 0) {
   char text[512];
@@ -324,8 +326,8 @@ void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis
       const PrintedNumber& n = j.row->values[c];
       if (j.cells[c].verdict != Verdict::Differs || !unprintable(n)) continue;
       if (++count > 5) continue;
-      list += std::string(list.empty() ? "" : "; ") + j.cells[c].student.substr(0, 24) +
-              (n.text.size() > 24 ? "…" : "") + " (строка " + std::to_string(j.line) + ")";
+      list += std::string(list.empty() ? "" : "; ") + shortened(n.text, 24) + " (строка " +
+              std::to_string(j.line) + ")";
     }
   }
   if (count == 0) return;
@@ -348,8 +350,9 @@ std::string lastRowMissing(Context& ctx) {
                           g.accumulated.back() > typedValue(p.b);
   if (overshoots)
     return formatted(
-        "Нет последней строки, x = b = %g: цикл по x кончился раньше. После десяти шагов x "
-        "из-за погрешности бывает чуть больше b, поэтому сравнивайте x с b + h/2, а не с b.",
+        "Нет последней строки, x = b = %g: цикл по x кончился раньше. Либо он делает только "
+        "десять шагов (строк должно быть 11, i от 0 до 10), либо x после десяти шагов из-за "
+        "погрешности чуть больше b: тогда сравнивайте x с b + h/2, а не с b.",
         static_cast<double>(p.b));
   return formatted(
       "Нет последней строки, x = b = %g: цикл по x сделал десять шагов вместо одиннадцати "
@@ -428,7 +431,7 @@ void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* repo
                     "Строка %d (x = %s): здесь член ряда почти точно равен E, и программа в double "
                     "останавливается на %d-м члене, а таблица в float — на %d-м. Это не ошибка: "
                     "ваш SE верен для double.",
-                    j.line, j.row->values[kColumnX].text.substr(0, 24).c_str(), se.terms,
+                    j.line, shortened(j.row->values[kColumnX].text, 24).c_str(), se.terms,
                     referenceTerms);
       report->notes.push_back(text);
       break;

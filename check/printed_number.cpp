@@ -198,3 +198,10 @@ bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, do
     return false;
   return compareNumbers(lowText, number) <= 0 && compareNumbers(number, highText) <= 0;
 }
+
+std::string shortened(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "…";
+}

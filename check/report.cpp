@@ -26,8 +26,7 @@ constexpr const char* kBold = "\033[1m";
 constexpr const char* kPlain = "\033[0m";
 
 std::string cut(const std::string& text) {
-  if (text.size() <= kShownLength) return text;
-  return text.substr(0, kShownLength - 3) + "…";
+  return shortened(text, kShownLength - 3);
 }
 
 struct Painter {

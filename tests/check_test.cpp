@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <sstream>
 
 #include "evaluation.h"
+#include "text.h"
 
 namespace {
 
@@ -379,7 +379,25 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"mistake_se_skips_last_term_m_pi_53.txt", 53, 1, {"se-skips-last-term"}, 0},
         FixtureCase{"mistake_rows_missing.txt", 3, 1, {"rows-missing"}, 10},
         FixtureCase{"mistake_other_entry.txt", 3, 1, {"other-entry"}, 0},
-        FixtureCase{"bad_numbers.txt", 3, 1, {"rows-missing", "bad-number", "unexplained"}, 7}),
+        FixtureCase{"bad_numbers.txt", 3, 1, {"rows-missing", "bad-number", "unexplained"}, 7},
+        // Student programs kept beside their output in programs/NAME/.
+        FixtureCase{"programs/one_per_line_cout/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/header_exact_taylor/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/reversed_table/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/tie_54_m_pi/output.txt", 54, 0, {}, 11},
+        FixtureCase{"programs/pair_wrong_e_skip_last/output.txt",
+                    3,
+                    1,
+                    {"se-skips-last-term", "wrong-e"},
+                    6},
+        FixtureCase{"programs/both_sums_start_late/output.txt", 3, 1, {"sn-range", "se-range"}, 0},
+        FixtureCase{"programs/ten_rows_loop/output.txt", 3, 1, {"rows-missing"}, 10},
+        FixtureCase{
+            "programs/float_x_double_sums_skip_last/output.txt", 3, 1, {"se-skips-last-term"}, 1},
+        // M_PI and a stop test without fabs: with M_PI the term x^4 sin(pi)
+        // is +1e-17, so the signed test stops where |t| < E would; only pi shows.
+        FixtureCase{"programs/pair_no_abs_m_pi_35/output.txt", 35, 1, {"precise-pi"}, 7},
+        FixtureCase{"programs/text_value_printf/output.txt", 3, 1, {"bad-number"}, 10}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
       std::string name = info.param.file;
       for (char& c : name)
@@ -415,6 +433,82 @@ TEST(CheckReport, AWrongStepSaysWhetherTheValuesAreRightForTheStudentsX) {
     EXPECT_EQ(report.diagnoses[0].name, "step");
     EXPECT_EQ(report.diagnoses[0].message.find("посчитаны верно") != std::string::npos, c.right);
   }
+}
+
+TEST(CheckReport, NotesWhatIsNoMistake) {
+  struct Case {
+    const char* file;
+    int entry;
+    const char* note;
+  };
+  const Case cases[] = {{"programs/reversed_table/output.txt", 3, "от x = b к x = a"},
+                        // x = pi: term 10000 of cos(n x)/n is E exactly.
+                        {"programs/tie_54_m_pi/output.txt", 54, "Строка 6 (x = 3.141593)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    InputProblem problem;
+    const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
+    ASSERT_FALSE(report.notes.empty());
+    EXPECT_NE(report.notes[0].find(c.note), std::string::npos) << report.notes[0];
+    EXPECT_NE(formatCheckReport(report, false).find(c.note), std::string::npos);
+  }
+}
+
+TEST(CheckReport, ARowLoopOfTenRowsIsNamedWhereXNeverOvershootsB) {
+  // Entry 0 steps from 0.1 to 3 without overshooting b in float or double:
+  // the missing last row can only be a loop of ten rows.
+  std::string text;
+  for (const ValueRow& row : computeValueTable(0).rows)
+    if (row.x < 2.9f)
+      text += "X=" + std::to_string(row.x) + " SN=" + std::to_string(row.sn) +
+              " SE=" + std::to_string(row.se) + " Y=" + std::to_string(row.y) + "\n";
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(0, text, &problem);
+  ASSERT_EQ(diagnosisNames(report), std::vector<std::string>{"rows-missing"});
+  EXPECT_NE(report.diagnoses[0].message.find("десять шагов вместо одиннадцати"), std::string::npos)
+      << report.diagnoses[0].message;
+}
+
+TEST(CheckReport, AColumnOfWholeNumbersInAStreamTableStandsForSixDigits) {
+  // cout prints 1.0 as "1": next to columns of varying decimals, "1" is
+  // 1.00000 and does not match SN = 0.671141.
+  const std::string text = "-0.7 1 0.66891 0.671141\n-0.54 1 0.77 0.774234\n";
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(3, text, &problem);
+  ASSERT_EQ(problem, InputProblem::None);
+  EXPECT_EQ(report.rows[0].cells[kColumnSn].verdict, Verdict::Differs);
+  EXPECT_EQ(report.rows[0].cells[kColumnSn].reference, "0.671141");
+}
+
+TEST(CheckInput, ReadsUtf16WithAByteOrderMark) {
+  const std::string utf8 = "Таблица\r\nX=-0.700000 SN=0.671141 SE=0.668910 Y=0.671141\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {  // ASCII and two-byte Cyrillic only
+    const unsigned char c = utf8[i];
+    const unsigned code = c < 0x80 ? c : ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+    i += c < 0x80 ? 1 : 2;
+    utf16 += static_cast<char>(code & 0xFF);
+    utf16 += static_cast<char>(code >> 8);
+  }
+  TextEncoding encoding;
+  EXPECT_EQ(decodeStudentText(utf16, &encoding), utf8);
+  EXPECT_EQ(encoding, TextEncoding::Utf16);
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(3, utf16, &problem);
+  EXPECT_EQ(problem, InputProblem::None);
+  EXPECT_EQ(report.rows[0].status, RowStatus::Matched);
+}
+
+TEST(CheckReport, JsonIsValidUtf8WhateverBytesReachIt) {
+  const std::string json = formatCheckErrorJson(3, "не удаётся открыть \xff\xfe.txt");
+  EXPECT_TRUE(isValidUtf8(json));
+  EXPECT_EQ(nlohmann::json::parse(json)["status"], 2);
+  // A value cut for the report is cut between characters.
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(
+      3, "X=-0.700000 SN=0.671141 SE=0.668910 Y=" + std::string(30, 'y') + "ёёёёёёёё\n", &problem);
+  EXPECT_TRUE(isValidUtf8(formatCheckJson(report)));
+  EXPECT_TRUE(isValidUtf8(formatCheckReport(report, false)));
 }
 
 TEST(CheckReport, ColoursOnlyWhenAsked) {
