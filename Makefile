@@ -4,7 +4,9 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize fuzz build bench prerequisites clean
+PREFIX ?= /usr/local
+
+.PHONY: run test test-sanitize test-windows windows fuzz build web bench install package prerequisites clean
 
 # The sanitizer run: any report ends the process with a failure (abort), and
 # leaks count as failures.
@@ -15,16 +17,24 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:str
 run: build
 	./$(BUILD)/serieslab
 
-# Every test, then every test again under the sanitizers.
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# The web page: a static site in $(WEB_BUILD)/site, the core compiled to
+# WebAssembly with emscripten. Debian's emscripten finds its JavaScript helpers
+# in /usr/share/nodejs, where Debian's node looks by itself and others do not.
+WEB_BUILD ?= $(BUILD)-web
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+# Every test (the page's among them), then every test again under the sanitizers,
+# then the Windows executable's tests under wine.
+test: build web
+	cd $(BUILD) && SERIESLAB_WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
+	$(MAKE) --no-print-directory test-windows
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: prerequisites
+test-sanitize: prerequisites web
 	@test -f $(BUILD)-asan/CMakeCache.txt || cmake -S . -B $(BUILD)-asan -DSERIESLAB_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	cd $(BUILD)-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-asan && SERIESLAB_WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The fuzz targets, built with clang and libFuzzer, each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
@@ -34,17 +44,47 @@ fuzz: prerequisites
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 	$(SANITIZER_ENV) ./tests/fuzz/run-fuzzers $(BUILD)-fuzz $(FUZZ_SECONDS)
 
+# serieslab.exe for Windows, cross-compiled with mingw-w64 into $(BUILD)-windows.
+windows: prerequisites
+	@test -f $(BUILD)-windows/CMakeCache.txt || cmake -S . -B $(BUILD)-windows \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/toolchain.cmake \
+	  -DSERIESLAB_NATIVE_PROGRAM=$(CURDIR)/$(BUILD)/serieslab $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-windows -j $(JOBS)
+
+# The Windows executable's tests under wine; one compares its tables with the
+# native build's.
+test-windows: build windows
+	cd $(BUILD)-windows && ctest --output-on-failure -j $(JOBS)
+
 build: prerequisites
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+web: prerequisites
+	@test -f $(WEB_BUILD)/CMakeCache.txt || $(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel $(CMAKE_FLAGS)
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The page is in $(WEB_BUILD)/site: copy that folder to a web server."
 
 bench: prerequisites
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSERIESLAB_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS) --target serieslab_bench
 	./$(BUILD)-bench/bench/serieslab_bench
 
+# The program, its manual page and its bash completion under PREFIX, inside
+# DESTDIR when that is given (make install PREFIX=/usr DESTDIR=/tmp/root).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The Debian package and the .tar.gz of the installed tree in $(BUILD)/packages,
+# and the zip for Windows when the Windows build (make windows) exists.
+package: build
+	cd $(BUILD) && cpack -B packages
+	cmake --build $(BUILD) --target windows_zip
+	@ls -l $(BUILD)/packages
+
 prerequisites:
 	@./tools/check-prerequisites
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-windows $(WEB_BUILD)

@@ -31,6 +31,10 @@ extern SeriesParamsRecord SeriesParams;
 extern char functionText[kFunctionTextSize];
 extern const std::array<VariantFn, kVariantCount> variantTable;
 
+// Makes entry k the current one and tells whether its formula text holds
+// query: the search's match, a case-sensitive byte comparison.
+bool formulaHolds(int k, const char* query);
+
 // One catalogue entry as data, as its family file writes it. x reaches exact
 // and term already widened, so no formula can fall back to float arithmetic.
 // The entries whose formulas use pi take it as a parameter as well: piExact

@@ -112,3 +112,8 @@ const EntryDefinition& catalogueEntry(int k) {
   }();
   return *entries[k];
 }
+
+bool formulaHolds(int k, const char* query) {
+  variantTable[k](Init, 0, 0);
+  return std::strstr(functionText, query) != nullptr;
+}

@@ -247,6 +247,9 @@ enum class InputProblem { None, Empty, NotText, NoDataRow };
 // Checks the bytes a student's program printed against entry k's table.
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem);
 
+// Why input cannot be checked, in the report's words ("" for None).
+const char* inputProblemMessage(InputProblem problem);
+
 // 0 when every row matches, 1 otherwise.
 int checkStatus(const CheckReport& report);
 

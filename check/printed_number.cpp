@@ -86,6 +86,26 @@ int infinity(const PrintedNumber& n) {
   return n.negative ? -1 : 1;
 }
 
+// Enough significant digits to round any decimal to double correctly, provided
+// that a longer one keeps a last non-zero digit standing for the rest.
+constexpr std::size_t kDecisiveDigits = 800;
+
+// The double nearest a finite number, from its digits cut to what decides it:
+// a million printed digits would take some C libraries' strtod minutes.
+double nearestDouble(const PrintedNumber& n) {
+  std::string text = n.negative ? "-" : "";
+  long exponent = n.exponent;
+  if (n.digits.size() > kDecisiveDigits) {
+    text.append(n.digits, 0, kDecisiveDigits);
+    text += '1';
+    exponent += static_cast<long>(n.digits.size() - kDecisiveDigits - 1);
+  } else {
+    text += n.digits;
+  }
+  text += 'e' + std::to_string(exponent);
+  return std::strtod(text.c_str(), nullptr);
+}
+
 }  // namespace
 
 bool parsePrintedNumber(const std::string& text, PrintedNumber* number) {
@@ -132,16 +152,15 @@ bool parsePrintedNumber(const std::string& text, PrintedNumber* number) {
   number->integer = !point && !number->exponentForm;
   const std::size_t first = all.find_first_not_of('0');
   number->significant = first == std::string::npos ? 1 : static_cast<int>(all.size() - first);
-  std::string decimal = text;
-  if (const std::size_t comma = decimal.find(','); comma != std::string::npos) decimal[comma] = '.';
-  number->value = std::strtod(decimal.c_str(), nullptr);
   if (first == std::string::npos) {
     number->negative = false;  // -0.000 is zero
+    number->value = 0;
     return true;
   }
   const std::size_t last = all.find_last_not_of('0');
   number->digits = all.substr(first, last + 1 - first);
   number->exponent = exponent - number->decimals + static_cast<long>(all.size() - 1 - last);
+  number->value = nearestDouble(*number);
   return true;
 }
 

@@ -36,11 +36,6 @@ struct Painter {
   }
 };
 
-std::string adaptive(double v, int cap) {
-  const int decimals = adaptiveDecimals(v, cap);
-  return formatInStyle(v, {NumberStyle::Kind::Fixed, decimals <= 10 ? decimals : 20});
-}
-
 std::string cellText(const CellCheck& cell, const Painter& paint) {
   switch (cell.verdict) {
     case Verdict::Match:
@@ -101,7 +96,7 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   const SeriesParamsRecord& p = report.params;
   std::string out = "Проверка таблицы функции " + report.function + " (вариант " +
                     std::to_string(report.entry) + ")\n";
-  out += "a=" + adaptive(p.a, 5) + " b=" + adaptive(p.b, 5) + " E=" + adaptive(p.E, 9) +
+  out += "a=" + adaptiveText(p.a, 5) + " b=" + adaptiveText(p.b, 5) + " E=" + adaptiveText(p.E, 9) +
          " N=" + std::to_string(p.N) + " N0=" + std::to_string(p.N0) + "\n\n";
   bool near = false, inDouble = false;
   for (const RowCheck& row : report.rows) {
@@ -194,6 +189,21 @@ bool readCheckInput(const std::string& path, std::string* bytes, std::string* er
   return ok;
 }
 
+const char* inputProblemMessage(InputProblem problem) {
+  switch (problem) {
+    case InputProblem::None:
+      break;
+    case InputProblem::Empty:
+      return "вход пуст: проверять нечего";
+    case InputProblem::NotText:
+      return "вход — не текст (в нём есть нулевые байты)";
+    case InputProblem::NoDataRow:
+      return "во входе нет ни одной строки таблицы (строка таблицы — это строка, в которой "
+             "не меньше четырёх чисел: X, SN, SE и Y)";
+  }
+  return "";
+}
+
 std::string formatCheckErrorJson(int k, const std::string& error) {
   return dumped({{"entry", k}, {"status", 2}, {"error", error}});
 }
@@ -218,23 +228,7 @@ int runCheck(int k, const std::string& path, bool json) {
   if (!readCheckInput(path, &bytes, &error)) return refuseInput(k, json, error);
   InputProblem problem = InputProblem::None;
   const CheckReport report = checkStudentOutput(k, bytes, &problem);
-  const char* complaint = nullptr;
-  switch (problem) {
-    case InputProblem::None:
-      break;
-    case InputProblem::Empty:
-      complaint = "вход пуст: проверять нечего";
-      break;
-    case InputProblem::NotText:
-      complaint = "вход — не текст (в нём есть нулевые байты)";
-      break;
-    case InputProblem::NoDataRow:
-      complaint =
-          "во входе нет ни одной строки таблицы (строка таблицы — это строка, в которой "
-          "не меньше четырёх чисел: X, SN, SE и Y)";
-      break;
-  }
-  if (complaint != nullptr) return refuseInput(k, json, complaint);
+  if (problem != InputProblem::None) return refuseInput(k, json, inputProblemMessage(problem));
   const char* noColour = std::getenv("NO_COLOR");
   const bool colour = isatty(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0');
   const std::string out = json ? formatCheckJson(report) : formatCheckReport(report, colour);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "catalogue.h"
@@ -62,3 +63,7 @@ ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x);
 
 // The decimals the table gives v: as many as it needs, at most cap.
 int adaptiveDecimals(double v, int cap);
+
+// v with those decimals, as the parameter line prints it ("-0.7", "0.010000000");
+// with more than ten decimals, twenty.
+std::string adaptiveText(double v, int cap);

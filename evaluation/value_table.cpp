@@ -1,6 +1,7 @@
 // The value table: the stepping of x, the two sums and the exact value, each
 // rounded to single precision where the exercise rounds them.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "evaluation.h"
@@ -72,4 +73,11 @@ int adaptiveDecimals(double v, int cap) {
     f = static_cast<float>(f - d);
   }
   return count < cap ? count : cap;
+}
+
+std::string adaptiveText(double v, int cap) {
+  const int decimals = adaptiveDecimals(v, cap);
+  char text[400];  // "%.20f" of the largest double takes 330 characters
+  std::snprintf(text, sizeof text, "%.*f", decimals <= 10 ? decimals : 20, v);
+  return text;
 }

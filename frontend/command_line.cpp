@@ -16,26 +16,10 @@
 #include "frontend.h"
 #include "frontend_internal.h"
 
-#ifndef SERIESLAB_VERSION
-#define SERIESLAB_VERSION "0"
-#endif
-
 namespace {
 
 constexpr int kTextColumn = 14;
 constexpr auto kNothingFound = Cp1251Text(u8"По Вашему запросу '%s' ничего не найдено");
-
-constexpr const char* kUsage =
-    "Usage: serieslab                      the interactive program (needs a terminal)\n"
-    "       serieslab table K [--terms]    the value table of entry K (0 to 55)\n"
-    "       serieslab table all [--terms]  all 56 tables, one after another\n"
-    "       serieslab search WORD          the entries whose formula holds WORD\n"
-    "       serieslab list                 the whole catalogue\n"
-    "       serieslab check K [FILE] [--json]  compare a student's output for entry K\n"
-    "                                      (from FILE or standard input) with its table\n"
-    "       serieslab --help | --version\n"
-    "\n"
-    "--terms adds to every row the number of terms that SE summed.\n";
 
 // Row `row` of the screen from the text column on, without trailing blanks, in UTF-8.
 std::string screenLine(int row) {
@@ -166,10 +150,9 @@ int runCommandLine(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 2, argv + argc);
   int status = 0;
   if (command == "--help" || command == "-h") {
-    std::printf("serieslab: value tables of series for the laboratory exercise on loops.\n\n%s",
-                kUsage);
+    std::fputs(helpText(), stdout);
   } else if (command == "--version") {
-    std::printf("serieslab %s\n", SERIESLAB_VERSION);
+    std::fputs(versionText().c_str(), stdout);
   } else if (command == "table") {
     status = tableCommand(args);
   } else if (command == "search") {

@@ -95,11 +95,6 @@ void printSearchLine(int k, const char* text) {
   conPrintf("%s\n", text);
 }
 
-bool formulaHolds(int k, const char* query) {
-  variantTable[k](Init, 0, 0);
-  return std::strstr(functionText, query) != nullptr;
-}
-
 int searchFunctions(const char* query) {
   int count = 0;
   for (int k = 0; k < kVariantCount; ++k) {

@@ -10,10 +10,6 @@ namespace {
 constexpr int kTableColumn = 14;
 constexpr auto kTableHeading = Cp1251Text(u8"Таблица значений функции ");
 
-constexpr const char* kAdaptiveFormats[] = {"%.0f ", "%.1f ", "%.2f ", "%.3f ", "%.4f ", "%.5f ",
-                                            "%.6f ", "%.7f ", "%.8f ", "%.9f ", "%.10f "};
-constexpr const char* kWideFormat = "%.20f ";
-
 void moveToNextRow() {
   gotoXY(kTableColumn, outputRow++);
 }
@@ -65,6 +61,5 @@ void printValueTable(int k) {
 }
 
 void printAdaptive(double v, int cap) {
-  const int p = adaptiveDecimals(v, cap);
-  conPrintf(p <= 10 ? kAdaptiveFormats[p] : kWideFormat, v);
+  conPrintf("%s ", adaptiveText(v, cap).c_str());
 }

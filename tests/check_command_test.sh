@@ -4,14 +4,8 @@
 set -u
 exe=$1
 fixtures=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/shell_test.sh
+source "$(dirname "$0")/shell_test.sh"
 
 # expect STATUS STDERR-PATTERN ARGS...: runs the check, compares the status and
 # looks for the pattern on stderr ("" for an empty stderr).
@@ -88,4 +82,4 @@ expect 2 "нет ни одной строки таблицы" check 3 "$work/par
 seq 300 | awk '{ printf "X=%f SN=1 SE=2 Y=3\n", 1.5 + $1 / 1000 }' >"$work/diverging"
 expect 1 "совпало строк: 0 из 11" check 3 "$work/diverging"
 
-exit $((failures > 0))
+finish "check command: all cases pass"

@@ -1,0 +1,111 @@
+# Writes the text of `serieslab --help` from the manual page's source, so the
+# two cannot drift: the line under NAME, then each section that the comment
+# "; in --help" marks, as plain text. Markup goes (*bold*, _italics_, a
+# trailing ++), a heading becomes "Title:" (SYNOPSIS becomes "Usage:"), a tab
+# becomes four blanks, and every line keeps its breaks.
+#   cmake -DSOURCE=doc/serieslab.1.scd -DOUTPUT=help_text.h -P help_text.cmake
+# OUTPUT is a C++ header defining kHelpText.
+cmake_minimum_required(VERSION 3.25)
+
+file(READ "${SOURCE}" source)
+# CMake lists split at ';' and treat brackets specially: keep them out of the way.
+string(REPLACE ";" "<semicolon>" source "${source}")
+string(REPLACE "[" "<open>" source "${source}")
+string(REPLACE "]" "<close>" source "${source}")
+string(REPLACE "\n" ";" lines "${source}")
+
+# Plain text of one line of scdoc markup.
+function(plainText line result)
+  string(REGEX REPLACE "\\+\\+$" "" line "${line}")
+  string(REPLACE "\\*" "<star>" line "${line}")
+  string(REPLACE "\\_" "<underscore>" line "${line}")
+  # An underscore between two letters or digits (NO_COLOR) is a character.
+  foreach(pass 1 2)
+    string(REGEX REPLACE "([A-Za-z0-9])_([A-Za-z0-9])" "\\1<underscore>\\2" line "${line}")
+  endforeach()
+  string(REPLACE "*" "" line "${line}")
+  string(REPLACE "_" "" line "${line}")
+  string(REPLACE "<star>" "*" line "${line}")
+  string(REPLACE "<underscore>" "_" line "${line}")
+  string(REPLACE "<semicolon>" ";" line "${line}")
+  string(REPLACE "<open>" "[" line "${line}")
+  string(REPLACE "<close>" "]" line "${line}")
+  set(${result} "${line}" PARENT_SCOPE)
+endfunction()
+
+set(help "")
+set(section "")
+set(marked OFF)      # the next heading's section goes into the help
+set(included OFF)    # the current section goes into the help
+set(blank OFF)       # a blank line is pending
+set(fresh OFF)       # nothing written yet under the current heading
+foreach(line IN LISTS lines)
+  if(line MATCHES "^<semicolon>")
+    if(line MATCHES "^<semicolon> in --help$")
+      set(marked ON)
+    endif()
+    continue()
+  endif()
+  if(line MATCHES "^# (.*)$")
+    set(section "${CMAKE_MATCH_1}")
+    set(included ${marked})
+    set(marked OFF)
+    if(included)
+      if(section STREQUAL "SYNOPSIS")
+        set(title "Usage")
+      else()
+        string(SUBSTRING "${section}" 0 1 first)
+        string(SUBSTRING "${section}" 1 -1 rest)
+        string(TOLOWER "${rest}" rest)
+        set(title "${first}${rest}")
+      endif()
+      string(APPEND help "\n${title}:\n")
+      set(blank OFF)
+      set(fresh ON)
+    endif()
+    continue()
+  endif()
+  if(section STREQUAL "NAME" AND NOT line STREQUAL "" AND help STREQUAL "")
+    plainText("${line}" text)
+    set(help "${text}\n")
+    continue()
+  endif()
+  if(NOT included)
+    continue()
+  endif()
+  if(line STREQUAL "")
+    if(NOT fresh)
+      set(blank ON)
+    endif()
+    continue()
+  endif()
+  set(fresh OFF)
+  if(blank)
+    string(APPEND help "\n")
+    set(blank OFF)
+  endif()
+  set(depth 0)
+  while(line MATCHES "^\t(.*)$")
+    set(line "${CMAKE_MATCH_1}")
+    math(EXPR depth "${depth} + 1")
+  endwhile()
+  plainText("${line}" text)
+  string(REPEAT "    " ${depth} indent)
+  set(text "  ${indent}${text}")
+  string(LENGTH "${text}" width)
+  if(width GREATER 79)
+    message(FATAL_ERROR "${SOURCE}: a line of the --help text is ${width} columns wide "
+                        "(at most 79): '${text}'")
+  endif()
+  string(APPEND help "${text}\n")
+endforeach()
+
+if(help STREQUAL "")
+  message(FATAL_ERROR "${SOURCE}: no NAME line for the --help text")
+endif()
+file(CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT
+"// Made by doc/help_text.cmake from doc/serieslab.1.scd: edit that file.
+#pragma once
+
+inline constexpr const char kHelpText[] = R\"serieslab_help(@help@)serieslab_help\";
+")

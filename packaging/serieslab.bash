@@ -1,0 +1,60 @@
+# Bash completion of serieslab: its commands and options, the entry numbers 0
+# to 55, and file names for the output that `check` reads. The commands and
+# options are those of doc/serieslab.1.scd; tests/completion_test.sh holds the
+# two lists side by side.
+
+_serieslab() {
+  local cur prev words cword
+  if declare -F _init_completion >/dev/null; then
+    _init_completion || return
+  else
+    cur=${COMP_WORDS[COMP_CWORD]}
+    words=("${COMP_WORDS[@]}")
+    cword=$COMP_CWORD
+  fi
+  local entries
+  entries=$(printf '%s ' {0..55})
+
+  if ((cword == 1)); then
+    mapfile -t COMPREPLY < <(compgen -W "table search list check --help --version" -- "$cur")
+    return
+  fi
+  # The operands typed so far after the command, and the options.
+  local operands=0 options="" i
+  for ((i = 2; i < cword; i++)); do
+    case ${words[i]} in
+      -?*) options+=" ${words[i]}" ;;
+      *) operands=$((operands + 1)) ;;
+    esac
+  done
+  local candidates=""
+  case ${words[1]} in
+    table)
+      if [[ $cur == -* ]] || ((operands >= 1)); then
+        candidates="--terms"
+      else
+        candidates="all $entries"
+      fi
+      ;;
+    check)
+      if [[ $cur == -* ]] || ((operands >= 2)); then
+        candidates="--json"
+      elif ((operands == 0)); then
+        candidates=$entries
+      elif declare -F _filedir >/dev/null; then
+        _filedir
+        return
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+      fi
+      ;;
+  esac
+  # An option is offered once.
+  local word kept=""
+  for word in $candidates; do
+    [[ " $options " == *" $word "* ]] || kept+=" $word"
+  done
+  mapfile -t COMPREPLY < <(compgen -W "$kept" -- "$cur")
+}
+complete -F _serieslab serieslab

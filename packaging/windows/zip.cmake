@@ -1,0 +1,35 @@
+# Packs the Windows program for students: serieslab-VERSION-windows.zip holding
+# serieslab-VERSION/serieslab.exe and serieslab-VERSION/README.txt, the text
+# for students. The text is kept as UTF-8 with Unix line ends; the zip gets it
+# with a byte order mark and CR LF line ends, which every Notepad shows right.
+#   cmake -DEXE=build-windows/serieslab.exe -DTEXT=README.txt -DVERSION=1.0.0
+#         -DOUTPUT_DIR=dir -P zip.cmake
+# Without EXE (no Windows build yet) it says so and makes nothing.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT EXISTS "${EXE}")
+  message(STATUS "No Windows zip: ${EXE} is missing (make windows builds it)")
+  return()
+endif()
+
+set(name serieslab-${VERSION})
+set(stage "${OUTPUT_DIR}/${name}-windows-stage")
+set(zip "${OUTPUT_DIR}/${name}-windows.zip")
+file(REMOVE_RECURSE "${stage}")
+file(MAKE_DIRECTORY "${stage}/${name}")
+file(COPY_FILE "${EXE}" "${stage}/${name}/serieslab.exe")
+
+file(READ "${TEXT}" text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+string(ASCII 239 187 191 byteOrderMark)  # U+FEFF in UTF-8
+file(WRITE "${stage}/${name}/README.txt" "${byteOrderMark}${text}")
+
+file(REMOVE "${zip}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${zip}" --format=zip "${name}"
+                WORKING_DIRECTORY "${stage}" RESULT_VARIABLE failed)
+file(REMOVE_RECURSE "${stage}")
+if(failed)
+  message(FATAL_ERROR "Could not make ${zip}")
+endif()
+message(STATUS "Made ${zip}")

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# What the program says about itself. --help is plain text made from the
+# manual page's source, and every paragraph of it reads the same in the
+# rendered manual page; --version names the project's version and, built from
+# a git checkout, its commit.
+#   about_test.sh SERIESLAB_EXE MANUAL_PAGE VERSION SOURCE_DIR
+set -u
+exe=$1
+manual=$2
+version=$3
+source_dir=$4
+# shellcheck source=tests/shell_test.sh
+source "$(dirname "$0")/shell_test.sh"
+
+"$exe" --help >"$work/help" || fail "--help ends with status $?"
+[ "$(head -1 "$work/help")" = "serieslab - value tables of series for the laboratory exercise on loops" ] ||
+  fail "--help starts with '$(head -1 "$work/help")'"
+grep -q '^  serieslab table K|all \[--terms\]$' "$work/help" || fail "--help lacks the table synopsis"
+if grep -n -E $'\t|\\*|(^|[^A-Za-z0-9])_|_($|[^A-Za-z0-9])|\\+\\+$' "$work/help"; then
+  fail "--help keeps the manual page's markup (above)"
+fi
+awk 'length > 79 {print; found = 1} END {exit found}' "$work/help" || fail "--help has lines over 79 columns"
+
+# The manual page as plain text, each paragraph on one line, blanks collapsed.
+MANWIDTH=2000 LC_ALL=C man --no-hyphenation --no-justification -l "$manual" >"$work/manual" 2>"$work/manual.err" ||
+  fail "man cannot show $manual: $(cat "$work/manual.err")"
+[ ! -s "$work/manual.err" ] || fail "man warns: $(cat "$work/manual.err")"
+manual_text=$(tr -s ' \n' '  ' <"$work/manual")
+# Each paragraph of --help (its lines up to a blank one, without the headings).
+paragraphs=$(grep -v '^[A-Z][a-z]*:$' "$work/help" | awk 'BEGIN {RS = ""} {gsub(/[ \n]+/, " "); sub(/^ /, ""); print}')
+[ "$(wc -l <<<"$paragraphs")" -ge 8 ] || fail "--help has fewer paragraphs than its commands and options"
+while read -r paragraph; do
+  [[ $manual_text == *" $paragraph "* ]] || fail "the manual page lacks the --help text '$paragraph'"
+done <<<"$paragraphs"
+
+line=$("$exe" --version) || fail "--version ends with status $?"
+top=$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)
+if [ -n "$top" ] && [ "$(realpath "$top")" = "$(realpath "$source_dir")" ]; then
+  commit=$(git -C "$source_dir" rev-parse --short=12 HEAD)
+  [[ $line =~ ^serieslab\ $version\ \(commit\ $commit(, modified)?\)$ ]] ||
+    fail "--version says '$line', not version $version at commit $commit"
+else
+  [ "$line" = "serieslab $version" ] || fail "--version says '$line', not 'serieslab $version'"
+fi
+
+finish "about: --help, the manual page and --version agree"

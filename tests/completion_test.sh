@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The bash completion, called as bash-completion calls it, and held against
+# the commands and options that `serieslab --help` lists, so a command added to
+# the manual page's source without its completion fails here.
+#   completion_test.sh SERIESLAB_EXE COMPLETION_SCRIPT
+set -u
+exe=$1
+script=$2
+# shellcheck source=tests/shell_test.sh
+source "$(dirname "$0")/shell_test.sh"
+
+# shellcheck source=/dev/null
+source /usr/share/bash-completion/bash_completion || exit 1
+# shellcheck source=/dev/null
+source "$script" || exit 1
+
+# The candidates, sorted and on one line, for the command line typed so far
+# (the cursor at its end; a trailing blank starts a new word).
+complete_line() {
+  local line=$1
+  read -r -a COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  _serieslab serieslab "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect() {
+  local line=$1 expected=$2 got
+  got=$(cd "$work" && complete_line "$line")
+  [ "$got" = "$expected" ] || fail "'$line<Tab>' offers '$got', expected '$expected'"
+}
+
+entries=$(seq 0 55 | sort | tr '\n' ' ' | sed 's/ $//')
+touch "$work/output.txt" "$work/my_program"
+mkdir "$work/results"
+
+expect "serieslab ta" "table"
+expect "serieslab --v" "--version"
+expect "serieslab table 4" "4 40 41 42 43 44 45 46 47 48 49"
+expect "serieslab table " "$entries all"
+expect "serieslab table 3 " "--terms"
+expect "serieslab table 3 --terms " ""
+expect "serieslab table al" "all"
+expect "serieslab check 5" "5 50 51 52 53 54 55"
+expect "serieslab check 3 " "my_program output.txt results"
+expect "serieslab check 3 out" "output.txt"
+expect "serieslab check 3 output.txt " "--json"
+expect "serieslab check 3 --json -" ""
+expect "serieslab check -" "--json"
+expect "serieslab search " ""
+expect "serieslab list " ""
+
+# The entries the completion offers are the catalogue's.
+[ "$("$exe" list | wc -l)" -eq 56 ] || fail "the catalogue no longer has 56 entries"
+
+# Commands and options: those --help lists. A command's line under Commands
+# starts with two blanks and its name; its options are the --words on it.
+help=$("$exe" --help)
+section() { awk -v title="$1:" '$0 == title {on = 1; next} /^[A-Z][a-z]*:$/ {on = 0} on'; }
+commands=$(section Commands <<<"$help" | sed -n 's/^  \([a-z][a-z]*\)\( .*\)\{0,1\}$/\1/p')
+options=$(section Options <<<"$help" | grep -o '^  --[a-z]*' | tr -d ' ')
+[ -n "$commands" ] && [ -n "$options" ] || fail "no commands or options found in --help"
+expect "serieslab " "$(printf '%s\n' $commands $options | sort | tr '\n' ' ' | sed 's/ $//')"
+for command in $commands; do
+  wanted=$(section Commands <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z]*' | sort |
+           tr '\n' ' ' | sed 's/ $//')
+  expect "serieslab $command 0 --" "$wanted"
+done
+
+finish "completion: all cases pass"

@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""The page in headless Chromium, served from 127.0.0.1 as a web server would.
+
+Searches, opens entry 3 and reads its eleven rows, opens a table by its
+address, pastes a student's output and drops a file in code page 1251 into the
+check, and looks at the page at a phone's width. Saves full-page screenshots
+and reports how long the first table took to appear (not asserted).
+
+Usage: browser_test.py SITE FIXTURES SCREENSHOT_DIR (SERIESLAB_WEB_SITE overrides SITE)
+"""
+import base64
+import functools
+import http.server
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+SITE, FIXTURES, SHOTS = sys.argv[1:4]
+SITE = os.environ.get("SERIESLAB_WEB_SITE") or SITE
+MAX_SITE_BYTES = 1_000_000
+
+# Entry 3's table as the program prints it: X, SN, SE, Y.
+ENTRY_3_ROWS = [
+    ("-0.700000", "0.671141", "0.668910", "0.671141"),
+    ("-0.540000", "0.774234", "0.775866", "0.774234"),
+    ("-0.380000", "0.873820", "0.873440", "0.873820"),
+    ("-0.220000", "0.953834", "0.953943", "0.953834"),
+    ("-0.060000", "0.996413", "0.996400", "0.996413"),
+    ("0.100000", "0.990099", "0.990100", "0.990099"),
+    ("0.260000", "0.936680", "0.936970", "0.936680"),
+    ("0.420000", "0.850051", "0.849228", "0.850051"),
+    ("0.580000", "0.748279", "0.747195", "0.748279"),
+    ("0.740000", "0.646162", "0.649023", "0.646162"),
+    ("0.900000", "0.552832", "0.556826", "0.552486"),
+]
+
+failures = []
+
+
+def expect(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def start_server():
+    handler = functools.partial(QuietHandler, directory=SITE)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--disable-dev-shm-usage", "--user-data-dir=" + profile, "--window-size=1280,900"):
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def wait(driver, condition, what, seconds=20):
+    try:
+        return WebDriverWait(driver, seconds).until(lambda d: condition(d))
+    except TimeoutException:
+        expect(False, "timed out waiting for " + what)
+        return None
+
+
+def open_page(driver, base, address):
+    driver.get("about:blank")
+    driver.get(base + address)
+    return wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.ready"),
+                "the page to load " + address)
+
+
+def catalogue_numbers(driver):
+    return [int(n.text) for n in driver.find_elements(By.CSS_SELECTOR, "#catalogue .number")]
+
+
+def table_rows(driver):
+    return [tuple(td.text for td in tr.find_elements(By.TAG_NAME, "td"))
+            for tr in driver.find_elements(By.CSS_SELECTOR, "#values tbody tr")]
+
+
+def save_full_page(driver, name, width):
+    """A screenshot of the whole page, not only of the window, at `width` CSS pixels."""
+    for height in (800, None):  # the page's height at this width, then the page
+        if height is None:
+            height = driver.execute_script("return document.documentElement.scrollHeight")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1,
+                                "mobile": width < 600})
+    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+    with open(os.path.join(SHOTS, name), "wb") as out:
+        out.write(base64.b64decode(shot["data"]))
+
+
+def read_fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
+
+
+def search_and_table(driver, base):
+    open_page(driver, base, "index.html")
+    expect(catalogue_numbers(driver) == list(range(56)), "the catalogue lists entries 0 to 55")
+
+    query = driver.find_element(By.ID, "query")
+    query.send_keys("sqrt")
+    found = catalogue_numbers(driver)
+    expect(found == [10, 11, 12, 13, 38, 40, 51], "search 'sqrt' lists 10 11 12 13 38 40 51, not %s" % found)
+
+    # Down arrow from the box into the list, down once more, Enter: entry 11.
+    query.send_keys(Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ENTER)
+    wait(driver, lambda d: d.execute_script("return location.hash") == "#11", "arrows and Enter to open entry 11")
+
+    query.clear()
+    query.send_keys("SIN")
+    status = driver.find_element(By.ID, "search-status").text
+    expect(catalogue_numbers(driver) == [] and "По Вашему запросу 'SIN' ничего не найдено" in status,
+           "search 'SIN' finds nothing and says so: %r" % status)
+
+    # Keyboard only: a formula and Enter open the first entry that holds it.
+    query.clear()
+    query.send_keys("1/(1+x*x)", Keys.ENTER)
+    wait(driver, lambda d: d.execute_script("return location.hash") == "#3", "Enter to open entry 3")
+    wait(driver, lambda d: len(table_rows(d)) == 11, "entry 3's rows")
+    focused = driver.execute_script("return document.activeElement.id")
+    expect(focused == "table-title", "the table's heading has the focus after Enter, not %r" % focused)
+    heading = driver.find_element(By.ID, "table-title").text
+    expect(heading == "Таблица значений функции 1/(1+x*x):", "entry 3's heading: %r" % heading)
+    params = driver.find_element(By.ID, "params").text
+    expect(params == "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0", "entry 3's parameters: %r" % params)
+    rows = [row[:4] for row in table_rows(driver)]
+    expect(rows == ENTRY_3_ROWS, "entry 3's eleven rows: %s" % rows)
+    headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "#values thead th[scope=col]")]
+    expect(headers[:4] == ["X", "SN", "SE", "Y"], "column headers: %s" % headers)
+
+    # An entry by its number, the program's "2"; a number outside the catalogue.
+    number = driver.find_element(By.ID, "number")
+    number.send_keys("56", Keys.ENTER)
+    status = driver.find_element(By.ID, "search-status").text
+    expect("Функция с номером = '56' отсутствует" in status, "entry 56 is absent: %r" % status)
+    number.clear()
+    number.send_keys("0", Keys.ENTER)
+    wait(driver, lambda d: d.find_element(By.ID, "table-formula").text == "x/2", "entry 0 by number")
+
+
+def paste(driver, element, text):
+    """Puts text on the clipboard and pastes it with Ctrl+V, as a student does."""
+    driver.execute_cdp_cmd("Browser.grantPermissions",
+                           {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    element.click()
+    driver.execute_async_script(
+        "navigator.clipboard.writeText(arguments[0]).then(arguments[1], e => arguments[1](String(e)))",
+        text)
+    element.send_keys(Keys.CONTROL, "v")
+
+
+def check_report(driver, base):
+    open_page(driver, base, "index.html#3")
+    box = driver.find_element(By.ID, "student")
+    paste(driver, box, read_fixture("mistake_se_skips_last_term.txt").decode("utf-8"))
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the report of the paste")
+    summary = driver.find_element(By.CSS_SELECTOR, "#report .summary").text
+    expect(summary == "Совпало строк: 1 из 11.", "summary of the pasted output: %r" % summary)
+    names = [li.get_attribute("data-name") for li in driver.find_elements(By.CSS_SELECTOR, "#report .diagnoses li")]
+    expect(names == ["se-skips-last-term"], "the pasted output's diagnosis: %s" % names)
+    first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(4)").text
+    expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
+    report_rows = driver.find_elements(By.CSS_SELECTOR, "#report tbody tr")
+    expect(len(report_rows) == 11, "the report has a row for each of the 11 rows, not %d" % len(report_rows))
+    checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
+    expect(checked_in == "worker", "the check ran in its worker, not in %r" % checked_in)
+    save_full_page(driver, "desktop-check.png", 1280)
+
+    # A file in code page 1251 dropped on the box: its bytes reach the check,
+    # which finds the encoding; the box shows the text decoded.
+    driver.execute_script("""
+        const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+        const files = new DataTransfer();
+        files.items.add(new File([bytes], "output.txt", {type: "text/plain"}));
+        document.getElementById("student").dispatchEvent(
+            new DragEvent("drop", {dataTransfer: files, bubbles: true, cancelable: true}));
+    """, base64.b64encode(read_fixture("float_printf_cp1251.txt")).decode("ascii"))
+    wait(driver, lambda d: "11 из 11" in d.find_element(By.CSS_SELECTOR, "#report .summary").text,
+         "the report of the dropped file")
+    expect("Кодировка текста: windows-1251" in driver.find_element(By.ID, "report").text,
+           "the report names the dropped file's code page")
+    expect("Лабораторная работа №3" in box.get_attribute("value"), "the box shows the dropped file decoded")
+
+    # Nothing to check.
+    box.clear()
+    driver.find_element(By.CSS_SELECTOR, "#check-form button[type=submit]").click()
+    message = driver.find_element(By.CSS_SELECTOR, "#report .message").text
+    expect("вход пуст" in message, "an empty box is refused with the check's message: %r" % message)
+
+
+def address_and_phone(driver, base):
+    open_page(driver, base, "index.html#7")
+    expect(driver.find_element(By.ID, "table-formula").text == "(x*x-pi*pi/3)/4",
+           "index.html#7 opens entry 7's table at once")
+    first_table = driver.execute_script("return window.seriesLabTimings.firstTable")
+    print("first table (entry 7, opened as index.html#7) shown %.0f ms after the page's start" % first_table)
+
+    open_page(driver, base, "index.html#99")
+    expect(driver.find_element(By.ID, "table-view").get_attribute("hidden") is not None,
+           "index.html#99 shows no table")
+    expect("отсутствует" in driver.find_element(By.ID, "search-status").text, "index.html#99 says the entry is absent")
+
+    open_page(driver, base, "index.html#3")
+    driver.find_element(By.CSS_SELECTOR, "a.skip").send_keys(Keys.ENTER)  # an anchor, not an entry
+    expect(driver.find_element(By.ID, "table-view").get_attribute("hidden") is None,
+           "following the skip link keeps the table")
+    save_full_page(driver, "desktop.png", 1280)
+
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 375, "height": 740, "deviceScaleFactor": 1, "mobile": True})
+    overflow = driver.execute_script(
+        "return [document.documentElement.scrollWidth, window.innerWidth,"
+        " document.getElementById('values').scrollWidth,"
+        " document.querySelector('#table-view .scroll').clientWidth]")
+    expect(overflow[0] <= overflow[1], "at 375 px the page does not scroll sideways: %s" % overflow)
+    expect(overflow[2] <= overflow[3], "at 375 px the value table fits without scrolling: %s" % overflow)
+    save_full_page(driver, "phone.png", 375)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def browser_errors(driver):
+    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    size = sum(os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE))
+    print("page with its module: %d bytes" % size)
+    expect(size < MAX_SITE_BYTES, "the page with its module is under 1 MB: %d bytes" % size)
+
+    server = start_server()
+    profile = tempfile.mkdtemp(prefix="serieslab-chromium-")
+    driver = None
+    try:
+        base = "http://127.0.0.1:%d/" % server.server_address[1]
+        driver = start_browser(profile)
+        for step in (search_and_table, check_report, address_and_phone):
+            started = time.monotonic()
+            try:
+                step(driver, base)
+            except Exception as error:  # a step that breaks must not hide the others
+                expect(False, "%s: %s: %s" % (step.__name__, type(error).__name__, error))
+            errors = browser_errors(driver)
+            expect(not errors, "%s: errors in the browser's console: %s" % (step.__name__, errors))
+            print("%s: %.1f s" % (step.__name__, time.monotonic() - started), flush=True)
+    finally:
+        if driver is not None:
+            driver.quit()
+        server.shutdown()
+        server.server_close()
+        shutil.rmtree(profile, ignore_errors=True)
+    print("screenshots in " + SHOTS)
+    if failures:
+        print("%d failures" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,93 @@
+// The page's way into the program's core: the catalogue, the formula search,
+// an entry's value table printed with the program's digits, and the check of a
+// student's output. Thin on purpose: every number and every match is the
+// core's own; this file only turns the answers into JavaScript values.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdio>
+#include <string>
+
+#include "catalogue.h"
+#include "check.h"
+#include "evaluation.h"
+
+using emscripten::val;
+
+namespace {
+
+// A data row's number as the table prints it ("%9f" without its padding).
+std::string fixed(float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return text;
+}
+
+val catalogueList() {
+  val list = val::array();
+  for (int k = 0; k < kVariantCount; ++k) {
+    variantTable[k](Init, 0, 0);
+    val entry = val::object();
+    entry.set("entry", k);
+    entry.set("formula", std::string(functionText));
+    list.call<void>("push", entry);
+  }
+  return list;
+}
+
+// The entries whose formula holds the word, in catalogue order.
+val search(const std::string& word) {
+  val found = val::array();
+  for (int k = 0; k < kVariantCount; ++k)
+    if (formulaHolds(k, word.c_str())) found.call<void>("push", k);
+  return found;
+}
+
+// Entry k's table: {entry, formula, params {a, b, E, N, N0}, rows [{x, sn, se, y, terms}]},
+// every number as the program prints it. Null for a k outside the catalogue.
+val table(int k) {
+  if (k < 0 || k >= kVariantCount) return val::null();
+  const ValueTable t = computeValueTable(k);
+  val params = val::object();
+  params.set("a", adaptiveText(t.params.a, 5));
+  params.set("b", adaptiveText(t.params.b, 5));
+  params.set("E", adaptiveText(t.params.E, 9));
+  params.set("N", std::to_string(t.params.N));
+  params.set("N0", std::to_string(t.params.N0));
+  val rows = val::array();
+  for (const ValueRow& r : t.rows) {
+    val row = val::object();
+    row.set("x", fixed(r.x));
+    row.set("sn", fixed(r.sn));
+    row.set("se", fixed(r.se));
+    row.set("y", fixed(r.y));
+    row.set("terms", r.seTerms);
+    rows.call<void>("push", row);
+  }
+  val result = val::object();
+  result.set("entry", k);
+  result.set("formula", std::string(t.text));
+  result.set("params", params);
+  result.set("rows", rows);
+  return result;
+}
+
+// The check's JSON report of the bytes against entry k's table; for input
+// that cannot be checked, {"entry": k, "status": 2, "error": "..."}.
+std::string check(int k, const std::string& bytes) {
+  if (k < 0 || k >= kVariantCount)
+    return formatCheckErrorJson(k, "такой функции нет: номера от 0 до 55");
+  InputProblem problem = InputProblem::None;
+  const CheckReport report = checkStudentOutput(k, bytes, &problem);
+  if (problem != InputProblem::None) return formatCheckErrorJson(k, inputProblemMessage(problem));
+  return formatCheckJson(report);
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(serieslab) {
+  emscripten::function("catalogue", &catalogueList);
+  emscripten::function("search", &search);
+  emscripten::function("table", &table);
+  emscripten::function("check", &check);
+}
