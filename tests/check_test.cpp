@@ -249,6 +249,13 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
       {"x SN SE Y", false, "", ""},
       {"i=1 -0.7 0.671141 0.668910 0.671141 n=8", true, "-0.7", "0.671141"},
       {"1e999 nan 99999999999999999999 -inf", true, "1e999", "-inf"},
+      // The names students give the columns, and values that are no numbers.
+      {"SumN = 0.2 x = 0.1 SumE = 0.3 Exact = 0.4", true, "0.1", "0.4"},
+      {"x=0.1 S(n)=0.2 S_eps=0.3 f(x)=0.4", true, "0.1", "0.4"},
+      {"X: 0.1 Taylor(n=25) = 0.2 Taylor(epsilon=0.0001) = 0.3 Exact: 0.4", true, "0.1", "0.4"},
+      {"x=0.1 Sn=0.2 Se=0.3 Y=-nan(ind)", true, "0.1", "-nan(ind)"},
+      {"x=0.1 Sn=0.2 Se=0.3 Y=1.#INF", true, "0.1", "1.#INF"},
+      {"x=0.1 Sn=0.2 Se=0.3 Y=нельзя посчитать", true, "0.1", "нельзя посчитать"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -258,6 +265,22 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
     EXPECT_EQ(rows[0].values[kColumnX].text, c.x);
     EXPECT_EQ(rows[0].values[kColumnY].text, c.y);
   }
+}
+
+TEST(CheckInput, AHeaderOrdersTheColumnsAndLabelsSpanLines) {
+  std::vector<StudentRow> rows = findStudentRows(
+      "x  Exact  Taylor(n=25)  Taylor(epsilon=0.0001)\n0.1  0.4  0.2  0.3\n", "", noFit, nullptr);
+  ASSERT_EQ(rows.size(), 1u);
+  const char* const ordered[kColumnCount] = {"0.1", "0.2", "0.3", "0.4"};
+  for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(rows[0].values[c].text, ordered[c]);
+  rows = findStudentRows(
+      "X = 0.1\nSN = 0.2\nSE = 0.3\nY = 0.4\n\nX = 0.5\nSN = 0.6\nSE = 0.7\nY = 0.8\n", "", noFit,
+      nullptr);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].line, 6);
+  EXPECT_EQ(rows[1].values[kColumnSe].text, "0.7");
+  // A title with a label and a text is no value of a row.
+  EXPECT_TRUE(findStudentRows("y = cos x\n", "", noFit, nullptr).empty());
 }
 
 TEST(CheckInput, LinesEndInLfCrLfOrALoneCr) {
