@@ -37,25 +37,28 @@ bool isWordByte(char c) {
 // A label as the student may have typed it: Cyrillic Х, Е and У look like X, E
 // and Y and are read as them.
 std::string labelOf(const std::string& word) {
+  // Each a letter of two bytes in UTF-8.
   static const struct {
     const char* cyrillic;
     char latin;
   } kLookalikes[] = {{"Х", 'X'}, {"х", 'X'}, {"Е", 'E'}, {"е", 'E'}, {"У", 'Y'}, {"у", 'Y'}};
   std::string label;
+  label.reserve(word.size());
   for (std::size_t i = 0; i < word.size();) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    const char next = i + 1 < word.size() ? word[i + 1] : '\0';
     bool mapped = false;
     for (const auto& pair : kLookalikes) {
-      const std::size_t n = std::strlen(pair.cyrillic);
-      if (word.compare(i, n, pair.cyrillic) == 0) {
+      if (word[i] == pair.cyrillic[0] && next == pair.cyrillic[1]) {
         label.push_back(pair.latin);
-        i += n;
+        i += 2;
         mapped = true;
         break;
       }
     }
     if (mapped) continue;
-    const char c = word[i++];
-    label.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+    label.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : word[i]);
+    ++i;
   }
   return label;
 }
