@@ -420,7 +420,14 @@ INSTANTIATE_TEST_SUITE_P(
         // M_PI and a stop test without fabs: with M_PI the term x^4 sin(pi)
         // is +1e-17, so the signed test stops where |t| < E would; only pi shows.
         FixtureCase{"programs/pair_no_abs_m_pi_35/output.txt", 35, 1, {"precise-pi"}, 7},
-        FixtureCase{"programs/text_value_printf/output.txt", 3, 1, {"bad-number"}, 10}),
+        FixtureCase{"programs/text_value_printf/output.txt", 3, 1, {"bad-number"}, 10},
+        // In entry 53 the second term is negative: there the signed stop shows
+        // beside M_PI, and both are named.
+        FixtureCase{
+            "programs/pair_no_abs_m_pi_53/output.txt", 53, 1, {"precise-pi", "se-no-abs"}, 0},
+        // Terms from the one before, in float and in double: correct tables.
+        FixtureCase{"programs/recurrence_float_16/output.txt", 16, 0, {}, 11},
+        FixtureCase{"programs/recurrence_double_cout_17/output.txt", 17, 0, {}, 11}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
       std::string name = info.param.file;
       for (char& c : name)
