@@ -24,11 +24,19 @@
 //     cancels terms far larger than itself, their roundings show.
 //   - The double-precision tables are accepted too (verdict `Double`): x
 //     stepped as a + i*(b-a)/10, accumulated by adding (b-a)/10, or on the
-//     reference's own float grid, every sum and term in double. The catalogue
-//     takes x as a float, so for an x that is not a float the table is computed
-//     at the two floats around it and every value between the two results is
-//     accepted. A bound that is a multiple of pi is also taken at its double
-//     value (b = 2*M_PI), as a double program writes it.
+//     reference's own float grid, every sum and term in double. The table is
+//     computed at the student's own double x, where a term that meets E all
+//     but exactly stops SE where the student's program stops it (a tie, noted
+//     as such), and also at the two floats around it, every value between the
+//     two results accepted, which absorbs what the student's double functions
+//     round otherwise. A bound that is a multiple of pi is also taken at its
+//     double value (b = 2*M_PI), as a double program writes it; x stepped in
+//     plain float with the sums in double is a double table too.
+//
+// When values differ, the mistake is found by a search over the choices a
+// program makes (see SeriesRules): the combination that reproduces the most
+// printed values, with the fewest departures from the correct program, is
+// named departure by departure.
 //   - A row whose x is not the table's (a wrong step) is worked out at the x
 //     its X stands for: every value between those at the two ends of the
 //     interval that prints as X (half a unit in its last place either side)
