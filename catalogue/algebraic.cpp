@@ -12,15 +12,15 @@ Real binomialCoefficient(int n) {
 Real binomialDivisor(int n) {
   return factorial(n) * libm::pow(2, n);
 }
-// The formulas that use pi, with pi as a parameter.
-Real exact7(Real x, Real pi) {
-  return (x * x - pi * pi * kThird) * 0.25;
+// The formulas that use pi, with the constants as a parameter.
+Real exact7(Real x, const Constants& c) {
+  return (x * x - c.pi * c.pi * kThird) * 0.25;
 }
-Real exact8(Real x, Real pi) {
-  return pi * pi * 0.125 - libm::fabs(x) * pi * 0.25;
+Real exact8(Real x, const Constants& c) {
+  return c.pi * c.pi * 0.125 - libm::fabs(x) * c.pi * 0.25;
 }
-Real exact9(Real x, Real pi) {
-  return (3 * x * x - 6 * pi * x + 2 * pi * pi) * kTwelfth;
+Real exact9(Real x, const Constants& c) {
+  return (3 * x * x - 6 * c.pi * x + 2 * c.pi * c.pi) * kTwelfth;
 }
 }  // namespace
 
@@ -55,11 +55,11 @@ extern const EntryDefinition kAlgebraicSeries[kAlgebraicCount] = {
      [](Real x, int n) { return libm::pow(x, n) * (n * (n + 2)); }},
     // 7
     {static_cast<float>(0.2L * P), kPi, 0.001f, 30, 1, "(x*x-pi*pi/3)/4",  //
-     [](Real x) { return exact7(x, P); },
+     withCatalogueConstants<exact7>,
      [](Real x, int n) { return libm::pow(-1, n) * libm::cos(n * x) / libm::pow(n, 2); }, exact7},
     // 8
     {static_cast<float>(0.1L * P), kPi, 0.0001f, 40, 1, "pi*pi/8-pi*abs(x)/4",  //
-     [](Real x) { return exact8(x, P); },
+     withCatalogueConstants<exact8>,
      [](Real x, int n) {
        const int m = 2 * n - 1;
        return libm::cos(m * x) / libm::pow(m, 2);
@@ -67,7 +67,7 @@ extern const EntryDefinition kAlgebraicSeries[kAlgebraicCount] = {
      exact8},
     // 9
     {kPi * 0.25f, kPi, 0.0000001f, 50, 1, "(3*x*x-6*pi*x+2*pi*pi)/12",  //
-     [](Real x) { return exact9(x, P); },
+     withCatalogueConstants<exact9>,
      [](Real x, int n) { return libm::cos(n * x) / libm::pow(n, 2); }, exact9},
     // 10
     {-0.9f, 1.0f, 0.001f, 30, 2, "sqrt(1+x)-1-x/2",  //

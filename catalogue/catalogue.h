@@ -35,20 +35,27 @@ extern const std::array<VariantFn, kVariantCount> variantTable;
 // query: the search's match, a case-sensitive byte comparison.
 bool formulaHolds(int k, const char* query);
 
+// The constants a formula uses, at the values the catalogue gives them.
+struct Constants {
+  long double pi = kPi;
+  long double e = kE;
+};
+
 // One catalogue entry as data, as its family file writes it. x reaches exact
 // and term already widened, so no formula can fall back to float arithmetic.
-// The entries whose formulas use pi take it as a parameter as well: piExact
-// and piTerm are those formulas (nullptr where pi does not enter), and exact
-// and term call them with kPi. So a caller can compute an entry with another
-// pi (M_PI, 3.14) from the very same formula.
+// The entries whose formulas use pi or e take them as a parameter as well:
+// exactWith and termWith are those formulas (nullptr where no constant
+// enters), and exact and term call them with Constants{}. So a caller can
+// compute an entry with another pi or e (M_PI, 3.14, 2.71) from the very same
+// formula.
 struct EntryDefinition {
   float a, b, E;
   int N, N0;
   const char* text;
   long double (*exact)(long double x);
   long double (*term)(long double x, int n);
-  long double (*piExact)(long double x, long double pi) = nullptr;
-  long double (*piTerm)(long double x, int n, long double pi) = nullptr;
+  long double (*exactWith)(long double x, const Constants& c) = nullptr;
+  long double (*termWith)(long double x, int n, const Constants& c) = nullptr;
 };
 
 // Entry k's definition (0 <= k < kVariantCount), read without Init or globals.

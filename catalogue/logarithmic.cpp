@@ -13,12 +13,12 @@ Real areaTangentExact(Real x) {
 Real areaTangentTerm(Real x, int n) {
   return libm::pow(x, 2 * n + 1) / (2 * n + 1);
 }
-// The formulas that use pi, with pi as a parameter.
-Real exact53(Real x, Real pi) {
-  return -0.5 * libm::log(1 - libm::cos(pi * kThird) * (2 * x) + x * x);
+// The formulas that use pi, with the constants as a parameter.
+Real exact53(Real x, const Constants& c) {
+  return -0.5 * libm::log(1 - libm::cos(c.pi * kThird) * (2 * x) + x * x);
 }
-Real term53(Real x, int n, Real pi) {
-  return libm::pow(x, n) * libm::cos((n * pi) * kThird) / n;
+Real term53(Real x, int n, const Constants& c) {
+  return libm::pow(x, n) * libm::cos((n * c.pi) * kThird) / n;
 }
 }  // namespace
 
@@ -63,8 +63,7 @@ extern const EntryDefinition kLogarithmicSeries[kLogarithmicCount] = {
      [](Real x, int n) { return libm::pow(-1, n + 1) * libm::cos(n * x) / n; }},
     // 53
     {0.1f, 0.8f, 0.0001f, 21, 1, "-log(1-2*x*cos(pi/3)+x*x)/2",  //
-     [](Real x) { return exact53(x, P); }, [](Real x, int n) { return term53(x, n, P); }, exact53,
-     term53},
+     withCatalogueConstants<exact53>, withCatalogueConstants<term53>, exact53, term53},
     // 54
     {static_cast<float>(2 * P * 0.2L), static_cast<float>(8 * P * 0.2L), 0.0001f, 4000, 1,
      "-log(abs(2*sin(x/2)))",  //

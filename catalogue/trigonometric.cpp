@@ -5,12 +5,12 @@
 namespace {
 using Real = long double;
 constexpr Real P = kPi;
-// The formulas that use pi, with pi as a parameter.
-Real exact35(Real x, Real pi) {
-  return x * libm::sin(pi * 0.25) / (1 - 2 * x * libm::cos(pi * 0.25) + x * x);
+// The formulas that use pi, with the constants as a parameter.
+Real exact35(Real x, const Constants& c) {
+  return x * libm::sin(c.pi * 0.25) / (1 - 2 * x * libm::cos(c.pi * 0.25) + x * x);
 }
-Real term35(Real x, int n, Real pi) {
-  return libm::pow(x, n) * libm::sin(n * pi * 0.25);
+Real term35(Real x, int n, const Constants& c) {
+  return libm::pow(x, n) * libm::sin(n * c.pi * 0.25);
 }
 }  // namespace
 
@@ -59,6 +59,5 @@ extern const EntryDefinition kTrigonometricSeries[kTrigonometricCount] = {
      }},
     // 35
     {0.1f, 0.8f, 1e-8f, 40, 1, "(x*sin(pi/4))/(1-2*x*cos(pi/4)+x*x)",  //
-     [](Real x) { return exact35(x, P); }, [](Real x, int n) { return term35(x, n, P); }, exact35,
-     term35},
+     withCatalogueConstants<exact35>, withCatalogueConstants<term35>, exact35, term35},
 };

@@ -143,10 +143,10 @@ enum class Arithmetic { Float, FloatTerms, Double };
 // term below E with its sign (no absolute value).
 enum class SeStop { Standard, SkipsLastTerm, StopsAtOrBelowE, OnePastSmallTerm, SignedStop };
 inline constexpr int kSeStopCount = 5;
-// pi in the formulas that use it: the catalogue's 3.1415927f, M_PI, or 3.14.
-enum class PiValue { Catalogue, Double, Short };
-inline constexpr int kPiValueCount = 3;
-long double piOf(PiValue pi);
+// pi and e in the formulas that use them: the catalogue's single-precision
+// 3.1415927f and 2.7182817f, the double M_PI and M_E, or short decimals typed
+// by hand, 3.14 and 2.71.
+enum class ConstantValue { Catalogue, Double, Short };
 
 // The values of E students write: 0.1, 0.01, ... 1e-9. Choice 0 is the entry's
 // own E, choice i the i-th of these.
@@ -160,12 +160,18 @@ struct SeriesRules {
   int snLast = 0;   // SN's last index less N - 1: -1, 0 or 1
   int seFirst = 0;  // SE's first index less N0: -1, 0 or 1
   SeStop seStop = SeStop::Standard;
-  int e = 0;  // kUsualE choice; 0 for the entry's E
-  PiValue pi = PiValue::Catalogue;
+  int limit = 0;  // SE's E: a kUsualE choice; 0 for the entry's E
+  ConstantValue pi = ConstantValue::Catalogue;
+  ConstantValue e = ConstantValue::Catalogue;  // Euler's number, not the E of SE
 };
 
-// Whether entry k's formulas use pi (entries 7, 8, 9, 25, 35 and 53).
+// The constants a program under `rules` computes with.
+Constants constantsOf(const SeriesRules& rules);
+
+// Whether entry k's formulas use pi (entries 7, 8, 9, 25, 35 and 53), e
+// (entries 16 to 25).
 bool usesPi(int k);
+bool usesE(int k);
 
 // No rule may sum more terms than this (the catalogue's longest SE has 10 001).
 // The terms compute expressions of n such as (2*n)*(2*n-1) in int, as the

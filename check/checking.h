@@ -43,7 +43,8 @@ struct PointSums {
   const StoppedValue& stopped(const SeriesRules& rules) const;
 };
 
-std::unique_ptr<PointSums> computePointSums(int k, double x, PiValue pi, Detail detail);
+std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
+                                            Detail detail);
 
 // ---- One check ----
 
@@ -71,7 +72,7 @@ struct Context {
   bool columnVaries[kColumnCount] = {};
   // A column of whole numbers printed by a stream: "1" stands for 1.00000.
   bool columnStream[kColumnCount] = {};
-  std::map<std::tuple<int, double, PiValue>, std::unique_ptr<PointSums>> sums;
+  std::map<std::tuple<int, double, ConstantValue, ConstantValue>, std::unique_ptr<PointSums>> sums;
   std::map<int, Grids> grids;
   int offGridRows = 0;  // worked out at their own x so far
 };

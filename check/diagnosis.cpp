@@ -40,11 +40,17 @@ struct Choice {
   int departures = 0;
 };
 
+bool catalogueConstants(const SeriesRules& r) {
+  return r.pi == ConstantValue::Catalogue && r.e == ConstantValue::Catalogue;
+}
+int constantDepartures(const SeriesRules& r) {
+  return (r.pi != ConstantValue::Catalogue) + (r.e != ConstantValue::Catalogue);
+}
 int snDepartures(const SeriesRules& r) {
   return (r.snFirst != 0) + (r.snLast != 0);
 }
 int seDepartures(const SeriesRules& r) {
-  return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.e != 0);
+  return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.limit != 0);
 }
 
 class Search {
@@ -80,16 +86,15 @@ class Search {
 
   const std::vector<ScoredCell>& cells(int column) const { return cells_[column]; }
 
-  // The best SN choice with pi fixed.
-  Choice bestSn(PiValue pi) {
+  // The best SN choice with the constants fixed.
+  Choice bestSn(const SeriesRules& constants) {
     Choice best;
-    best.rules.pi = pi;
+    best.rules = constants;
     best.score = score(kColumnSn, best.rules);
-    if (pi == PiValue::Catalogue && differing_[kColumnSn] == 0) return best;
+    if (catalogueConstants(constants) && differing_[kColumnSn] == 0) return best;
     for (int first = -1; first <= 1; ++first) {
       for (int last = -1; last <= 1; ++last) {
-        SeriesRules rules;
-        rules.pi = pi;
+        SeriesRules rules = constants;
         rules.snFirst = first;
         rules.snLast = last;
         if (snDepartures(rules) == 0) continue;
@@ -99,20 +104,19 @@ class Search {
     return best;
   }
 
-  // The best SE choice with pi fixed.
-  Choice bestSe(PiValue pi) {
+  // The best SE choice with the constants fixed.
+  Choice bestSe(const SeriesRules& constants) {
     Choice best;
-    best.rules.pi = pi;
+    best.rules = constants;
     best.score = score(kColumnSe, best.rules);
-    if (pi == PiValue::Catalogue && differing_[kColumnSe] == 0) return best;
+    if (catalogueConstants(constants) && differing_[kColumnSe] == 0) return best;
     for (int first = -1; first <= 1; ++first) {
       for (int stop = 0; stop < kSeStopCount; ++stop) {
         for (int e = 0; e < kEChoiceCount; ++e) {
-          SeriesRules rules;
-          rules.pi = pi;
+          SeriesRules rules = constants;
           rules.seFirst = first;
           rules.seStop = static_cast<SeStop>(stop);
-          rules.e = e;
+          rules.limit = e;
           const int departures = seDepartures(rules);
           if (departures == 0 || departures > kMaxSeDepartures) continue;
           // A usual E that is the entry's own is no other choice.
@@ -159,8 +163,18 @@ std::string piText(bool seDiffers) {
 void nameDepartures(const Context& ctx, const SeriesRules& r, bool seDiffers,
                     std::vector<Diagnosis>* out) {
   const SeriesParamsRecord& p = ctx.params;
-  if (r.pi == PiValue::Double) out->push_back({"precise-pi", piText(seDiffers)});
-  if (r.pi == PiValue::Short)
+  if (r.pi == ConstantValue::Double) out->push_back({"precise-pi", piText(seDiffers)});
+  if (r.e == ConstantValue::Double)
+    out->push_back({"precise-e",
+                    "В программе число e точнее, чем в таблице: таблица считает с e одинарной "
+                    "точности, 2.7182817 (float), а ваши числа получаются с e = 2.718281828459 "
+                    "(M_E или exp()). Возьмите double e = 2.7182817f; и возводите его в степень "
+                    "с pow, как таблица."});
+  if (r.e == ConstantValue::Short)
+    out->push_back({"short-e",
+                    "В программе e = 2.71: это слишком грубо, таблица считает с e = 2.7182817 "
+                    "(float). Возьмите double e = 2.7182817f;."});
+  if (r.pi == ConstantValue::Short)
     out->push_back({"short-pi",
                     "В программе pi = 3.14: это слишком грубо, таблица считает с "
                     "pi = 3.1415927 (float). Возьмите double pi = 3.1415927f;."});
@@ -202,43 +216,50 @@ void nameDepartures(const Context& ctx, const SeriesRules& r, bool seDiffers,
                       "остановки нужен модуль члена, |t| < E, а не t < E."});
       break;
   }
-  if (r.e != 0)
+  if (r.limit != 0)
     out->push_back({"wrong-e", formatted("SE: ваши числа получаются с E = %g, а в варианте "
                                          "E = %g. Возьмите E из задания.",
-                                         kUsualE[r.e - 1], static_cast<double>(p.E))});
+                                         kUsualE[r.limit - 1], static_cast<double>(p.E))});
 }
 
 // The search, and what it leaves unexplained column by column.
 void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
   Search search(ctx, judged);
   if (!search.anyDiffering()) return;
-  std::vector<PiValue> pis{PiValue::Catalogue};
-  if (usesPi(ctx.k)) pis.insert(pis.end(), {PiValue::Double, PiValue::Short});
+  // The constants: each the catalogue's, M_PI or M_E, or typed short, where
+  // the entry's formulas use it.
+  const std::vector<ConstantValue> all{ConstantValue::Catalogue, ConstantValue::Double,
+                                       ConstantValue::Short};
+  const std::vector<ConstantValue> catalogueOnly{ConstantValue::Catalogue};
   SeriesRules best;
   int bestScore = -1, bestDepartures = 0, bestRuleDepartures = 0, baseScore = 0;
-  for (PiValue pi : pis) {
-    SeriesRules rules;
-    rules.pi = pi;
-    const Choice sn = search.bestSn(pi), se = search.bestSe(pi);
-    const int score = search.score(kColumnY, rules) + sn.score + se.score;
-    const int departures = (pi != PiValue::Catalogue) + sn.departures + se.departures;
-    if (pi == PiValue::Catalogue)
-      baseScore = score - sn.score - se.score + search.score(kColumnSn, rules) +
-                  search.score(kColumnSe, rules);
-    const int ruleDepartures = sn.departures + se.departures;
-    // Among equals, a pi of its own before mistakes in the sums: M_PI is common.
-    if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
-                                                     (departures == bestDepartures &&
-                                                      ruleDepartures < bestRuleDepartures)))) {
-      best = rules;
-      best.snFirst = sn.rules.snFirst;
-      best.snLast = sn.rules.snLast;
-      best.seFirst = se.rules.seFirst;
-      best.seStop = se.rules.seStop;
-      best.e = se.rules.e;
-      bestScore = score;
-      bestDepartures = departures;
-      bestRuleDepartures = ruleDepartures;
+  for (ConstantValue pi : usesPi(ctx.k) ? all : catalogueOnly) {
+    for (ConstantValue e : usesE(ctx.k) ? all : catalogueOnly) {
+      SeriesRules rules;
+      rules.pi = pi;
+      rules.e = e;
+      const Choice sn = search.bestSn(rules), se = search.bestSe(rules);
+      const int yScore = search.score(kColumnY, rules);
+      const int score = yScore + sn.score + se.score;
+      const int ruleDepartures = sn.departures + se.departures;
+      const int departures = constantDepartures(rules) + ruleDepartures;
+      if (catalogueConstants(rules))
+        baseScore = yScore + search.score(kColumnSn, rules) + search.score(kColumnSe, rules);
+      // Among equals, constants of the student's own before mistakes in the
+      // sums: M_PI is common.
+      if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
+                                                       (departures == bestDepartures &&
+                                                        ruleDepartures < bestRuleDepartures)))) {
+        best = rules;
+        best.snFirst = sn.rules.snFirst;
+        best.snLast = sn.rules.snLast;
+        best.seFirst = se.rules.seFirst;
+        best.seStop = se.rules.seStop;
+        best.limit = se.rules.limit;
+        bestScore = score;
+        bestDepartures = departures;
+        bestRuleDepartures = ruleDepartures;
+      }
     }
   }
   const int differing =

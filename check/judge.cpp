@@ -39,8 +39,8 @@ bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
 
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules) {
   const Detail detail = detailFor(rules);
-  auto& slot = ctx.sums[{k, x, rules.pi}];
-  if (!slot || !fits(slot->detail, detail)) slot = computePointSums(k, x, rules.pi, detail);
+  auto& slot = ctx.sums[{k, x, rules.pi, rules.e}];
+  if (!slot || !fits(slot->detail, detail)) slot = computePointSums(k, x, rules, detail);
   return *slot;
 }
 

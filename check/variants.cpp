@@ -42,20 +42,25 @@ struct Sum {
 // The terms of one entry at one x with one pi, each computed once, on demand.
 class Terms {
  public:
-  Terms(const EntryDefinition& entry, long double x, PiValue pi)
-      : entry_(entry), x_(x), pi_(piOf(pi)), usePi_(pi != PiValue::Catalogue) {}
+  Terms(const EntryDefinition& entry, long double x, const SeriesRules& rules)
+      : entry_(entry),
+        x_(x),
+        constants_(constantsOf(rules)),
+        own_(rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue) {}
   long double operator[](int n) {
     while (static_cast<int>(terms_.size()) <= n) {
       const int i = static_cast<int>(terms_.size());
-      terms_.push_back(usePi_ && entry_.piTerm ? entry_.piTerm(x_, i, pi_) : entry_.term(x_, i));
+      terms_.push_back(own_ && entry_.termWith ? entry_.termWith(x_, i, constants_)
+                                               : entry_.term(x_, i));
     }
     return terms_[static_cast<std::size_t>(n)];
   }
 
  private:
   const EntryDefinition& entry_;
-  long double x_, pi_;
-  bool usePi_;
+  long double x_;
+  Constants constants_;
+  bool own_;  // constants other than the catalogue's
   std::vector<long double> terms_;
 };
 
@@ -128,37 +133,52 @@ double typedValue(float v) {
   return std::strtod(text, nullptr);
 }
 
-long double piOf(PiValue pi) {
-  switch (pi) {
-    case PiValue::Catalogue:
-      return kPi;
-    case PiValue::Double:
-      return std::numbers::pi;  // M_PI, widened as the catalogue widens kPi
-    case PiValue::Short:
-      return 3.14;
-  }
-  return kPi;
+Constants constantsOf(const SeriesRules& rules) {
+  Constants c;
+  if (rules.pi == ConstantValue::Double) c.pi = std::numbers::pi;  // widened as kPi is
+  if (rules.pi == ConstantValue::Short) c.pi = 3.14;
+  if (rules.e == ConstantValue::Double) c.e = std::numbers::e;
+  if (rules.e == ConstantValue::Short) c.e = 2.71;
+  return c;
 }
 
-bool usesPi(int k) {
+namespace {
+
+// Whether changing the constants changes entry k's formulas at a.
+bool changes(int k, const Constants& other) {
   const EntryDefinition& entry = catalogueEntry(k);
-  return entry.piExact != nullptr || entry.piTerm != nullptr;
+  const long double x = entry.a;
+  for (int n = entry.N0; n < entry.N0 + 3 && entry.termWith; ++n)
+    if (entry.termWith(x, n, other) != entry.termWith(x, n, Constants{})) return true;
+  return entry.exactWith && entry.exactWith(x, other) != entry.exactWith(x, Constants{});
+}
+
+}  // namespace
+
+bool usesPi(int k) {
+  return changes(k, {3, kE});
+}
+
+bool usesE(int k) {
+  return changes(k, {kPi, 3});
 }
 
 Detail detailFor(const SeriesRules& rules) {
-  if (rules.e != 0) return Detail::AllE;
+  if (rules.limit != 0) return Detail::AllE;
   if (rules.snFirst != 0 || rules.snLast != 0 || rules.seFirst != 0) return Detail::Shifts;
   return Detail::Standard;
 }
 
-std::unique_ptr<PointSums> computePointSums(int k, double x, PiValue pi, Detail detail) {
+std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
+                                            Detail detail) {
   const EntryDefinition& entry = catalogueEntry(k);
   auto sums = std::make_unique<PointSums>();
   sums->detail = detail;
   const bool shifts = detail != Detail::Standard;
-  Terms terms(entry, x, pi);
+  Terms terms(entry, x, rules);
+  const bool own = rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue;
   const long double exact =
-      pi != PiValue::Catalogue && entry.piExact ? entry.piExact(x, piOf(pi)) : entry.exact(x);
+      own && entry.exactWith ? entry.exactWith(x, constantsOf(rules)) : entry.exact(x);
   sums->y[0] = static_cast<float>(exact);
   sums->y[1] = static_cast<double>(exact);
   for (int a = 0; a < 3; ++a)
@@ -183,7 +203,7 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, PiValue pi, Detail 
 
 const StoppedValue& PointSums::stopped(const SeriesRules& rules) const {
   return se[rules.arithmetic == Arithmetic::Double ? 1 : 0][rules.seFirst + 1]
-           [static_cast<int>(rules.seStop)][rules.e];
+           [static_cast<int>(rules.seStop)][rules.limit];
 }
 
 double PointSums::value(int column, const SeriesRules& rules) const {
@@ -194,7 +214,7 @@ double PointSums::value(int column, const SeriesRules& rules) const {
 }
 
 VariantValues computeVariantRow(int k, double x, SeriesRules rules) {
-  const std::unique_ptr<PointSums> sums = computePointSums(k, x, rules.pi, detailFor(rules));
+  const std::unique_ptr<PointSums> sums = computePointSums(k, x, rules, detailFor(rules));
   const StoppedValue& se = sums->stopped(rules);
   const double sn = sums->value(kColumnSn, rules);
   return {sn, se.value, sums->value(kColumnY, rules), se.terms, se.finished && !std::isnan(sn)};

@@ -152,9 +152,13 @@ TEST(CheckVariants, PrecisePiChangesOnlyPiInTheEntriesWhoseFormulasUseIt) {
   for (int k = 0; k < kVariantCount; ++k)
     if (usesPi(k)) withPi.push_back(k);
   EXPECT_EQ(withPi, (std::vector<int>{7, 8, 9, 25, 35, 53}));
+  std::vector<int> withE;
+  for (int k = 0; k < kVariantCount; ++k)
+    if (usesE(k)) withE.push_back(k);
+  EXPECT_EQ(withE, (std::vector<int>{16, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
   SeriesRules catalogue{Arithmetic::Double};
   SeriesRules precise = catalogue;
-  precise.pi = PiValue::Double;
+  precise.pi = ConstantValue::Double;
   for (int k : withPi) {
     SCOPED_TRACE(k);
     bool yMoved = false;
@@ -427,7 +431,8 @@ INSTANTIATE_TEST_SUITE_P(
             "programs/pair_no_abs_m_pi_53/output.txt", 53, 1, {"precise-pi", "se-no-abs"}, 0},
         // Terms from the one before, in float and in double: correct tables.
         FixtureCase{"programs/recurrence_float_16/output.txt", 16, 0, {}, 11},
-        FixtureCase{"programs/recurrence_double_cout_17/output.txt", 17, 0, {}, 11}),
+        FixtureCase{"programs/recurrence_double_cout_17/output.txt", 17, 0, {}, 11},
+        FixtureCase{"programs/short_e_cout_20/output.txt", 20, 1, {"short-e"}, 0}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
       std::string name = info.param.file;
       for (char& c : name)
