@@ -123,10 +123,7 @@ void findStyles(Context& ctx, const std::vector<StudentRow>& rows) {
     anyVaries = anyVaries || ctx.columnVaries[c];
   }
   for (int c = 0; c < kColumnCount; ++c) {
-    if (anyVaries && wholeNumbers[c] && !ctx.columnVaries[c]) {
-      ctx.columnVaries[c] = true;
-      ctx.columnStream[c] = true;
-    }
+    if (anyVaries && wholeNumbers[c]) ctx.columnVaries[c] = true;
   }
   ctx.significant = significant;
 }

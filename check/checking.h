@@ -35,9 +35,10 @@ Detail detailFor(const SeriesRules& rules);
 
 struct PointSums {
   Detail detail = Detail::Standard;
-  double y[2];                                                   // float, double
-  double sn[3][kShiftCount][kShiftCount];                        // arithmetic, first, last
-  StoppedValue se[2][kShiftCount][kSeStopCount][kEChoiceCount];  // float or double, ...
+  double y[2];                             // float, double
+  double sn[3][kShiftCount][kShiftCount];  // arithmetic, first, last
+  // float or double, first, stop, E choice
+  StoppedValue se[2][kShiftCount][kSeStopCount][kEChoiceCount];
 
   double value(int column, const SeriesRules& rules) const;
   const StoppedValue& stopped(const SeriesRules& rules) const;
@@ -70,8 +71,6 @@ struct Context {
   ValueTable reference;
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
-  // A column of whole numbers printed by a stream: "1" stands for 1.00000.
-  bool columnStream[kColumnCount] = {};
   std::map<std::tuple<int, double, ConstantValue, ConstantValue>, std::unique_ptr<PointSums>> sums;
   std::map<int, Grids> grids;
   int offGridRows = 0;  // worked out at their own x so far
