@@ -44,6 +44,9 @@ struct ConsoleState {
   int cursorY;                                    // 1-based row
   unsigned short attr;                            // attribute of the next output
   int cursorType;                                 // kCursorHidden or kCursorNormal
+  // Counts the changes to the cells and the cursor: a backend that finds it
+  // as it was at its last showing has nothing to show.
+  unsigned long revision;
 };
 
 extern ConsoleState console;
@@ -68,6 +71,9 @@ void conWrite(const char* bytes, std::size_t length);
 
 // Resets the console to the state of a program that has just started.
 void resetConsole();
+
+// Whether two screens show the same: cells, colours and cursor.
+bool sameScreen(const ConsoleState& a, const ConsoleState& b);
 
 // Where the screen is shown and keys come from.
 struct ConsoleBackend {

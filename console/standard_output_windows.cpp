@@ -1,12 +1,14 @@
 // What standard output is, in a Windows console, for the command-line mode's
-// pictures and long lists. Asks and changes nothing else: colours only where
-// the console already takes escape sequences, UTF-8 only where its code page
-// is UTF-8.
+// pictures and long lists. Text reaches a console window as characters
+// (writeText), so every character shows; colours where the console takes
+// escape sequences.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "console.h"
+#include "text.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr int kDefaultRows = 24;
 }  // namespace
 
 StandardOutput describeStandardOutput() {
-  StandardOutput out{false, kDefaultColumns, kDefaultRows, false, false};
+  StandardOutput out{false, kDefaultColumns, kDefaultRows, false, true};
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   out.terminal = handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
@@ -26,8 +28,6 @@ StandardOutput describeStandardOutput() {
     out.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   }
   const char* noColour = std::getenv("NO_COLOR");
-  out.colour = out.terminal && (noColour == nullptr || *noColour == '\0') &&
-               (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  out.utf8 = !out.terminal || GetConsoleOutputCP() == CP_UTF8;
+  out.colour = out.terminal && (noColour == nullptr || *noColour == '\0') && showsColours(stdout);
   return out;
 }

@@ -14,6 +14,7 @@
 #include "evaluation.h"
 #include "frontend_internal.h"
 #include "series_views.h"
+#include "text.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int kTermsFrame = 9;
 constexpr int kSvgSamples = 600;
 
 void write(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  writeText(stdout, text);
 }
 
 // Reads x: a finite decimal that fits a float, and nothing after it.
@@ -44,95 +45,65 @@ bool parseArgument(const std::string& text, float* x) {
 
 }  // namespace
 
-// terms K X | terms K --row I, with --double and --all anywhere.
-int termsCommand(const std::vector<std::string_view>& args) {
-  bool inDouble = false, all = false;
-  std::string row;
-  bool hasRow = false;
-  std::vector<std::string> operands;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--double") {
-      inDouble = true;
-    } else if (args[i] == "--all") {
-      all = true;
-    } else if (args[i] == "--row") {
-      if (i + 1 == args.size()) return usageError("--row needs a row number from 0 to 10");
-      row = args[++i];
-      hasRow = true;
-    } else if (args[i].size() > 2 && args[i].substr(0, 2) == "--") {
-      return usageError("unknown option for terms: '" + std::string(args[i]) + "'");
-    } else {
-      operands.emplace_back(args[i]);
-    }
-  }
+// terms K X | terms K --row I, with --double and --all.
+int termsCommand(const Arguments& args) {
+  const std::vector<std::string_view>& operands = args.operands;
+  const std::string_view* row = args.value("--row");
   if (operands.empty()) return usageError("terms needs an entry number from 0 to 55");
   int k = 0;
-  if (!parseEntry(operands[0], &k))
-    return usageError("no entry '" + operands[0] + "': entries are numbered 0 to 55");
-  if (operands.size() > 2 || (operands.size() == 2) == hasRow)
+  if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
+  if (operands.size() > 2 || (operands.size() == 2) == (row != nullptr))
     return usageError("terms needs either a value of x or --row I, not both");
 
   float x = 0;
-  if (hasRow) {
+  if (row != nullptr) {
     variantTable[k](Init, 0, 0);
     const std::vector<float> xs = tableArguments(SeriesParams);
-    const std::string last = std::to_string(xs.size() - 1);
     int index = -1;
-    if (row.size() <= 2 && row.find_first_not_of("0123456789") == std::string::npos && !row.empty())
-      index = std::atoi(row.c_str());
+    if (!row->empty() && row->size() <= 2 &&
+        row->find_first_not_of("0123456789") == std::string_view::npos)
+      index = std::atoi(std::string(*row).c_str());
     if (index < 0 || index >= static_cast<int>(xs.size()))
-      return usageError("no row '" + row + "': the table's rows are numbered 0 to " + last);
+      return usageError("no row " + shown(*row) + ": the table's rows are numbered 0 to " +
+                        std::to_string(xs.size() - 1));
     x = xs[index];
-  } else if (!parseArgument(operands[1], &x)) {
-    return usageError("x must be a finite number within float's range, not '" + operands[1] + "'");
+  } else if (!parseArgument(std::string(operands[1]), &x)) {
+    return usageError("x must be a finite number within float's range, not " + shown(operands[1]));
   }
 
-  const TermsReport report = computeTerms(k, x, inDouble);
+  const TermsReport report = computeTerms(k, x, args.has("--double"));
   // A list the terminal cannot hold shows its head and tail there.
   const StandardOutput output = describeStandardOutput();
-  const bool shorten =
-      !all && output.terminal && static_cast<int>(report.lines.size()) + kTermsFrame > output.rows;
+  const bool shorten = !args.has("--all") && output.terminal &&
+                       static_cast<int>(report.lines.size()) + kTermsFrame > output.rows;
   write(formatTerms(report, shorten ? kTermsHead : 0, shorten ? kTermsTail : 0));
   return 0;
 }
 
 // plot K [--error] [--svg FILE]
-int plotCommand(const std::vector<std::string_view>& args) {
-  PlotKind kind = PlotKind::Values;
-  std::string svgFile;
-  bool svg = false;
-  std::vector<std::string> operands;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--error") {
-      kind = PlotKind::Errors;
-    } else if (args[i] == "--svg") {
-      if (i + 1 == args.size()) return usageError("--svg needs a file name");
-      svgFile = args[++i];
-      svg = true;
-    } else if (args[i].size() > 2 && args[i].substr(0, 2) == "--") {
-      return usageError("unknown option for plot: '" + std::string(args[i]) + "'");
-    } else {
-      operands.emplace_back(args[i]);
-    }
-  }
-  if (operands.size() != 1) return usageError("plot needs one entry number from 0 to 55");
+int plotCommand(const Arguments& args) {
+  const PlotKind kind = args.has("--error") ? PlotKind::Errors : PlotKind::Values;
+  if (args.operands.size() != 1) return usageError("plot needs one entry number from 0 to 55");
   int k = 0;
-  if (!parseEntry(operands[0], &k))
-    return usageError("no entry '" + operands[0] + "': entries are numbered 0 to 55");
+  if (!parseEntry(args.operands[0], &k)) return noEntry(args.operands[0]);
+  const std::string_view* svg = args.value("--svg");
+  if (svg != nullptr && svg->empty()) return usageError("the file name for --svg is empty");
 
-  if (svg) {
+  if (svg != nullptr) {
     const std::string picture = plotSvg(computePlotData(k, kSvgSamples), kind);
+    const std::string svgFile(*svg);
     if (svgFile == "-") {
       write(picture);
       return 0;
     }
-    std::FILE* file = std::fopen(svgFile.c_str(), "wb");
+    std::FILE* file = openFile(svgFile, "wb");
     const bool written =
         file != nullptr && std::fwrite(picture.data(), 1, picture.size(), file) == picture.size();
     const int error = errno;
     if ((file != nullptr && std::fclose(file) != 0) || !written) {
-      std::fprintf(stderr, "serieslab: cannot write '%s': %s\n", svgFile.c_str(),
-                   std::strerror(file == nullptr || !written ? error : errno));
+      const std::string message = "serieslab: cannot write " + shown(svgFile) + ": " +
+                                  std::strerror(file == nullptr || !written ? error : errno) + "\n";
+      std::fputs(message.c_str(), stderr);
       return 2;
     }
     return 0;
