@@ -37,9 +37,36 @@ bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
 
 }  // namespace
 
+namespace {
+
+using SumsKey = std::tuple<int, double, ConstantValue, ConstantValue>;
+
+// Every entry's sums on its own grid under the correct rules, computed once
+// for the whole process and never changed: telling another entry's table
+// apart would otherwise cost every check 55 tables.
+const std::map<SumsKey, std::unique_ptr<PointSums>>& catalogueSums() {
+  static const std::map<SumsKey, std::unique_ptr<PointSums>> all = [] {
+    std::map<SumsKey, std::unique_ptr<PointSums>> sums;
+    for (int k = 0; k < kVariantCount; ++k) {
+      for (double x : xGrid(k, XStepping::Reference))
+        sums[{k, x, ConstantValue::Catalogue, ConstantValue::Catalogue}] =
+            computePointSums(k, x, SeriesRules{}, Detail::Standard);
+    }
+    return sums;
+  }();
+  return all;
+}
+
+}  // namespace
+
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules) {
   const Detail detail = detailFor(rules);
-  auto& slot = ctx.sums[{k, x, rules.pi, rules.e}];
+  const SumsKey key{k, x, rules.pi, rules.e};
+  if (detail == Detail::Standard) {
+    const auto& shared = catalogueSums();
+    if (const auto found = shared.find(key); found != shared.end()) return *found->second;
+  }
+  auto& slot = ctx.sums[key];
   if (!slot || !fits(slot->detail, detail)) slot = computePointSums(k, x, rules, detail);
   return *slot;
 }
