@@ -19,25 +19,32 @@ _serieslab() {
     mapfile -t COMPREPLY < <(compgen -W "table search list check --help --version" -- "$cur")
     return
   fi
-  # The operands typed so far after the command, and the options.
-  local operands=0 options="" i
+  # The operands typed so far after the command, and the options; after
+  # "--" every word is an operand.
+  local operands=0 options="" ended=0 i
   for ((i = 2; i < cword; i++)); do
-    case ${words[i]} in
-      -?*) options+=" ${words[i]}" ;;
-      *) operands=$((operands + 1)) ;;
-    esac
+    if ((ended)) || [[ ${words[i]} != -?* ]]; then
+      operands=$((operands + 1))
+    elif [[ ${words[i]} == -- ]]; then
+      ended=1
+    else
+      options+=" ${words[i]}"
+    fi
   done
+  # The word under the cursor is an option being typed.
+  local option=0
+  [[ $cur == -* ]] && ((!ended)) && option=1
   local candidates=""
   case ${words[1]} in
     table)
-      if [[ $cur == -* ]] || ((operands >= 1)); then
+      if ((option || operands >= 1)); then
         candidates="--terms"
       else
         candidates="all $entries"
       fi
       ;;
     check)
-      if [[ $cur == -* ]] || ((operands >= 2)); then
+      if ((option || operands >= 2)); then
         candidates="--json"
       elif ((operands == 0)); then
         candidates=$entries
@@ -50,10 +57,10 @@ _serieslab() {
       fi
       ;;
   esac
-  # An option is offered once.
+  # An option is offered once, and none after "--".
   local word kept=""
   for word in $candidates; do
-    [[ " $options " == *" $word "* ]] || kept+=" $word"
+    [[ " $options " == *" $word "* ]] || { ((ended)) && [[ $word == -* ]]; } || kept+=" $word"
   done
   mapfile -t COMPREPLY < <(compgen -W "$kept" -- "$cur")
 }
