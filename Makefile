@@ -79,9 +79,11 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # The Debian package and the .tar.gz of the installed tree in $(BUILD)/packages,
-# and the zip for Windows when the Windows build (make windows) exists.
+# and the zip for Windows when the Windows build ($(BUILD)-windows, made by
+# make windows) exists.
 package: build
 	cd $(BUILD) && cpack -B packages
+	@cmake -S . -B $(BUILD) -DSERIESLAB_WINDOWS_EXE=$(abspath $(BUILD)-windows)/serieslab.exe >/dev/null
 	cmake --build $(BUILD) --target windows_zip
 	@ls -l $(BUILD)/packages
 

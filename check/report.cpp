@@ -1,8 +1,6 @@
 // What the check says: the report for the student (Russian, coloured on a
 // terminal), the same as JSON for scripts, and the command that reads the
 // input and chooses between them.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -170,7 +168,7 @@ std::string formatCheckJson(const CheckReport& report) {
 bool readCheckInput(const std::string& path, std::string* bytes, std::string* error) {
   const bool standardInput = path.empty() || path == "-";
   const std::string name = standardInput ? "стандартный ввод" : printableText(path);
-  FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+  FILE* file = standardInput ? stdin : openFile(path, "rb");
   if (file == nullptr) {
     *error = "не удаётся открыть " + name + ": " + std::strerror(errno);
     return false;
@@ -223,11 +221,8 @@ namespace {
 // Input that cannot be checked: the message on stderr and, for scripts that
 // check a whole group, as JSON on stdout too. Returns the exit status.
 int refuseInput(int k, bool json, const std::string& message) {
-  std::fprintf(stderr, "serieslab check: %s\n", message.c_str());
-  if (json) {
-    const std::string out = formatCheckErrorJson(k, message);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-  }
+  writeText(stderr, "serieslab check: " + message + "\n");
+  if (json) writeText(stdout, formatCheckErrorJson(k, message));
   return 2;
 }
 
@@ -240,14 +235,13 @@ int runCheck(int k, const std::string& path, bool json) {
   const CheckReport report = checkStudentOutput(k, bytes, &problem);
   if (problem != InputProblem::None) return refuseInput(k, json, inputProblemMessage(problem));
   const char* noColour = std::getenv("NO_COLOR");
-  const bool colour = isatty(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0');
-  const std::string out = json ? formatCheckJson(report) : formatCheckReport(report, colour);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  const bool colour = showsColours(stdout) && (noColour == nullptr || *noColour == '\0');
+  writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
   const int status = checkStatus(report);
   if (status != 0) {
-    std::fprintf(stderr,
-                 "serieslab check: таблица не совпадает с эталоном (совпало строк: %d из %d)\n",
-                 report.matchedRows, report.referenceRows);
+    writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
+                          std::to_string(report.matchedRows) + " из " +
+                          std::to_string(report.referenceRows) + ")\n");
   }
   return status;
 }

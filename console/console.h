@@ -72,6 +72,9 @@ void conWrite(const char* bytes, std::size_t length);
 // Resets the console to the state of a program that has just started.
 void resetConsole();
 
+// Whether two screens show the same: cells, colours and cursor.
+bool sameScreen(const ConsoleState& a, const ConsoleState& b);
+
 // Where the screen is shown and keys come from.
 struct ConsoleBackend {
   int (*readKey)();               // blocks for one key; kKeyEndOfInput when there are none

@@ -235,3 +235,13 @@ std::string screenRowBytes(int row, int column) {
     bytes.push_back(static_cast<char>(console.cells[row - 1][c - 1].ch));
   return bytes;
 }
+
+bool sameScreen(const ConsoleState& a, const ConsoleState& b) {
+  if (a.cursorX != b.cursorX || a.cursorY != b.cursorY || a.cursorType != b.cursorType)
+    return false;
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c)
+      if (a.cells[r][c].ch != b.cells[r][c].ch || a.cells[r][c].attr != b.cells[r][c].attr)
+        return false;
+  return true;
+}

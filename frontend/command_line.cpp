@@ -68,19 +68,17 @@ class Cp866Lines {
 };
 
 // Prints row `row` of the screen from the text column on, without trailing
-// blanks, in UTF-8, and `suffix`, as one line.
+// blanks, in UTF-8, and `suffix` (a few characters), as one line.
 void printScreenLine(int row, std::string_view suffix = {}) {
   static const Cp866Lines lines;
-  char text[Cp866Lines::kLineCapacity + 1];
+  constexpr std::size_t kSuffixCapacity = 32;
+  char text[Cp866Lines::kLineCapacity + kSuffixCapacity + 1];
   std::size_t length = lines.rowText(row, kTextColumn, text);
+  suffix = suffix.substr(0, kSuffixCapacity);
+  std::memcpy(text + length, suffix.data(), suffix.size());
+  length += suffix.size();
   text[length++] = '\n';
-  if (!suffix.empty()) {
-    std::fwrite(text, 1, length - 1, stdout);
-    std::fwrite(suffix.data(), 1, suffix.size(), stdout);
-    std::fwrite("\n", 1, 1, stdout);
-  } else {
-    std::fwrite(text, 1, length, stdout);
-  }
+  writeText(stdout, std::string_view(text, length));
 }
 
 // Drawn on the screen as the program draws it, from the row where the
@@ -119,7 +117,7 @@ std::vector<int> matchingEntries(const char* query) {
 }
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "serieslab: %s (see 'serieslab --help')\n", message.c_str());
+  writeText(stderr, "serieslab: " + message + " (see 'serieslab --help')\n");
   return 2;
 }
 
@@ -215,9 +213,9 @@ int searchCommand(const Arguments& args) {
   const std::string query(args.operands[0]);
   const std::vector<int> entries = matchingEntries(query.c_str());
   if (entries.empty()) {
-    const std::string message = cp866ToUtf8(toConsoleText(kNothingFound.c_str()));
-    std::fprintf(stderr, message.c_str(), printableText(query).c_str());
-    std::fprintf(stderr, "\n");
+    std::string message = cp866ToUtf8(toConsoleText(kNothingFound.c_str()));
+    message.replace(message.find("%s"), 2, printableText(query));
+    writeText(stderr, message + "\n");
     return 1;
   }
   printSearchLines(entries);

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "frontend.h"
 #include "frontend_internal.h"
+#include "text.h"
 
 namespace {
 
@@ -35,6 +37,12 @@ int runInteractive() {
 }  // namespace
 
 int runSerieslab(int argc, char** argv) {
-  if (argc > 1) return runCommandLine(argc, argv);
+  if (argc > 1) {
+    // Arguments in UTF-8 on every platform, as the rest of the program speaks.
+    std::vector<std::string> arguments = programArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    return runCommandLine(static_cast<int>(pointers.size()), pointers.data());
+  }
   return runInteractive();
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "text.h"
+#include "windows_text.h"
 
 namespace {
 
@@ -42,4 +43,12 @@ std::string utf8ToCp866(const std::string& text) {
 
 std::string cp1251ToUtf8(const std::string& bytes) {
   return fromWide(CP_UTF8, toWide(1251, bytes));
+}
+
+std::wstring utf8ToWide(const std::string& utf8) {
+  return toWide(CP_UTF8, utf8);
+}
+
+std::string wideToUtf8(const std::wstring& wide) {
+  return fromWide(CP_UTF8, wide);
 }

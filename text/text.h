@@ -3,8 +3,10 @@
 // program that knows how a platform converts between them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Code page 866 to UTF-8 and back. Bytes that do not convert come out as '?'.
 std::string cp866ToUtf8(const std::string& bytes);
@@ -22,3 +24,21 @@ bool isValidUtf8(std::string_view bytes);
 // as a command. Control characters and bytes that are not UTF-8 are shown as
 // \xHH, everything else as it is.
 std::string printableText(std::string_view bytes);
+
+// ---------------------------------------------------------------------------
+// Text in and out of the program, where platforms differ in the encoding.
+
+// Writes UTF-8 text to a standard stream: the bytes as they are to a file or a
+// pipe, the characters themselves to a console window that would misread
+// UTF-8 bytes.
+void writeText(std::FILE* stream, std::string_view utf8);
+
+// Whether a stream is a terminal that shows the colours of ANSI escape
+// sequences.
+bool showsColours(std::FILE* stream);
+
+// The program's arguments (argv[0] included) as UTF-8.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// std::fopen for a file named in UTF-8.
+std::FILE* openFile(const std::string& utf8Name, const char* mode);

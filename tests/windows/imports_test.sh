@@ -11,7 +11,7 @@ status=0
 dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$imports" | tr 'A-Z' 'a-z' | sort -u)
 for dll in $dlls; do
   case $dll in
-    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll) ;;
     *) echo "FAIL: imports $dll, which is not part of Windows" && status=1 ;;
   esac
 done

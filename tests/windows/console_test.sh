@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The Windows executable's interactive program under wine, in a real terminal:
+# each case starts it in its own tmux server (wine shows a console program's
+# screen buffer on the terminal it runs in), types keys with send-keys and reads
+# the terminal with capture-pane.
+# Usage: console_test.sh CASE RUNNER... EXECUTABLE
+# where RUNNER... runs a Windows program (windows/wine-run PREFIX).
+set -euo pipefail
+
+case_name=$1
+shift
+command=$(printf "'%s' " "$@")
+command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/packages)"; exit 1; }
+
+socket="serieslab-wine-$case_name-$$"
+tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
+trap 'tmx kill-server 2>/dev/null || true' EXIT
+
+fail() {
+  echo "FAILED: $*"
+  echo "--- terminal ---"
+  tmx capture-pane -p 2>/dev/null || true
+  exit 1
+}
+
+screen() { tmx capture-pane -p; }
+row() { screen | sed -n "$1p"; }
+colours() { tmx capture-pane -p -e; }
+keys() { tmx send-keys "$@"; }
+type_text() { tmx send-keys -l -- "$1"; }
+
+# Waits up to $2 seconds (default 20; wine is slow on a busy machine) for a
+# text to appear anywhere on the terminal.
+wait_for() {
+  local deadline=$((SECONDS + ${2:-20}))
+  while ((SECONDS < deadline)); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "'$1' never appeared"
+}
+
+expect_row() {
+  local actual
+  actual=$(row "$1")
+  [ "$actual" = "$2" ] || fail "row $1 is '$actual', expected '$2'"
+}
+
+# Starts the program on a terminal of 80 columns and $1 rows. After the
+# program the pane shows its exit status and whether the terminal's line
+# modes came back, then stays open.
+start() {
+  tmx new-session -d -x 80 -y "$1" \
+    "env LC_ALL=C.UTF-8 TERM=tmux-256color $command; echo \"exit status \$?\";
+     stty -a | grep -o -- '-\?icanon\|-\?echo ' | tr -d ' ' | tr '\n' ' '; echo; exec sleep 600"
+  wait_for "Лр.№3" 90
+}
+
+# The program has ended with status $1, its last screen is still there and the
+# terminal's modes are back.
+expect_exit() {
+  wait_for "exit status $1"
+  wait_for "icanon echo"
+  [ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden after the program"
+}
+
+readonly title='         ║ Лр.№3. Программирование алгоритмов циклической структуры ║'
+readonly menu='         ║  1-Поиск функции │ 2-Вывод таблицы функции │  Esc-Выход  ║'
+readonly last_row='             X= 0.900000  SN= 0.552832  SE= 0.556826  Y= 0.552486'
+
+case $case_name in
+  main_screen)
+    start 60
+    expect_row 3 "$title"
+    expect_row 7 "$menu"
+    # The title is bright cyan on the blue frame.
+    colours | sed -n 3p | grep -qF $'\e[96m' || fail "title not bright cyan"
+    colours | sed -n 1,8p | grep -qF $'\e[44m' || fail "frame not on blue"
+    [ "$(tmx display -p '#{cursor_flag}')" = 0 ] || fail "the cursor is shown on the main screen"
+    ;;
+  table)
+    start 60
+    keys 2
+    wait_for "Введите № функции:"
+    keys 3 Enter
+    wait_for "Y= 0.552486"
+    expect_row 10 "             Таблица значений функции 1/(1+x*x):"
+    expect_row 24 "$last_row"
+    # Esc ends the program with status 0; the table stays in the terminal.
+    keys Escape
+    expect_exit 0
+    screen | grep -qF "Y= 0.552486" || fail "the last screen is gone"
+    ;;
+  search)
+    start 60
+    keys 1
+    wait_for "Введите строку поиска:"
+    type_text "sqrtz"
+    keys BSpace Enter
+    wait_for "51  -  log(x+sqrt(1+x*x))"
+    expect_row 10 "         Результат поиска по ключевому слову 'sqrt':"
+    expect_row 12 "             10  -  sqrt(1+x)-1-x/2"
+    # Typed Cyrillic comes back as typed; nothing is found for it.
+    keys 1
+    type_text "синус"
+    wait_for "поиска: синус"
+    keys Enter
+    wait_for "По Вашему запросу 'синус' ничего не найдено"
+    ;;
+  absence)
+    start 60
+    keys 2
+    wait_for "Введите № функции:"
+    type_text 56
+    keys Enter
+    wait_for "Функция с номером = '56' отсутствует"
+    expect_row 10 "           Функция с номером = '56' отсутствует"
+    colours | sed -n 10p | grep -qF $'\e[91m' || fail "message not light red"
+    ;;
+  interrupt)
+    start 60
+    keys 1
+    type_text ab
+    wait_for "поиска: ab"
+    keys C-c
+    expect_exit 130
+    wait_for "Введите строку поиска: ab"
+    ;;
+  small_window)
+    # A window of 24 rows: the view holds the cursor, the status line says
+    # which rows are shown, PgDn moves the view.
+    start 24
+    wait_for "Строки 1–23 из 60"
+    keys NPage
+    wait_for "Строки 23–45 из 60"
+    keys PPage
+    wait_for "Строки 1–23 из 60"
+    keys 2
+    wait_for "Введите № функции:"
+    keys 3 Enter
+    wait_for "Y= 0.552486"
+    wait_for "из 60 · PgUp/PgDn — прокрутка"
+    keys Escape
+    expect_exit 0
+    ;;
+  command_line)
+    # In a console window the command-line mode writes characters, not UTF-8
+    # bytes, and takes its arguments in any script.
+    tmx new-session -d -x 80 -y 30 \
+      "env LC_ALL=C.UTF-8 $command table 3; $command search синус; echo \"exit status \$?\"; exec sleep 600"
+    wait_for "exit status 1" 90
+    screen | grep -qxF "Таблица значений функции 1/(1+x*x):" || fail "no table heading"
+    screen | grep -qxF "${last_row#             }" || fail "no last row"
+    screen | grep -qxF "По Вашему запросу 'синус' ничего не найдено" || fail "no message"
+    ;;
+  restore)
+    # EXECUTABLE is console_restore_test: after its settings it opens the
+    # console and ends it with Esc, then with Ctrl-C.
+    tmx new-session -d -x 80 -y 60 "$command; echo \"exit status \$?\"; exec sleep 600"
+    wait_for "Esc" 90
+    keys Escape
+    wait_for "exit status" 30
+    screen | grep -qxF "restore: all passed" || fail "not all restored"
+    wait_for "exit status 0"
+    ;;
+  *)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+echo "passed: $case_name"
