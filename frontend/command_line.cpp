@@ -75,7 +75,7 @@ void printScreenLine(int row, std::string_view suffix = {}) {
   char text[Cp866Lines::kLineCapacity + kSuffixCapacity + 1];
   std::size_t length = lines.rowText(row, kTextColumn, text);
   suffix = suffix.substr(0, kSuffixCapacity);
-  std::memcpy(text + length, suffix.data(), suffix.size());
+  if (!suffix.empty()) std::memcpy(text + length, suffix.data(), suffix.size());
   length += suffix.size();
   text[length++] = '\n';
   writeText(stdout, std::string_view(text, length));
