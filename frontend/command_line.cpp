@@ -68,15 +68,15 @@ class Cp866Lines {
 };
 
 // Prints row `row` of the screen from the text column on, without trailing
-// blanks, in UTF-8, and `suffix` (a few characters), as one line.
+// blanks, in UTF-8, and `suffix`, as one line.
 void printScreenLine(int row, std::string_view suffix = {}) {
   static const Cp866Lines lines;
-  constexpr std::size_t kSuffixCapacity = 32;
-  char text[Cp866Lines::kLineCapacity + kSuffixCapacity + 1];
+  char text[Cp866Lines::kLineCapacity + 1];
   std::size_t length = lines.rowText(row, kTextColumn, text);
-  suffix = suffix.substr(0, kSuffixCapacity);
-  if (!suffix.empty()) std::memcpy(text + length, suffix.data(), suffix.size());
-  length += suffix.size();
+  if (!suffix.empty()) {
+    writeText(stdout, std::string(text, length).append(suffix).append("\n"));
+    return;
+  }
   text[length++] = '\n';
   writeText(stdout, std::string_view(text, length));
 }
