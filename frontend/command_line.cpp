@@ -123,7 +123,9 @@ int usageError(const std::string& message) {
 
 // A word from the command line as a message shows it.
 std::string shown(std::string_view word) {
-  return "'" + printableText(word) + "'";
+  std::string text = "'";
+  text += printableText(word);
+  return text += "'";
 }
 
 // The words after a command: its options, which may stand anywhere among its
