@@ -68,8 +68,10 @@ web: prerequisites
 
 bench: prerequisites
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSERIESLAB_BENCH=ON
-	cmake --build $(BUILD)-bench -j $(JOBS) --target serieslab_bench
+	cmake --build $(BUILD)-bench -j $(JOBS) --target serieslab_bench terminal_bench serieslab straightforward_tables
 	./$(BUILD)-bench/bench/serieslab_bench
+	./$(BUILD)-bench/bench/terminal_bench
+	./bench/table_all_cost $(BUILD)-bench/serieslab $(BUILD)-bench/bench/straightforward_tables
 
 # The program, its manual page and its bash completion under PREFIX, inside
 # DESTDIR when that is given (make install PREFIX=/usr DESTDIR=/tmp/root).
@@ -77,9 +79,11 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # The Debian package and the .tar.gz of the installed tree in $(BUILD)/packages,
-# and the zip for Windows when the Windows build (make windows) exists.
+# and the zip for Windows when the Windows build ($(BUILD)-windows, made by
+# make windows) exists.
 package: build
 	cd $(BUILD) && cpack -B packages
+	@cmake -S . -B $(BUILD) -DSERIESLAB_WINDOWS_EXE=$(abspath $(BUILD)-windows)/serieslab.exe >/dev/null
 	cmake --build $(BUILD) --target windows_zip
 	@ls -l $(BUILD)/packages
 

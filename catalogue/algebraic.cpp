@@ -12,6 +12,16 @@ Real binomialCoefficient(int n) {
 Real binomialDivisor(int n) {
   return factorial(n) * libm::pow(2, n);
 }
+// The formulas that use pi, with the constants as a parameter.
+Real exact7(Real x, const Constants& c) {
+  return (x * x - c.pi * c.pi * kThird) * 0.25;
+}
+Real exact8(Real x, const Constants& c) {
+  return c.pi * c.pi * 0.125 - libm::fabs(x) * c.pi * 0.25;
+}
+Real exact9(Real x, const Constants& c) {
+  return (3 * x * x - 6 * c.pi * x + 2 * c.pi * c.pi) * kTwelfth;
+}
 }  // namespace
 
 extern const EntryDefinition kAlgebraicSeries[kAlgebraicCount] = {
@@ -45,19 +55,20 @@ extern const EntryDefinition kAlgebraicSeries[kAlgebraicCount] = {
      [](Real x, int n) { return libm::pow(x, n) * (n * (n + 2)); }},
     // 7
     {static_cast<float>(0.2L * P), kPi, 0.001f, 30, 1, "(x*x-pi*pi/3)/4",  //
-     [](Real x) { return (x * x - P * P * kThird) * 0.25; },
-     [](Real x, int n) { return libm::pow(-1, n) * libm::cos(n * x) / libm::pow(n, 2); }},
+     withCatalogueConstants<exact7>,
+     [](Real x, int n) { return libm::pow(-1, n) * libm::cos(n * x) / libm::pow(n, 2); }, exact7},
     // 8
     {static_cast<float>(0.1L * P), kPi, 0.0001f, 40, 1, "pi*pi/8-pi*abs(x)/4",  //
-     [](Real x) { return P * P * 0.125 - libm::fabs(x) * P * 0.25; },
+     withCatalogueConstants<exact8>,
      [](Real x, int n) {
        const int m = 2 * n - 1;
        return libm::cos(m * x) / libm::pow(m, 2);
-     }},
+     },
+     exact8},
     // 9
     {kPi * 0.25f, kPi, 0.0000001f, 50, 1, "(3*x*x-6*pi*x+2*pi*pi)/12",  //
-     [](Real x) { return (3 * x * x - 6 * P * x + 2 * P * P) * kTwelfth; },
-     [](Real x, int n) { return libm::cos(n * x) / libm::pow(n, 2); }},
+     withCatalogueConstants<exact9>,
+     [](Real x, int n) { return libm::cos(n * x) / libm::pow(n, 2); }, exact9},
     // 10
     {-0.9f, 1.0f, 0.001f, 30, 2, "sqrt(1+x)-1-x/2",  //
      [](Real x) { return (libm::sqrt(1 + x) - 1) - x * 0.5; },

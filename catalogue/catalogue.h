@@ -35,5 +35,34 @@ extern const std::array<VariantFn, kVariantCount> variantTable;
 // query: the search's match, a case-sensitive byte comparison.
 bool formulaHolds(int k, const char* query);
 
+// The constants a formula uses, at the values the catalogue gives them.
+struct Constants {
+  long double pi = kPi;
+  long double e = kE;
+};
+
+// One catalogue entry as data, as its family file writes it. x reaches exact
+// and term already widened, so no formula can fall back to float arithmetic.
+// The entries whose formulas use pi or e take them as a parameter as well:
+// exactWith and termWith are those formulas (nullptr where no constant
+// enters), and exact and term call them with Constants{}. So a caller can
+// compute an entry with another pi or e (M_PI, 3.14, 2.71) from the very same
+// formula.
+struct EntryDefinition {
+  float a, b, E;
+  int N, N0;
+  const char* text;
+  long double (*exact)(long double x);
+  long double (*term)(long double x, int n);
+  long double (*exactWith)(long double x, const Constants& c) = nullptr;
+  long double (*termWith)(long double x, int n, const Constants& c) = nullptr;
+};
+
+// Entry k's definition (0 <= k < kVariantCount), read without Init or globals.
+const EntryDefinition& catalogueEntry(int k);
+
+// n! and n!! for whole n, each product taken in the same order as the
+// recursion v * (v - 1)! would; constant time for n up to where long double
+// overflows. Any other v (not whole) is multiplied out.
 long double factorial(long double v);
 long double doubleFactorial(long double v);

@@ -41,16 +41,6 @@ inline long double fabs(double v) {
 }
 }  // namespace libm
 
-// One catalogue entry as its family file writes it. x reaches exact and term
-// already widened from float, so no formula can fall back to float arithmetic.
-struct EntryDefinition {
-  float a, b, E;
-  int N, N0;
-  const char* text;
-  long double (*exact)(long double x);
-  long double (*term)(long double x, int n);
-};
-
 inline constexpr int kAlgebraicCount = 14;
 inline constexpr int kExponentialCount = 12;
 inline constexpr int kTrigonometricCount = 10;
@@ -62,6 +52,17 @@ extern const EntryDefinition kExponentialSeries[kExponentialCount];
 extern const EntryDefinition kTrigonometricSeries[kTrigonometricCount];
 extern const EntryDefinition kInverseTrigonometricSeries[kInverseTrigonometricCount];
 extern const EntryDefinition kLogarithmicSeries[kLogarithmicCount];
+
+// An entry's exact value and term from its formula with constants, at the
+// catalogue's constants.
+template <long double (*F)(long double, const Constants&)>
+long double withCatalogueConstants(long double x) {
+  return F(x, Constants{});
+}
+template <long double (*F)(long double, int, const Constants&)>
+long double withCatalogueConstants(long double x, int n) {
+  return F(x, n, Constants{});
+}
 
 // Extended-precision constants that the formulas multiply by instead of dividing.
 inline constexpr long double kThird = 1.0L / 3;

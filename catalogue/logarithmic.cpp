@@ -13,6 +13,13 @@ Real areaTangentExact(Real x) {
 Real areaTangentTerm(Real x, int n) {
   return libm::pow(x, 2 * n + 1) / (2 * n + 1);
 }
+// The formulas that use pi, with the constants as a parameter.
+Real exact53(Real x, const Constants& c) {
+  return -0.5 * libm::log(1 - libm::cos(c.pi * kThird) * (2 * x) + x * x);
+}
+Real term53(Real x, int n, const Constants& c) {
+  return libm::pow(x, n) * libm::cos((n * c.pi) * kThird) / n;
+}
 }  // namespace
 
 extern const EntryDefinition kLogarithmicSeries[kLogarithmicCount] = {
@@ -56,8 +63,7 @@ extern const EntryDefinition kLogarithmicSeries[kLogarithmicCount] = {
      [](Real x, int n) { return libm::pow(-1, n + 1) * libm::cos(n * x) / n; }},
     // 53
     {0.1f, 0.8f, 0.0001f, 21, 1, "-log(1-2*x*cos(pi/3)+x*x)/2",  //
-     [](Real x) { return -0.5 * libm::log(1 - libm::cos(P * kThird) * (2 * x) + x * x); },
-     [](Real x, int n) { return libm::pow(x, n) * libm::cos((n * P) * kThird) / n; }},
+     withCatalogueConstants<exact53>, withCatalogueConstants<term53>, exact53, term53},
     // 54
     {static_cast<float>(2 * P * 0.2L), static_cast<float>(8 * P * 0.2L), 0.0001f, 4000, 1,
      "-log(abs(2*sin(x/2)))",  //

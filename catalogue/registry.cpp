@@ -1,7 +1,10 @@
 // The registry: the shared parameter block, the formula text buffer, the
 // helpers that several families use, and the table of 56 entries in order.
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "catalogue.h"
 #include "entry_kit.h"
@@ -9,12 +12,43 @@
 SeriesParamsRecord SeriesParams = {1.0f, 5.0f, 0.001f, 100, 0};
 char functionText[kFunctionTextSize] = "";
 
+namespace {
+
+// Products of whole numbers as the recursion v * f(v - step) forms them, from
+// the innermost factor out: table[n] = n * table[n - step]. Past the size both
+// products have overflowed long double to inf.
+constexpr int kProductTableSize = 4000;
+
+std::vector<long double> productTable(int step) {
+  std::vector<long double> table(kProductTableSize, 1.0L);
+  for (int n = 1; n < kProductTableSize; ++n)
+    table[n] = static_cast<long double>(n) * (n - step >= 0 ? table[n - step] : 1.0L);
+  return table;
+}
+
+long double product(long double v, int step, const std::vector<long double>& table) {
+  if (v <= 0) return 1;
+  if (v == std::floor(v)) {
+    return v < kProductTableSize ? table[static_cast<std::size_t>(v)]
+                                 : std::numeric_limits<long double>::infinity();
+  }
+  std::vector<long double> factors;  // v, v - step, ... while positive
+  for (long double u = v; u > 0; u -= step) factors.push_back(u);
+  long double result = 1;
+  for (auto f = factors.rbegin(); f != factors.rend(); ++f) result = *f * result;
+  return result;
+}
+
+}  // namespace
+
 long double factorial(long double v) {
-  return v <= 0 ? 1 : v * factorial(v - 1);
+  static const std::vector<long double> table = productTable(1);
+  return product(v, 1, table);
 }
 
 long double doubleFactorial(long double v) {
-  return v <= 0 ? 1 : v * doubleFactorial(v - 2);
+  static const std::vector<long double> table = productTable(2);
+  return product(v, 2, table);
 }
 
 namespace {
@@ -63,6 +97,21 @@ constexpr std::array<VariantFn, kVariantCount> buildVariantTable() {
 }  // namespace
 
 constinit const std::array<VariantFn, kVariantCount> variantTable = buildVariantTable();
+
+const EntryDefinition& catalogueEntry(int k) {
+  static const std::array<const EntryDefinition*, kVariantCount> entries = [] {
+    std::array<const EntryDefinition*, kVariantCount> all{};
+    int at = 0;
+    for (const auto& [family, count] : {std::pair{kAlgebraicSeries, kAlgebraicCount},
+                                        {kExponentialSeries, kExponentialCount},
+                                        {kTrigonometricSeries, kTrigonometricCount},
+                                        {kInverseTrigonometricSeries, kInverseTrigonometricCount},
+                                        {kLogarithmicSeries, kLogarithmicCount}})
+      for (int i = 0; i < count; ++i) all[at++] = &family[i];
+    return all;
+  }();
+  return *entries[k];
+}
 
 bool formulaHolds(int k, const char* query) {
   variantTable[k](Init, 0, 0);

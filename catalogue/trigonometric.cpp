@@ -5,6 +5,13 @@
 namespace {
 using Real = long double;
 constexpr Real P = kPi;
+// The formulas that use pi, with the constants as a parameter.
+Real exact35(Real x, const Constants& c) {
+  return x * libm::sin(c.pi * 0.25) / (1 - 2 * x * libm::cos(c.pi * 0.25) + x * x);
+}
+Real term35(Real x, int n, const Constants& c) {
+  return libm::pow(x, n) * libm::sin(n * c.pi * 0.25);
+}
 }  // namespace
 
 extern const EntryDefinition kTrigonometricSeries[kTrigonometricCount] = {
@@ -52,6 +59,5 @@ extern const EntryDefinition kTrigonometricSeries[kTrigonometricCount] = {
      }},
     // 35
     {0.1f, 0.8f, 1e-8f, 40, 1, "(x*sin(pi/4))/(1-2*x*cos(pi/4)+x*x)",  //
-     [](Real x) { return x * libm::sin(P * 0.25) / (1 - 2 * x * libm::cos(P * 0.25) + x * x); },
-     [](Real x, int n) { return libm::pow(x, n) * libm::sin(n * P * 0.25); }},
+     withCatalogueConstants<exact35>, withCatalogueConstants<term35>, exact35, term35},
 };

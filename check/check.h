@@ -24,11 +24,19 @@
 //     cancels terms far larger than itself, their roundings show.
 //   - The double-precision tables are accepted too (verdict `Double`): x
 //     stepped as a + i*(b-a)/10, accumulated by adding (b-a)/10, or on the
-//     reference's own float grid, every sum and term in double. The catalogue
-//     takes x as a float, so for an x that is not a float the table is computed
-//     at the two floats around it and every value between the two results is
-//     accepted. A bound that is a multiple of pi is also taken at its double
-//     value (b = 2*M_PI), as a double program writes it.
+//     reference's own float grid, every sum and term in double. The table is
+//     computed at the student's own double x, where a term that meets E all
+//     but exactly stops SE where the student's program stops it (a tie, noted
+//     as such), and also at the two floats around it, every value between the
+//     two results accepted, which absorbs what the student's double functions
+//     round otherwise. A bound that is a multiple of pi is also taken at its
+//     double value (b = 2*M_PI), as a double program writes it; x stepped in
+//     plain float with the sums in double is a double table too.
+//
+// When values differ, the mistake is found by a search over the choices a
+// program makes (see SeriesRules): the combination that reproduces the most
+// printed values, with the fewest departures from the correct program, is
+// named departure by departure.
 //   - A row whose x is not the table's (a wrong step) is worked out at the x
 //     its X stands for: every value between those at the two ends of the
 //     interval that prints as X (half a unit in its last place either side)
@@ -55,6 +63,7 @@ struct PrintedNumber {
   int decimals = 0;      // digits after the point (of the mantissa in exponent form)
   int significant = 0;   // digits from the first non-zero one on, trailing zeros counted
   bool integer = false;  // no point and no exponent
+  double value = 0;      // the nearest double (inf past its range, NaN for nan)
 };
 
 // Reads a number in the printed forms: "-0.671141", "0,67", "6.71141e-01",
@@ -73,15 +82,26 @@ std::string formatInStyle(double value, NumberStyle style);
 // -1, 0 or 1 as a is less than, equal to or greater than b; NaN equals NaN.
 int compareNumbers(const PrintedNumber& a, const PrintedNumber& b);
 
+// Half a unit in the last place `number` shows in `style`: the distance from
+// the printed value to the edge of the values that print so. 0 for a zero
+// printed in significant digits, which stands for zero alone.
+double printedHalfUnit(const PrintedNumber& number, NumberStyle style);
+
 // Whether some value in [low, high] prints as `number` in `style`.
 bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, double high);
 
+// At most `bytes` bytes of UTF-8 text, never cut inside a character, and "…"
+// where it was cut.
+std::string shortened(const std::string& text, std::size_t bytes);
+
 // ---- The student's output ----
 
-enum class TextEncoding { Utf8, Windows1251, Cp866 };
+enum class TextEncoding { Utf8, Windows1251, Cp866, Utf16 };
 const char* encodingName(TextEncoding encoding);
 
-// Guesses the encoding and returns the text as UTF-8.
+// Guesses the encoding and returns the text as UTF-8: UTF-8, UTF-16 with a
+// byte order mark (what Windows PowerShell writes), or else the code page
+// (1251 or 866) that a sample of the text reads best in, converted once.
 std::string decodeStudentText(const std::string& bytes, TextEncoding* encoding);
 
 enum Column { kColumnX = 0, kColumnSn = 1, kColumnSe = 2, kColumnY = 3, kColumnCount = 4 };
@@ -94,12 +114,22 @@ struct StudentRow {
 // Scores four numbers read as X, SN, SE, Y: how well they fit the reference.
 using RowFit = int (*)(const PrintedNumber (&values)[kColumnCount], const void* context);
 
-// Finds the data rows of a decoded text: lines with at least four numbers,
-// labelled (X, SN, SE, Y followed by "=" or ":") or in that order. `ignore`
-// (the entry's formula) is cut out of every line first; `fit` picks the four of
-// five or more unlabelled numbers.
+// No more data rows than this are read: a table has 11, a wrong step some
+// hundreds; past this the input is no table of the exercise.
+inline constexpr int kMaxStudentRows = 1000;
+
+// Finds the data rows of a decoded text. A row is a line with at least four
+// numbers, or the lines of one value each ("X = 0.6", "SN = 0.5", ...) that
+// together label all four. Labels say which number is which (X, SN, SE, Y and
+// the names students give them: Sn, S(n), SumN, Taylor(n=25), Se, S_eps, SumE,
+// f(x), Exact...); a header line naming the columns gives their order to the
+// rows below it; else the order is X, SN, SE, Y. A value printed as text
+// ("Y = нельзя посчитать") is read as not a number. `ignore` (the entry's
+// formula) is cut out of every line first; `fit` picks the four of five or
+// more unlabelled numbers. Reading stops after kMaxStudentRows rows and sets
+// *cut, when given.
 std::vector<StudentRow> findStudentRows(const std::string& text, const std::string& ignore,
-                                        RowFit fit, const void* context);
+                                        RowFit fit, const void* context, bool* cut = nullptr);
 
 // ---- Tables computed under other rules ----
 
@@ -108,21 +138,40 @@ std::vector<StudentRow> findStudentRows(const std::string& text, const std::stri
 // added, as in a program whose term function returns float (SN moves; SE adds
 // float terms either way). Double: terms and sums in double.
 enum class Arithmetic { Float, FloatTerms, Double };
-enum class SnRule { Standard, ThroughN, FromZero, FromZeroThroughN };
-enum class SeRule { Standard, SkipsLastTerm, StopsAtOrBelowE, OnePastSmallTerm, SignedStop };
+// How SE ends: after adding the first term below E in magnitude (Standard),
+// before adding it, at the first term <= E, one term after it, or at the first
+// term below E with its sign (no absolute value).
+enum class SeStop { Standard, SkipsLastTerm, StopsAtOrBelowE, OnePastSmallTerm, SignedStop };
+inline constexpr int kSeStopCount = 5;
+// pi and e in the formulas that use them: the catalogue's single-precision
+// 3.1415927f and 2.7182817f, the double M_PI and M_E, or short decimals typed
+// by hand, 3.14 and 2.71.
+enum class ConstantValue { Catalogue, Double, Short };
 
+// The values of E students write: 0.1, 0.01, ... 1e-9. Choice 0 is the entry's
+// own E, choice i the i-th of these.
+inline constexpr double kUsualE[] = {1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+inline constexpr int kEChoiceCount = 1 + sizeof kUsualE / sizeof kUsualE[0];
+
+// The choices a student's program makes that change its numbers.
 struct SeriesRules {
   Arithmetic arithmetic = Arithmetic::Float;
-  SnRule sn = SnRule::Standard;
-  SeRule se = SeRule::Standard;
-  // pi at double precision (M_PI) in the formulas of the entries that use it,
-  // in place of the catalogue's 3.1415927f; no change for the other entries.
-  bool precisePi = false;
+  int snFirst = 0;  // SN's first index less N0: -1, 0 or 1
+  int snLast = 0;   // SN's last index less N - 1: -1, 0 or 1
+  int seFirst = 0;  // SE's first index less N0: -1, 0 or 1
+  SeStop seStop = SeStop::Standard;
+  int limit = 0;  // SE's E: a kUsualE choice; 0 for the entry's E
+  ConstantValue pi = ConstantValue::Catalogue;
+  ConstantValue e = ConstantValue::Catalogue;  // Euler's number, not the E of SE
 };
 
-// Entry k with pi at double precision in its formulas, or nullptr when they do
-// not use pi (entries 7, 8, 9, 25, 35 and 53 do). Init is the catalogue's.
-VariantFn precisePiVariant(int k);
+// The constants a program under `rules` computes with.
+Constants constantsOf(const SeriesRules& rules);
+
+// Whether entry k's formulas use pi (entries 7, 8, 9, 25, 35 and 53), e
+// (entries 16 to 25).
+bool usesPi(int k);
+bool usesE(int k);
 
 // No rule may sum more terms than this (the catalogue's longest SE has 10 001).
 // The terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
@@ -135,10 +184,10 @@ struct VariantValues {
   bool finished;  // false when a sum ran into kMaxVariantTerms; its value is NaN
 };
 
-// One row of entry k's table at x under `rules`. Float arithmetic with the
-// standard rules is the reference table's own arithmetic. Leaves SeriesParams
-// describing entry k.
-VariantValues computeVariantRow(int k, float x, SeriesRules rules);
+// One row of entry k's table at x under `rules`, x a double as a double
+// program has it. Float arithmetic with the standard rules at a float x is
+// the reference table's own arithmetic.
+VariantValues computeVariantRow(int k, double x, SeriesRules rules);
 
 enum class XStepping {
   Reference,
@@ -157,6 +206,10 @@ enum class XStepping {
 // multiple of pi at its double value instead (b = 2*M_PI, not 6.2831855), and
 // are the double ones where no bound is.
 std::vector<double> xGrid(int k, XStepping stepping);
+
+// The decimal a student types for a parameter the catalogue stores as a float:
+// the shortest one that reads back as that float (-0.7, not -0.699999988).
+double typedValue(float v);
 
 // Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's
 // "2*pi" is; `value` gets its double value.
@@ -197,6 +250,10 @@ struct CheckReport {
   int referenceRows;
   int doubleValues;  // values accepted as the double-precision table
   std::vector<Diagnosis> diagnoses;
+  // Remarks that are no mistake: a table printed from b down to a, a term
+  // that meets E exactly, rows past those that were read.
+  std::vector<std::string> notes;
+  bool descending = false;  // printed from b down to a
 };
 
 enum class InputProblem { None, Empty, NotText, NoDataRow };

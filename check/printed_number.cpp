@@ -3,6 +3,7 @@
 // binary rounding stands between a printed digit and its comparison.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "check.h"
@@ -46,6 +47,24 @@ bool parseSpecial(const std::string& text, std::size_t pos, PrintedNumber* numbe
   return pos == text.size();
 }
 
+// "1.#INF", "1.#IND", "1.#QNAN": what the old Windows runtime prints.
+bool parseWindowsSpecial(const std::string& text, std::size_t pos, PrintedNumber* number) {
+  if (text.compare(pos, 3, "1.#") != 0) return false;
+  pos += 3;
+  if (startsWithWord(text, pos, "inf")) {
+    number->kind = PrintedNumber::Kind::Infinite;
+    pos += 3;
+  } else if (startsWithWord(text, pos, "ind") || startsWithWord(text, pos, "qnan") ||
+             startsWithWord(text, pos, "snan")) {
+    number->kind = PrintedNumber::Kind::NotANumber;
+    pos += text[pos] == 'I' || text[pos] == 'i' ? 3 : 4;
+  } else {
+    return false;
+  }
+  while (pos < text.size() && isDigit(text[pos])) ++pos;  // "1.#INF00"
+  return pos == text.size();
+}
+
 int compareMagnitudes(const PrintedNumber& a, const PrintedNumber& b) {
   if (a.digits.empty() || b.digits.empty())
     return a.digits.empty() ? (b.digits.empty() ? 0 : -1) : 1;
@@ -67,6 +86,26 @@ int infinity(const PrintedNumber& n) {
   return n.negative ? -1 : 1;
 }
 
+// Enough significant digits to round any decimal to double correctly, provided
+// that a longer one keeps a last non-zero digit standing for the rest.
+constexpr std::size_t kDecisiveDigits = 800;
+
+// The double nearest a finite number, from its digits cut to what decides it:
+// a million printed digits would take some C libraries' strtod minutes.
+double nearestDouble(const PrintedNumber& n) {
+  std::string text = n.negative ? "-" : "";
+  long exponent = n.exponent;
+  if (n.digits.size() > kDecisiveDigits) {
+    text.append(n.digits, 0, kDecisiveDigits);
+    text += '1';
+    exponent += static_cast<long>(n.digits.size() - kDecisiveDigits - 1);
+  } else {
+    text += n.digits;
+  }
+  text += 'e' + std::to_string(exponent);
+  return std::strtod(text.c_str(), nullptr);
+}
+
 }  // namespace
 
 bool parsePrintedNumber(const std::string& text, PrintedNumber* number) {
@@ -77,7 +116,12 @@ bool parsePrintedNumber(const std::string& text, PrintedNumber* number) {
     number->negative = text[pos] == '-';
     ++pos;
   }
-  if (parseSpecial(text, pos, number)) return true;
+  if (parseSpecial(text, pos, number) || parseWindowsSpecial(text, pos, number)) {
+    number->value = number->kind == PrintedNumber::Kind::NotANumber ? NAN
+                    : number->negative                              ? -INFINITY
+                                                                    : INFINITY;
+    return true;
+  }
 
   std::string all;  // integer and fraction digits
   while (pos < text.size() && isDigit(text[pos])) all.push_back(text[pos++]);
@@ -110,11 +154,13 @@ bool parsePrintedNumber(const std::string& text, PrintedNumber* number) {
   number->significant = first == std::string::npos ? 1 : static_cast<int>(all.size() - first);
   if (first == std::string::npos) {
     number->negative = false;  // -0.000 is zero
+    number->value = 0;
     return true;
   }
   const std::size_t last = all.find_last_not_of('0');
   number->digits = all.substr(first, last + 1 - first);
   number->exponent = exponent - number->decimals + static_cast<long>(all.size() - 1 - last);
+  number->value = nearestDouble(*number);
   return true;
 }
 
@@ -145,12 +191,36 @@ int compareNumbers(const PrintedNumber& a, const PrintedNumber& b) {
   return negativeA ? -byMagnitude : byMagnitude;
 }
 
+double printedHalfUnit(const PrintedNumber& number, NumberStyle style) {
+  if (style.kind == NumberStyle::Kind::Fixed) return 0.5 * std::pow(10.0, -style.digits);
+  if (number.digits.empty()) return 0;
+  const long leading = static_cast<long>(number.digits.size()) + number.exponent - 1;
+  const int places = style.kind == NumberStyle::Kind::Exponent ? style.digits : style.digits - 1;
+  return 0.5 * std::pow(10.0, static_cast<double>(leading - places));
+}
+
 bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, double high) {
   if (std::isnan(low) || std::isnan(high)) return number.kind == PrintedNumber::Kind::NotANumber;
   if (number.kind == PrintedNumber::Kind::NotANumber) return false;
+  // Far from the printed value no value prints so: answered without printing.
+  if (number.kind == PrintedNumber::Kind::Finite && std::isfinite(number.value) &&
+      std::isfinite(low) && std::isfinite(high)) {
+    const double gap = low > number.value    ? low - number.value
+                       : high < number.value ? number.value - high
+                                             : 0;
+    const double reach = 2 * printedHalfUnit(number, style) + 1e-9 * std::fabs(number.value);
+    if (gap > reach) return false;
+  }
   PrintedNumber lowText, highText;
   if (!parsePrintedNumber(formatInStyle(low, style), &lowText) ||
       !parsePrintedNumber(formatInStyle(high, style), &highText))
     return false;
   return compareNumbers(lowText, number) <= 0 && compareNumbers(number, highText) <= 0;
+}
+
+std::string shortened(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "…";
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "check.h"
@@ -24,8 +25,7 @@ constexpr const char* kBold = "\033[1m";
 constexpr const char* kPlain = "\033[0m";
 
 std::string cut(const std::string& text) {
-  if (text.size() <= kShownLength) return text;
-  return text.substr(0, kShownLength - 3) + "…";
+  return shortened(text, kShownLength - 3);
 }
 
 struct Painter {
@@ -82,22 +82,10 @@ const char* rowStatusName(RowStatus status) {
   return "differs";
 }
 
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+// JSON that stays valid UTF-8 whatever bytes reached it (a file name, a cut
+// in the middle of a character): those are replaced, never copied raw.
+std::string dumped(const nlohmann::ordered_json& json) {
+  return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
@@ -126,48 +114,52 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   if (inDouble) out += "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно.\n";
   for (const Diagnosis& d : report.diagnoses)
     out += paint(kRed, "Ошибка") + " (" + d.name + "): " + d.message + "\n";
+  for (const std::string& note : report.notes) out += "Замечание: " + note + "\n";
   return out;
 }
 
 std::string formatCheckJson(const CheckReport& report) {
-  std::string out = "{\"entry\": " + std::to_string(report.entry) +
-                    ", \"function\": " + jsonString(report.function) +
-                    ", \"encoding\": " + jsonString(encodingName(report.encoding)) +
-                    ", \"status\": " + std::to_string(checkStatus(report)) + ",\n \"rows\": [";
+  using Json = nlohmann::ordered_json;
+  Json rows = Json::array();
   int studentRows = 0;
-  for (std::size_t i = 0; i < report.rows.size(); ++i) {
-    const RowCheck& row = report.rows[i];
+  for (const RowCheck& row : report.rows) {
     if (row.status != RowStatus::Missing) ++studentRows;
-    out += i > 0 ? ",\n  {" : "\n  {";
-    out += "\"status\": " + jsonString(rowStatusName(row.status));
-    if (row.line > 0) out += ", \"line\": " + std::to_string(row.line);
-    out += ", \"x\": " + jsonString(cut(row.x)) + ", \"columns\": {";
+    Json out{{"status", rowStatusName(row.status)}};
+    if (row.line > 0) out["line"] = row.line;
+    out["x"] = cut(row.x);
+    Json columns = Json::object();
     for (int c = 0; c < kColumnCount; ++c) {
       const CellCheck& cell = row.cells[c];
-      out += std::string(c > 0 ? ", " : "") + "\"" + kColumnNames[c] + "\": {\"verdict\": " +
-             jsonString(
-                 verdictName(row.status == RowStatus::Missing ? Verdict::Missing : cell.verdict));
-      if (row.status != RowStatus::Missing)
-        out += ", \"student\": " + jsonString(cut(cell.student));
-      if (!cell.reference.empty()) out += ", \"reference\": " + jsonString(cell.reference);
-      out += "}";
+      Json column{{"verdict", verdictName(row.status == RowStatus::Missing ? Verdict::Missing
+                                                                           : cell.verdict)}};
+      if (row.status != RowStatus::Missing) column["student"] = cut(cell.student);
+      if (!cell.reference.empty()) column["reference"] = cell.reference;
+      columns[kColumnNames[c]] = std::move(column);
     }
-    out += "}}";
+    out["columns"] = std::move(columns);
+    rows.push_back(std::move(out));
   }
-  out += "],\n \"summary\": {\"matchedRows\": " + std::to_string(report.matchedRows) +
-         ", \"referenceRows\": " + std::to_string(report.referenceRows) +
-         ", \"studentRows\": " + std::to_string(studentRows) +
-         ", \"doubleValues\": " + std::to_string(report.doubleValues) + "},\n \"diagnoses\": [";
-  for (std::size_t i = 0; i < report.diagnoses.size(); ++i) {
-    out += std::string(i > 0 ? ", " : "") + "{\"name\": " + jsonString(report.diagnoses[i].name) +
-           ", \"message\": " + jsonString(report.diagnoses[i].message) + "}";
-  }
-  return out + "]}\n";
+  Json diagnoses = Json::array();
+  for (const Diagnosis& d : report.diagnoses)
+    diagnoses.push_back({{"name", d.name}, {"message", d.message}});
+  const Json json{{"entry", report.entry},
+                  {"function", report.function},
+                  {"encoding", encodingName(report.encoding)},
+                  {"status", checkStatus(report)},
+                  {"rows", std::move(rows)},
+                  {"summary",
+                   {{"matchedRows", report.matchedRows},
+                    {"referenceRows", report.referenceRows},
+                    {"studentRows", studentRows},
+                    {"doubleValues", report.doubleValues}}},
+                  {"diagnoses", std::move(diagnoses)},
+                  {"notes", report.notes}};
+  return dumped(json);
 }
 
 bool readCheckInput(const std::string& path, std::string* bytes, std::string* error) {
   const bool standardInput = path.empty() || path == "-";
-  const std::string name = standardInput ? "стандартный ввод" : path;
+  const std::string name = standardInput ? "стандартный ввод" : printableText(path);
   FILE* file = standardInput ? stdin : openFile(path, "rb");
   if (file == nullptr) {
     *error = "не удаётся открыть " + name + ": " + std::strerror(errno);
@@ -212,8 +204,7 @@ const char* inputProblemMessage(InputProblem problem) {
 }
 
 std::string formatCheckErrorJson(int k, const std::string& error) {
-  return "{\"entry\": " + std::to_string(k) + ", \"status\": 2, \"error\": " + jsonString(error) +
-         "}\n";
+  return dumped({{"entry", k}, {"status", 2}, {"error", error}});
 }
 
 namespace {

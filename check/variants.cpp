@@ -2,34 +2,20 @@
 // reference does or in double, with the sums' index ranges and stopping rules
 // they get wrong, and x stepped their ways. The terms are always the
 // catalogue's own.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <numbers>
 
-#include "check.h"
+#include "checking.h"
 #include "evaluation.h"
 
 namespace {
 
 constexpr double kNotFinished = std::numeric_limits<double>::quiet_NaN();
 constexpr int kMaxPiDenominator = 60;
-
-// The decimal a student types for a parameter the catalogue stores as a float:
-// the shortest one that reads back as that float (-0.7, not -0.699999988).
-double typedValue(float v) {
-  char text[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(text, nullptr) == v) break;
-  }
-  return std::strtod(text, nullptr);
-}
-
-bool inFloat(Arithmetic arithmetic) {
-  return arithmetic != Arithmetic::Double;
-}
 
 // One running sum: in float, each addition in extended precision and rounded
 // as the reference table rounds it, or the term first rounded to float as a
@@ -38,11 +24,6 @@ struct Sum {
   Arithmetic arithmetic;
   double value = 0;
 
-  // The term as the student's program holds it.
-  double term(long double t) const {
-    return inFloat(arithmetic) ? static_cast<double>(static_cast<float>(t))
-                               : static_cast<double>(t);
-  }
   void add(long double t) {
     switch (arithmetic) {
       case Arithmetic::Float:
@@ -58,86 +39,197 @@ struct Sum {
   }
 };
 
-double partialSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesRules rules,
-                  bool* finished) {
-  const bool fromZero = rules.sn == SnRule::FromZero || rules.sn == SnRule::FromZeroThroughN;
-  const bool throughN = rules.sn == SnRule::ThroughN || rules.sn == SnRule::FromZeroThroughN;
-  const long first = fromZero ? 0 : p.N0;
-  const long last = throughN ? p.N : static_cast<long>(p.N) - 1;
-  *finished = last - first + 1 <= kMaxVariantTerms;
-  if (!*finished) return kNotFinished;
-  Sum sum{rules.arithmetic};
-  for (long i = first; i <= last; ++i) sum.add(entry(Term, x, static_cast<int>(i)));
+// The terms of one entry at one x with one pi, each computed once, on demand.
+class Terms {
+ public:
+  Terms(const EntryDefinition& entry, long double x, const SeriesRules& rules)
+      : entry_(entry),
+        x_(x),
+        constants_(constantsOf(rules)),
+        own_(rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue) {}
+  long double operator[](int n) {
+    while (static_cast<int>(terms_.size()) <= n) {
+      const int i = static_cast<int>(terms_.size());
+      terms_.push_back(own_ && entry_.termWith ? entry_.termWith(x_, i, constants_)
+                                               : entry_.term(x_, i));
+    }
+    return terms_[static_cast<std::size_t>(n)];
+  }
+
+ private:
+  const EntryDefinition& entry_;
+  long double x_;
+  Constants constants_;
+  bool own_;  // constants other than the catalogue's
+  std::vector<long double> terms_;
+};
+
+double partialSum(Terms& terms, int first, int last, Arithmetic arithmetic) {
+  if (first < 0 || last - first + 1 > kMaxVariantTerms) return kNotFinished;
+  Sum sum{arithmetic};
+  for (int i = first; i <= last; ++i) sum.add(terms[i]);
   return sum.value;
 }
 
-// SE and the number of terms it added; NaN when it would not stop.
-double stoppedSum(VariantFn entry, const SeriesParamsRecord& p, float x, SeriesRules rules,
-                  int* terms) {
-  const double limit = inFloat(rules.arithmetic) ? static_cast<double>(p.E) : typedValue(p.E);
-  Sum sum{rules.arithmetic};
-  *terms = 0;
-  bool lastOne = false;  // OnePastSmallTerm: the term after the small one
-  for (int i = p.N0; *terms < kMaxVariantTerms; ++i) {
-    const long double exact = entry(Term, x, i);
-    const double t = sum.term(exact);
-    const bool small = std::fabs(t) < limit;
-    if (rules.se == SeRule::SkipsLastTerm && small) return sum.value;
+// Every SE from one first index, in float or double, for every stopping rule
+// and E choice, in one walk over the terms.
+void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[kEChoiceCount],
+                 int eChoices, StoppedValue (&out)[kSeStopCount][kEChoiceCount]) {
+  bool done[kSeStopCount][kEChoiceCount] = {};
+  bool lastOne[kEChoiceCount] = {};  // OnePastSmallTerm: the term after the small one
+  int open = kSeStopCount * eChoices;
+  for (int s = 0; s < kSeStopCount; ++s)
+    for (int e = 0; e < kEChoiceCount; ++e) out[s][e] = {kNotFinished, kMaxVariantTerms, false};
+  if (first < 0) return;
+  const auto finish = [&](SeStop stop, int e, double value, int count) {
+    const int s = static_cast<int>(stop);
+    if (done[s][e]) return;
+    done[s][e] = true;
+    out[s][e] = {value, count, true};
+    --open;
+  };
+  Sum sum{inDouble ? Arithmetic::Double : Arithmetic::Float};
+  // The other E choices are looked for within a few times the terms the
+  // entry's own E takes: a walk to 1e-9 through a slow series would take the
+  // whole cap at every x.
+  int otherELimit = kMaxVariantTerms;
+  for (int count = 0; count < kMaxVariantTerms && open > 0; ++count) {
+    if (count == otherELimit) {
+      for (int s = 0; s < kSeStopCount; ++s)
+        for (int e = 1; e < eChoices; ++e)
+          if (!done[s][e]) done[s][e] = true, --open;
+      if (open == 0) break;
+    }
+    const long double exact = terms[first + count];
+    const double t =
+        inDouble ? static_cast<double>(exact) : static_cast<double>(static_cast<float>(exact));
+    for (int e = 0; e < eChoices; ++e)
+      if (std::fabs(t) < limits[e]) finish(SeStop::SkipsLastTerm, e, sum.value, count);
     // The reference adds the float term; a double program adds the double one.
-    sum.add(inFloat(rules.arithmetic) ? static_cast<long double>(t) : exact);
-    ++*terms;
+    sum.add(inDouble ? exact : static_cast<long double>(t));
     // A sum that has turned NaN (inf - inf, inf / inf in a term past the
-    // interval) stays NaN: it gives no number however long it runs, and the
-    // terms with recursive factorials would take minutes to get there.
+    // interval) stays NaN: it gives no number however long it runs.
     if (std::isnan(sum.value)) break;
-    switch (rules.se) {
-      case SeRule::Standard:
-      case SeRule::SkipsLastTerm:
-        if (small) return sum.value;
-        break;
-      case SeRule::StopsAtOrBelowE:
-        if (std::fabs(t) <= limit) return sum.value;
-        break;
-      case SeRule::OnePastSmallTerm:
-        if (lastOne) return sum.value;
-        lastOne = small;
-        break;
-      case SeRule::SignedStop:
-        if (t < limit) return sum.value;
-        break;
+    for (int e = 0; e < eChoices; ++e) {
+      const bool small = std::fabs(t) < limits[e];
+      if (small && e == 0 && !done[0][0]) otherELimit = std::min(otherELimit, 4 * count + 1000);
+      if (small) finish(SeStop::Standard, e, sum.value, count + 1);
+      if (std::fabs(t) <= limits[e]) finish(SeStop::StopsAtOrBelowE, e, sum.value, count + 1);
+      if (lastOne[e]) finish(SeStop::OnePastSmallTerm, e, sum.value, count + 1);
+      lastOne[e] = lastOne[e] || small;
+      if (t < limits[e]) finish(SeStop::SignedStop, e, sum.value, count + 1);
     }
   }
-  *terms = kMaxVariantTerms;
-  return kNotFinished;
 }
 
 }  // namespace
 
-VariantValues computeVariantRow(int k, float x, SeriesRules rules) {
-  const VariantFn precise = rules.precisePi ? precisePiVariant(k) : nullptr;
-  const VariantFn entry = precise ? precise : variantTable[k];
-  entry(Init, 0, 0);
-  const SeriesParamsRecord p = SeriesParams;
-  VariantValues values{};
-  bool snFinished = false;
-  values.sn = partialSum(entry, p, x, rules, &snFinished);
-  values.se = stoppedSum(entry, p, x, rules, &values.seTerms);
-  values.finished = snFinished && values.seTerms < kMaxVariantTerms;
-  const long double exact = entry(Exact, x, 0);
-  values.y = inFloat(rules.arithmetic) ? static_cast<double>(static_cast<float>(exact))
-                                       : static_cast<double>(exact);
-  return values;
+double typedValue(float v) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  return std::strtod(text, nullptr);
+}
+
+Constants constantsOf(const SeriesRules& rules) {
+  Constants c;
+  if (rules.pi == ConstantValue::Double) c.pi = std::numbers::pi;  // widened as kPi is
+  if (rules.pi == ConstantValue::Short) c.pi = 3.14;
+  if (rules.e == ConstantValue::Double) c.e = std::numbers::e;
+  if (rules.e == ConstantValue::Short) c.e = 2.71;
+  return c;
+}
+
+namespace {
+
+// Whether changing the constants changes entry k's formulas at a.
+bool changes(int k, const Constants& other) {
+  const EntryDefinition& entry = catalogueEntry(k);
+  const long double x = entry.a;
+  for (int n = entry.N0; n < entry.N0 + 3 && entry.termWith; ++n)
+    if (entry.termWith(x, n, other) != entry.termWith(x, n, Constants{})) return true;
+  return entry.exactWith && entry.exactWith(x, other) != entry.exactWith(x, Constants{});
+}
+
+}  // namespace
+
+bool usesPi(int k) {
+  return changes(k, {3, kE});
+}
+
+bool usesE(int k) {
+  return changes(k, {kPi, 3});
+}
+
+Detail detailFor(const SeriesRules& rules) {
+  if (rules.limit != 0) return Detail::AllE;
+  if (rules.snFirst != 0 || rules.snLast != 0 || rules.seFirst != 0) return Detail::Shifts;
+  return Detail::Standard;
+}
+
+std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
+                                            Detail detail) {
+  const EntryDefinition& entry = catalogueEntry(k);
+  auto sums = std::make_unique<PointSums>();
+  sums->detail = detail;
+  const bool shifts = detail != Detail::Standard;
+  Terms terms(entry, x, rules);
+  const bool own = rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue;
+  const long double exact =
+      own && entry.exactWith ? entry.exactWith(x, constantsOf(rules)) : entry.exact(x);
+  sums->y[0] = static_cast<float>(exact);
+  sums->y[1] = static_cast<double>(exact);
+  for (int a = 0; a < 3; ++a)
+    for (int f = 0; f < kShiftCount; ++f)
+      for (int l = 0; l < kShiftCount; ++l)
+        sums->sn[a][f][l] = shifts || (f == 1 && l == 1)
+                                ? partialSum(terms, entry.N0 + f - 1, entry.N - 1 + l - 1,
+                                             static_cast<Arithmetic>(a))
+                                : kNotFinished;
+  const int eChoices = detail == Detail::AllE ? kEChoiceCount : 1;
+  for (int d = 0; d < 2; ++d) {
+    double limits[kEChoiceCount];
+    limits[0] = d == 0 ? static_cast<double>(entry.E) : typedValue(entry.E);
+    for (int e = 1; e < kEChoiceCount; ++e)
+      limits[e] = d == 0 ? static_cast<double>(static_cast<float>(kUsualE[e - 1])) : kUsualE[e - 1];
+    for (int f = 0; f < kShiftCount; ++f)
+      stoppedSums(terms, shifts || f == 1 ? entry.N0 + f - 1 : -1, d == 1, limits, eChoices,
+                  sums->se[d][f]);
+  }
+  return sums;
+}
+
+const StoppedValue& PointSums::stopped(const SeriesRules& rules) const {
+  return se[rules.arithmetic == Arithmetic::Double ? 1 : 0][rules.seFirst + 1]
+           [static_cast<int>(rules.seStop)][rules.limit];
+}
+
+double PointSums::value(int column, const SeriesRules& rules) const {
+  if (column == kColumnSn)
+    return sn[static_cast<int>(rules.arithmetic)][rules.snFirst + 1][rules.snLast + 1];
+  if (column == kColumnSe) return stopped(rules).value;
+  return y[rules.arithmetic == Arithmetic::Double ? 1 : 0];
+}
+
+VariantValues computeVariantRow(int k, double x, SeriesRules rules) {
+  const std::unique_ptr<PointSums> sums = computePointSums(k, x, rules, detailFor(rules));
+  const StoppedValue& se = sums->stopped(rules);
+  const double sn = sums->value(kColumnSn, rules);
+  return {sn, se.value, sums->value(kColumnY, rules), se.terms, se.finished && !std::isnan(sn)};
 }
 
 std::vector<double> xGrid(int k, XStepping stepping) {
   std::vector<double> xs;
   if (stepping == XStepping::Reference) {
-    for (const ValueRow& row : computeValueTable(k).rows) xs.push_back(row.x);
+    const EntryDefinition& entry = catalogueEntry(k);
+    for (float x : tableArguments({entry.a, entry.b, entry.E, entry.N, entry.N0})) xs.push_back(x);
     return xs;
   }
-  variantTable[k](Init, 0, 0);
+  const EntryDefinition& entry = catalogueEntry(k);
   if (stepping == XStepping::FloatMultiplied || stepping == XStepping::FloatAccumulated) {
-    const float a = SeriesParams.a, b = SeriesParams.b;
+    const float a = entry.a, b = entry.b;
     const float h = (b - a) / 10;
     float x = a;
     for (int i = 0; i <= 10; ++i) {
@@ -146,10 +238,10 @@ std::vector<double> xGrid(int k, XStepping stepping) {
     }
     return xs;
   }
-  double a = typedValue(SeriesParams.a), b = typedValue(SeriesParams.b);
+  double a = typedValue(entry.a), b = typedValue(entry.b);
   if (stepping == XStepping::PiMultiplied || stepping == XStepping::PiAccumulated) {
-    piMultiple(SeriesParams.a, &a);
-    piMultiple(SeriesParams.b, &b);
+    piMultiple(entry.a, &a);
+    piMultiple(entry.b, &b);
   }
   const bool multiplied =
       stepping == XStepping::DoubleMultiplied || stepping == XStepping::PiMultiplied;

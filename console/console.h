@@ -44,6 +44,9 @@ struct ConsoleState {
   int cursorY;                                    // 1-based row
   unsigned short attr;                            // attribute of the next output
   int cursorType;                                 // kCursorHidden or kCursorNormal
+  // Counts the changes to the cells and the cursor: a backend that finds it
+  // as it was at its last showing has nothing to show.
+  unsigned long revision;
 };
 
 extern ConsoleState console;

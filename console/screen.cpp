@@ -34,6 +34,7 @@ void lineFeed() {
 }
 
 void putByte(unsigned char byte) {
+  ++console.revision;
   switch (byte) {
     case '\n':
       lineFeed();
@@ -51,6 +52,7 @@ void putByte(unsigned char byte) {
 
 // Takes back the last echoed character, also across a wrap.
 void eraseBack() {
+  ++console.revision;
   if (console.cursorX > 1) {
     --console.cursorX;
   } else if (console.cursorY > 1) {
@@ -110,6 +112,7 @@ void clearConsoleBackend() {
 void resetConsole() {
   console.attr = kConsoleAttr;
   console.cursorType = kCursorNormal;
+  ++console.revision;
   clearScreen();
   entryText.clear();
 }
@@ -121,10 +124,14 @@ void setTextMode(int mode) {
 }
 
 void clearScreen() {
-  for (auto& row : console.cells)
-    for (ScreenCell& cell : row) cell = {' ', console.attr};
+  // One row is filled, the others copied from it: the screen is cleared for
+  // every table the command line prints.
+  for (ScreenCell& cell : console.cells[0]) cell = {' ', console.attr};
+  for (int r = 1; r < kScreenRows; ++r)
+    std::memcpy(console.cells[r], console.cells[0], sizeof console.cells[0]);
   console.cursorX = 1;
   console.cursorY = 1;
+  ++console.revision;
 }
 
 void setTextAttr(int attr) {
@@ -135,10 +142,27 @@ void gotoXY(int column, int row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   console.cursorX = column;
   console.cursorY = row;
+  ++console.revision;
 }
 
 void conWrite(const char* bytes, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) putByte(static_cast<unsigned char>(bytes[i]));
+  for (std::size_t i = 0; i < length;) {
+    if (bytes[i] == '\n' || bytes[i] == '\r') {
+      putByte(static_cast<unsigned char>(bytes[i++]));
+      continue;
+    }
+    // A run of other bytes, up to the end of the row, straight into its cells.
+    ScreenCell* row = console.cells[console.cursorY - 1];
+    int column = console.cursorX - 1;
+    while (i < length && column < kScreenColumns && bytes[i] != '\n' && bytes[i] != '\r')
+      row[column++] = {static_cast<unsigned char>(bytes[i++]), console.attr};
+    console.cursorX = column + 1;
+    ++console.revision;
+    if (console.cursorX > kScreenColumns) {
+      console.cursorX = 1;
+      lineFeed();
+    }
+  }
 }
 
 int conPrintf(const char* format, ...) {
@@ -146,9 +170,13 @@ int conPrintf(const char* format, ...) {
   va_start(args, format);
   va_list again;
   va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  // Most texts fit a line of the screen: formatted once, on the stack.
+  char line[2 * kScreenColumns + 1];
+  const int length = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  if (length > 0) {
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
+    conWrite(line, static_cast<std::size_t>(length));
+  } else if (length > 0) {
     std::vector<char> text(static_cast<std::size_t>(length) + 1);
     std::vsnprintf(text.data(), text.size(), format, again);
     conWrite(text.data(), static_cast<std::size_t>(length));
@@ -196,11 +224,13 @@ int getKey() {
 
 void setCursorType(int type) {
   console.cursorType = type == 0 ? kCursorHidden : kCursorNormal;
+  ++console.revision;
 }
 
 std::string screenRowBytes(int row, int column) {
   std::string bytes;
   if (row < 1 || row > kScreenRows) return bytes;
+  bytes.reserve(kScreenColumns);
   for (int c = std::max(column, 1); c <= kScreenColumns; ++c)
     bytes.push_back(static_cast<char>(console.cells[row - 1][c - 1].ch));
   return bytes;

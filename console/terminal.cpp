@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +20,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console.h"
-#include "text.h"
 #include "terminal_caps.h"
+#include "terminal_keys.h"
+#include "text.h"
 
 namespace {
 
@@ -30,65 +37,105 @@ namespace {
 // magenta, brown, grey; curses counts red before blue.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-constexpr int kEscapeDelayMs = 25;
+constexpr int kEscapeDelayMs = 25;     // a lone Esc: no byte follows within this time
+constexpr int kSequenceDelayMs = 500;  // the rest of a sequence or character, split across reads
+constexpr long long kBellIntervalMs = 200;  // the bell rings at most this often
+// Recorded; the key reader reports end of input and the program closes the
+// terminal and ends with 128 + the signal.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default ends the process: the terminal is put back
+// at once, in the handler, and the process dies of the signal as it would have.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,    SIGFPE,    SIGILL,  SIGABRT, SIGQUIT, SIGTRAP,
+                                 SIGSYS,  SIGPIPE,   SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                                 SIGPROF, SIGVTALRM, SIGSTKFLT, SIGPOLL, SIGPWR};
+// Where the process was started with one of these ignored, it stays ignored;
+// these are never ignored, as they come from the program's own faults.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-SCREEN* terminalScreen = nullptr;
+// Everything the terminal backend holds between openTerminal and
+// closeTerminal, and what it has set up, so that one teardown undoes exactly that.
+struct TerminalState {
+  SCREEN* screen = nullptr;  // curses is running on the terminal
+  bool handlersInstalled = false;
+  int wakePipe[2] = {-1, -1};  // signal handlers write a byte here to wake the key reader
 
-// What the terminal can show.
-bool wideText = false;        // the locale is UTF-8: the status line may be in Russian
-bool colours = false;         // colours in use (the terminal has them, NO_COLOR is not set)
-bool sixteenColours = false;  // bright colours of their own, else bold stands in
-wchar_t glyph[256];           // what each code page 866 byte is drawn as
-wchar_t codePoint[256];       // the character each byte stands for, for typed keys
-short pairOf[17][17];         // colour pair per curses foreground and background + 1
-short nextPair = 1;
+  // What the terminal can show.
+  bool wideText = false;        // the locale is UTF-8: the status line may be in Russian
+  bool colours = false;         // colours in use (the terminal has them, NO_COLOR is not set)
+  bool sixteenColours = false;  // bright colours of their own, else bold stands in
+  wchar_t glyph[256] = {};      // what each code page 866 byte is drawn as
+  wchar_t codePoint[256] = {};  // the character each byte stands for, for typed keys
+  short pairOf[17][17] = {};    // colour pair per curses foreground and background + 1
+  short nextPair = 1;
 
-// The part of the screen on view.
-int viewTop = 0;   // first screen row shown, 0-based
-int viewLeft = 0;  // first screen column shown, 0-based
-int viewRows = kScreenRows;
-int viewColumns = kScreenColumns;
-bool statusLine = false;
-ConsoleState lastShown;  // what the program had drawn at the last present
+  // The part of the screen on view.
+  int viewTop = 0;   // first screen row shown, 0-based
+  int viewLeft = 0;  // first screen column shown, 0-based
+  int viewRows = kScreenRows;
+  int viewColumns = kScreenColumns;
+  bool statusLine = false;
+  ConsoleState lastShown = {};  // what the program had drawn at the last present
+  // What curses holds at each position of the view, so that only changed
+  // cells are handed to it; invalid after the view moves or the size changes.
+  ScreenCell drawn[kScreenRows][kScreenColumns] = {};
+  bool drawnValid = false;
+  bool screenChanged = false;  // the screen changed since curses was last handed it
+  int drawnCursor = -1;        // the cursor's curses position (row * COLS + column), or -1 hidden
 
-// Set by the signal handlers.
-volatile sig_atomic_t stopSignal = 0;
-volatile sig_atomic_t resizePending = 0;
-int wakePipe[2] = {-1, -1};
+  // Keys.
+  std::string input;  // bytes read, decoded up to inputAt
+  std::size_t inputAt = 0;
+  std::vector<KeySequence> knownKeys;
+  int escapeDelayMs = kEscapeDelayMs;
+  bool inputEnded = false;                  // the terminal's input is gone for good
+  long long lastBellMs = -kBellIntervalMs;  // when the bell last rang, monotonic
 
-// For the crash handler, prepared while the terminal is opened.
-char crashBytes[256];  // the terminal's "back to normal" strings
-std::size_t crashLength = 0;
-termios startModes;
-bool haveStartModes = false;
+  // Set by the signal handlers.
+  volatile sig_atomic_t stopSignal = 0;
+  volatile sig_atomic_t resizePending = 0;
 
-struct sigaction previousAction[NSIG];
+  // For the fatal-signal handler, prepared while the terminal is opened, as
+  // nothing may be built inside a handler.
+  char restoreBytes[256] = {};  // the terminal's "back to normal" strings
+  std::size_t restoreLength = 0;
+  termios startModes = {};
+  bool haveStartModes = false;
+
+  struct sigaction previousAction[NSIG] = {};
+};
+
+TerminalState term;
 
 void wakeKeyReader() {
   const int saved = errno;
   const char byte = 0;
-  [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t ignored = write(term.wakePipe[1], &byte, 1);
   errno = saved;
 }
 
 void recordStop(int signal) {
-  if (stopSignal == 0) stopSignal = signal;
+  if (term.stopSignal == 0) term.stopSignal = signal;
   wakeKeyReader();
 }
 
 void recordResize(int) {
-  resizePending = 1;
+  term.resizePending = 1;
   wakeKeyReader();
+}
+
+// The part of the teardown that is safe inside a signal handler: the
+// terminal's screen and modes back as they were found.
+void restoreTerminalNow() {
+  if (term.restoreLength > 0) {
+    [[maybe_unused]] const ssize_t ignored =
+        write(STDOUT_FILENO, term.restoreBytes, term.restoreLength);
+  }
+  if (term.haveStartModes) tcsetattr(STDOUT_FILENO, TCSADRAIN, &term.startModes);
 }
 
 // Puts the terminal back the way it was found, then dies of the same signal.
 void restoreAndDie(int signal) {
-  if (crashLength > 0) {
-    [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, crashBytes, crashLength);
-  }
-  if (haveStartModes) tcsetattr(STDOUT_FILENO, TCSADRAIN, &startModes);
+  restoreTerminalNow();
   raise(signal);  // the handler was reset on entry: this one is fatal
 }
 
@@ -97,27 +144,48 @@ void handle(int signal, void (*handler)(int), int flags) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  sigaction(signal, &action, &previousAction[signal]);
+  sigaction(signal, &action, &term.previousAction[signal]);
+}
+
+bool isFaultSignal(int signal) {
+  return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), signal) !=
+         std::end(kFaultSignals);
+}
+
+// Every signal whose default would end the process with the terminal in the
+// program's modes: the stop signals, the fatal ones and the real-time ones.
+template <typename F>
+void forEachEndingSignal(F f) {
+  for (int signal : kStopSignals) f(signal);
+  for (int signal : kFatalSignals) f(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) f(signal);
+}
+
+bool isStopSignal(int signal) {
+  return std::find(std::begin(kStopSignals), std::end(kStopSignals), signal) !=
+         std::end(kStopSignals);
 }
 
 void installHandlers() {
   // Installed before curses starts, so curses keeps its own hands off them.
-  for (int signal : kStopSignals) {
-    // No SA_RESTART: a read that curses is blocked in (the rest of a
-    // half-typed character) must return, so the key reader sees the stop.
-    handle(signal, recordStop, 0);
+  forEachEndingSignal([](int signal) {
+    if (isStopSignal(signal))
+      // No SA_RESTART: a wait that the key reader is in must return, so it sees the stop.
+      handle(signal, recordStop, 0);
+    else
+      handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
     // One that whoever started the program ignores (nohup) stays ignored.
-    if (previousAction[signal].sa_handler == SIG_IGN)
-      sigaction(signal, &previousAction[signal], nullptr);
-  }
+    if (term.previousAction[signal].sa_handler == SIG_IGN && !isFaultSignal(signal))
+      sigaction(signal, &term.previousAction[signal], nullptr);
+  });
   handle(SIGWINCH, recordResize, SA_RESTART);
-  for (int signal : kCrashSignals) handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
+  term.handlersInstalled = true;
 }
 
 void removeHandlers() {
-  for (int signal : kStopSignals) sigaction(signal, &previousAction[signal], nullptr);
-  sigaction(SIGWINCH, &previousAction[SIGWINCH], nullptr);
-  for (int signal : kCrashSignals) sigaction(signal, &previousAction[signal], nullptr);
+  forEachEndingSignal([](int signal) { sigaction(signal, &term.previousAction[signal], nullptr); });
+  sigaction(SIGWINCH, &term.previousAction[SIGWINCH], nullptr);
+  term.handlersInstalled = false;
 }
 
 bool localeIsUtf8() {
@@ -132,7 +200,7 @@ void chooseLocale() {
   if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0 &&
       std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
     std::setlocale(LC_CTYPE, "");
-  wideText = localeIsUtf8();
+  term.wideText = localeIsUtf8();
 }
 
 wchar_t decodeUtf8(const std::string& text) {
@@ -174,25 +242,26 @@ bool locallyShown(wchar_t c) {
 void buildGlyphs() {
   for (int b = 0; b < 256; ++b) {
     const wchar_t c = decodeUtf8(cp866ToUtf8(std::string(1, static_cast<char>(b))));
-    codePoint[b] = c;
-    glyph[b] = locallyShown(c) ? c : standIn(c);
+    term.codePoint[b] = c;
+    term.glyph[b] = locallyShown(c) ? c : standIn(c);
   }
 }
 
 void setUpColours() {
   const char* noColour = std::getenv("NO_COLOR");
-  colours = has_colors() && (noColour == nullptr || *noColour == '\0') && start_color() == OK;
-  if (!colours) return;
+  term.colours = has_colors() && (noColour == nullptr || *noColour == '\0') && start_color() == OK;
+  if (!term.colours) return;
   use_default_colors();  // pair 0 is then the terminal's own colours
-  sixteenColours = COLORS >= 16;
-  std::memset(pairOf, 0, sizeof pairOf);
-  nextPair = 1;
+  term.sixteenColours = COLORS >= 16;
+  std::memset(term.pairOf, 0, sizeof term.pairOf);
+  term.nextPair = 1;
 }
 
 short colourPair(short foreground, short background) {
-  short& pair = pairOf[foreground + 1][background + 1];
-  if (pair == 0 && nextPair < COLOR_PAIRS && init_pair(nextPair, foreground, background) == OK)
-    pair = nextPair++;
+  short& pair = term.pairOf[foreground + 1][background + 1];
+  if (pair == 0 && term.nextPair < COLOR_PAIRS &&
+      init_pair(term.nextPair, foreground, background) == OK)
+    pair = term.nextPair++;
   return pair;
 }
 
@@ -205,17 +274,17 @@ struct Look {
 };
 
 Look lookOf(unsigned short attr) {
-  if (!colours || attr == kConsoleAttr) return {true, -1, -1, false};
+  if (!term.colours || attr == kConsoleAttr) return {true, -1, -1, false};
   const int foreground = attr & 15;
   const int background = attr >> 4 & 15;
   Look look = {false, kCursesColour[foreground & 7], kCursesColour[background & 7], false};
   if (foreground & 8) {
-    if (sixteenColours)
+    if (term.sixteenColours)
       look.foreground += 8;
     else
       look.bold = true;
   }
-  if ((background & 8) && sixteenColours) look.background += 8;
+  if ((background & 8) && term.sixteenColours) look.background += 8;
   return look;
 }
 
@@ -225,37 +294,71 @@ void cursesLook(unsigned short attr, attr_t* rendition, short* pair) {
   *pair = look.plain ? 0 : colourPair(look.foreground, look.background);
 }
 
+bool sameCell(const ScreenCell& a, const ScreenCell& b) {
+  return a.ch == b.ch && a.attr == b.attr;
+}
+
+// Whether the screen differs from what was shown last, which is then brought
+// up to date. Most keys change nothing, and the revision says so at once.
+bool takeChanges() {
+  ConsoleState& shown = term.lastShown;
+  if (console.revision == shown.revision) return false;
+  shown.revision = console.revision;
+  bool changed = console.cursorX != shown.cursorX || console.cursorY != shown.cursorY ||
+                 console.cursorType != shown.cursorType;
+  shown.cursorX = console.cursorX;
+  shown.cursorY = console.cursorY;
+  shown.cursorType = console.cursorType;
+  for (int r = 0; r < kScreenRows; ++r) {
+    const ScreenCell* now = console.cells[r];
+    ScreenCell* before = shown.cells[r];
+    int c = 0;
+    while (c < kScreenColumns && sameCell(now[c], before[c])) ++c;
+    if (c == kScreenColumns) continue;
+    changed = true;
+    std::copy(now + c, now + kScreenColumns, before + c);
+  }
+  term.screenChanged = term.screenChanged || changed;
+  return changed;
+}
+
 // Sizes the view to the terminal; `followCursor` brings the cursor into it,
 // keeping as much of the top of the screen as possible.
 void fitView(bool followCursor) {
+  const int top = term.viewTop, left = term.viewLeft, rows = term.viewRows,
+            columns = term.viewColumns;
   const bool cut = LINES < kScreenRows || COLS < kScreenColumns;
-  statusLine = cut && LINES > 0;
-  viewRows = std::clamp(cut ? LINES - 1 : kScreenRows, 0, kScreenRows);
-  viewColumns = std::clamp(COLS, 0, kScreenColumns);
+  term.statusLine = cut && LINES > 0;
+  term.viewRows = std::clamp(cut ? LINES - 1 : kScreenRows, 0, kScreenRows);
+  term.viewColumns = std::clamp(COLS, 0, kScreenColumns);
   if (followCursor) {
-    viewTop = console.cursorY - viewRows;
-    viewLeft = console.cursorX - viewColumns;
+    term.viewTop = console.cursorY - term.viewRows;
+    term.viewLeft = console.cursorX - term.viewColumns;
   }
-  viewTop = std::clamp(viewTop, 0, kScreenRows - viewRows);
-  viewLeft = std::clamp(viewLeft, 0, kScreenColumns - viewColumns);
+  term.viewTop = std::clamp(term.viewTop, 0, kScreenRows - term.viewRows);
+  term.viewLeft = std::clamp(term.viewLeft, 0, kScreenColumns - term.viewColumns);
+  if (term.viewTop != top || term.viewLeft != left || term.viewRows != rows ||
+      term.viewColumns != columns)
+    term.drawnValid = false;
 }
 
 void drawStatusLine() {
   wchar_t text[160];
-  const int lastRow = viewTop + viewRows;
-  const bool columnsCut = viewColumns < kScreenColumns;
-  if (wideText && columnsCut)
+  const int lastRow = term.viewTop + term.viewRows;
+  const bool columnsCut = term.viewColumns < kScreenColumns;
+  if (term.wideText && columnsCut)
     std::swprintf(text, 160, L" Строки %d–%d, столбцы %d–%d из %d×%d · PgUp/PgDn — прокрутка",
-                  viewTop + 1, lastRow, viewLeft + 1, viewLeft + viewColumns, kScreenColumns,
-                  kScreenRows);
-  else if (wideText)
-    std::swprintf(text, 160, L" Строки %d–%d из %d · PgUp/PgDn — прокрутка", viewTop + 1, lastRow,
-                  kScreenRows);
+                  term.viewTop + 1, lastRow, term.viewLeft + 1, term.viewLeft + term.viewColumns,
+                  kScreenColumns, kScreenRows);
+  else if (term.wideText)
+    std::swprintf(text, 160, L" Строки %d–%d из %d · PgUp/PgDn — прокрутка", term.viewTop + 1,
+                  lastRow, kScreenRows);
   else if (columnsCut)
-    std::swprintf(text, 160, L" Rows %d-%d, columns %d-%d of %dx%d - PgUp/PgDn scroll", viewTop + 1,
-                  lastRow, viewLeft + 1, viewLeft + viewColumns, kScreenColumns, kScreenRows);
+    std::swprintf(text, 160, L" Rows %d-%d, columns %d-%d of %dx%d - PgUp/PgDn scroll",
+                  term.viewTop + 1, lastRow, term.viewLeft + 1, term.viewLeft + term.viewColumns,
+                  kScreenColumns, kScreenRows);
   else
-    std::swprintf(text, 160, L" Rows %d-%d of %d - PgUp/PgDn scroll", viewTop + 1, lastRow,
+    std::swprintf(text, 160, L" Rows %d-%d of %d - PgUp/PgDn scroll", term.viewTop + 1, lastRow,
                   kScreenRows);
   wattrset(stdscr, A_REVERSE);
   mvwaddnwstr(stdscr, LINES - 1, 0, text, COLS);
@@ -265,33 +368,53 @@ void drawStatusLine() {
   wattrset(stdscr, A_NORMAL);
 }
 
+void drawCell(int r, int c, const ScreenCell& cell) {
+  attr_t look;
+  short pair;
+  cursesLook(cell.attr, &look, &pair);
+  const wchar_t text[2] = {term.glyph[cell.ch], L'\0'};
+  cchar_t shown;
+  setcchar(&shown, text, look, pair, nullptr);
+  mvwadd_wch(stdscr, r, c, &shown);
+}
+
+// Hands curses the cells that differ from what it holds, and the cursor;
+// curses then sends the terminal only what changed on it. After the view has
+// moved or the size changed, the whole view.
 void draw() {
-  for (int r = 0; r < viewRows; ++r) {
-    for (int c = 0; c < viewColumns; ++c) {
-      const ScreenCell& cell = console.cells[viewTop + r][viewLeft + c];
-      attr_t look;
-      short pair;
-      cursesLook(cell.attr, &look, &pair);
-      const wchar_t text[2] = {glyph[cell.ch], L'\0'};
-      cchar_t shown;
-      setcchar(&shown, text, look, pair, nullptr);
-      mvwadd_wch(stdscr, r, c, &shown);
+  const bool whole = !term.drawnValid;
+  bool any = whole;
+  for (int r = 0; r < term.viewRows && (whole || term.screenChanged); ++r) {
+    const ScreenCell* row = console.cells[term.viewTop + r] + term.viewLeft;
+    ScreenCell* held = term.drawn[r];
+    for (int c = 0; c < term.viewColumns; ++c) {
+      if (!whole && sameCell(row[c], held[c])) continue;
+      drawCell(r, c, row[c]);
+      held[c] = row[c];
+      any = true;
     }
-    if (viewColumns < COLS) {
-      wmove(stdscr, r, viewColumns);
+    if (whole && term.viewColumns < COLS) {
+      wmove(stdscr, r, term.viewColumns);
       wclrtoeol(stdscr);
     }
   }
-  if (viewRows < LINES) {
-    wmove(stdscr, viewRows, 0);
-    wclrtobot(stdscr);
+  if (whole) {
+    if (term.viewRows < LINES) {
+      wmove(stdscr, term.viewRows, 0);
+      wclrtobot(stdscr);
+    }
+    if (term.statusLine) drawStatusLine();
+    term.drawnValid = true;
   }
-  if (statusLine) drawStatusLine();
+  term.screenChanged = false;
 
-  const int row = console.cursorY - 1 - viewTop;
-  const int column = console.cursorX - 1 - viewLeft;
-  const bool visible = console.cursorType != kCursorHidden && row >= 0 && row < viewRows &&
-                       column >= 0 && column < viewColumns;
+  const int row = console.cursorY - 1 - term.viewTop;
+  const int column = console.cursorX - 1 - term.viewLeft;
+  const bool visible = console.cursorType != kCursorHidden && row >= 0 && row < term.viewRows &&
+                       column >= 0 && column < term.viewColumns;
+  const int cursor = visible ? row * COLS + column : -1;
+  if (!any && cursor == term.drawnCursor) return;  // nothing for curses to do
+  term.drawnCursor = cursor;
   curs_set(visible ? 1 : 0);
   if (visible) wmove(stdscr, row, column);
   wnoutrefresh(stdscr);
@@ -299,100 +422,126 @@ void draw() {
 }
 
 void present() {
-  const bool changed = !sameScreen(console, lastShown);
-  if (changed) lastShown = console;
-  fitView(changed);
+  fitView(takeChanges());
   draw();
 }
 
 void applyResize() {
-  resizePending = 0;
+  term.resizePending = 0;
   winsize size = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resizeterm(size.ws_row, size.ws_col);
+  term.drawnValid = false;
   fitView(true);
   draw();
 }
 
 // Moves the view by a page, where the terminal shows only part of the screen.
 void pageView(int direction) {
-  if (!statusLine) return;
-  viewTop += direction * std::max(viewRows - 1, 1);
+  if (!term.statusLine) return;
+  term.viewTop += direction * std::max(term.viewRows - 1, 1);
+  term.drawnValid = false;  // the status line too
   fitView(false);
   draw();
 }
 
 void drainWakePipe() {
   char bytes[64];
-  while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  while (read(term.wakePipe[0], bytes, sizeof bytes) > 0) {
   }
 }
 
-// The console's code for what curses read; 0 for keys the program never sees.
-int consoleKey(int kind, wint_t key) {
-  if (kind == KEY_CODE_YES) {
-    switch (key) {
-      case KEY_ENTER:
-        return kKeyEnter;
-      case KEY_BACKSPACE:
-        return kKeyBackspace;
-      case KEY_PPAGE:
-        pageView(-1);
-        return 0;
-      case KEY_NPAGE:
-        pageView(1);
-        return 0;
-      case KEY_RESIZE:
-        fitView(true);
-        draw();
-        return 0;
-      default:
-        return kKeyOther;
-    }
+enum class Wait { input, timeout, interrupted };
+
+// Waits up to `timeoutMs` (-1: for ever) for the terminal's bytes and reads
+// them into term.input; a signal's wake-up ends the wait early.
+Wait readInput(int timeoutMs) {
+  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {term.wakePipe[0], POLLIN, 0}};
+  const int ready = poll(waits, 2, timeoutMs);
+  if (ready < 0) {
+    if (errno == EINTR) return Wait::interrupted;
+    term.inputEnded = true;
+    return Wait::input;
   }
-  switch (key) {
-    case L'\r':
-    case L'\n':
+  if (ready == 0) return Wait::timeout;
+  if (waits[1].revents != 0) {
+    drainWakePipe();
+    if (waits[0].revents == 0) return Wait::interrupted;
+  }
+  char bytes[4096];
+  const ssize_t length = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (length > 0) {
+    term.input.erase(0, term.inputAt);
+    term.inputAt = 0;
+    term.input.append(bytes, static_cast<std::size_t>(length));
+  } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // The end of input, or the terminal gone (EIO after a hangup).
+    term.inputEnded = true;
+  }
+  return Wait::input;
+}
+
+// The console's code for a decoded key; 0 for keys the program never sees.
+int consoleKey(const TerminalInput& input) {
+  switch (input.key) {
+    case TerminalKey::escape:
+      return kKeyEscape;
+    case TerminalKey::enter:
       return kKeyEnter;
-    case 0x7F:
-    case L'\b':
+    case TerminalKey::backspace:
       return kKeyBackspace;
+    case TerminalKey::pageUp:
+      pageView(-1);
+      return 0;
+    case TerminalKey::pageDown:
+      pageView(1);
+      return 0;
+    case TerminalKey::unknown:
+      return kKeyOther;
+    case TerminalKey::character:
+      break;
   }
-  if (key < 0x20) return static_cast<int>(key);
+  if (input.character < 0x20) return static_cast<int>(input.character);
   for (int b = 0x20; b < 256; ++b)
-    if (codePoint[b] == static_cast<wchar_t>(key)) return b;
+    if (term.codePoint[b] == input.character) return b;
   return kKeyOther;
 }
 
 int readKey() {
+  bool settled = false;  // no more bytes came within the wait for the rest of a key
   for (;;) {
-    if (stopSignal != 0) return kKeyEndOfInput;
-    if (resizePending != 0) applyResize();
+    if (term.stopSignal != 0) return kKeyEndOfInput;
+    if (term.resizePending != 0) applyResize();
 
-    // Keys curses already holds, such as the rest of an unknown sequence.
-    wint_t key;
-    nodelay(stdscr, TRUE);
-    int kind = wget_wch(stdscr, &key);
-    if (kind == ERR) {
-      pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-      if (poll(waits, 2, -1) < 0 && errno != EINTR) return kKeyEndOfInput;
-      if (waits[1].revents != 0) drainWakePipe();
-      if (waits[0].revents == 0) continue;
-      // Readable: a key, or the end of input when the terminal is gone.
-      nodelay(stdscr, FALSE);
-      errno = 0;
-      kind = wget_wch(stdscr, &key);
-      if (kind == ERR) {
-        if (errno == EINTR) continue;
-        return kKeyEndOfInput;
+    const std::string_view held = std::string_view(term.input).substr(term.inputAt);
+    if (!held.empty()) {
+      const TerminalInput input =
+          decodeTerminalInput(held, settled || term.inputEnded, term.knownKeys);
+      if (input.length > 0) {
+        term.inputAt += input.length;
+        settled = false;
+        const int code = consoleKey(input);
+        if (code != 0) return code;
+        continue;
       }
+    } else if (term.inputEnded) {
+      return kKeyEndOfInput;
     }
-    const int code = consoleKey(kind, key);
-    if (code != 0) return code;
+    // Nothing decoded yet: wait for bytes, for ever when none are held, else
+    // only as long as the rest of a key may take to come.
+    int timeoutMs = -1;
+    if (!held.empty()) timeoutMs = held == "\x1b" ? term.escapeDelayMs : kSequenceDelayMs;
+    if (readInput(timeoutMs) == Wait::timeout) settled = true;
   }
 }
 
+// A paste far longer than an entry would ring once for every key it refuses.
 void ringBell() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long ms = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+  if (ms - term.lastBellMs < kBellIntervalMs) return;
+  term.lastBellMs = ms;
   beep();
 }
 
@@ -413,15 +562,15 @@ bool blankRow(int row) {
 std::string lastPicture() {
   const std::string reset = terminalString("sgr0") + terminalString("op");
   const bool eagerWrap = wrapsEagerly();
-  int lastRow = viewTop + viewRows - 1;
-  while (lastRow >= viewTop && blankRow(lastRow)) --lastRow;
+  int lastRow = term.viewTop + term.viewRows - 1;
+  while (lastRow >= term.viewTop && blankRow(lastRow)) --lastRow;
   std::string picture;
-  for (int r = viewTop; r <= lastRow; ++r) {
+  for (int r = term.viewTop; r <= lastRow; ++r) {
     const ScreenCell* row = console.cells[r];
-    int end = viewLeft + viewColumns;
-    while (end > viewLeft && row[end - 1].ch == ' ' && lookOf(row[end - 1].attr).plain) --end;
+    int end = term.viewLeft + term.viewColumns;
+    while (end > term.viewLeft && row[end - 1].ch == ' ' && lookOf(row[end - 1].attr).plain) --end;
     int current = -1;
-    for (int c = viewLeft; c < end; ++c) {
+    for (int c = term.viewLeft; c < end; ++c) {
       if (row[c].attr != current) {
         current = row[c].attr;
         const Look look = lookOf(row[c].attr);
@@ -434,89 +583,130 @@ std::string lastPicture() {
       }
       char bytes[MB_LEN_MAX];
       std::mbstate_t state{};
-      const size_t length = std::wcrtomb(bytes, glyph[row[c].ch], &state);
+      const size_t length = std::wcrtomb(bytes, term.glyph[row[c].ch], &state);
       picture.append(bytes, length == static_cast<size_t>(-1) ? 0 : length);
     }
     picture += reset;
-    if (!(eagerWrap && end - viewLeft == COLS)) picture += "\r\n";
+    if (!(eagerWrap && end - term.viewLeft == COLS)) picture += "\r\n";
   }
   return picture;
+}
+
+// The keys' sequences: the common ones and the terminal's own.
+std::vector<KeySequence> knownKeySequences() {
+  std::vector<KeySequence> known = commonKeySequences();
+  for (auto [name, key] : {std::pair{"kpp", TerminalKey::pageUp},
+                           {"knp", TerminalKey::pageDown},
+                           {"kent", TerminalKey::enter}}) {
+    const std::string bytes = terminalString(name);
+    if (bytes.size() > 1 && bytes[0] == '\x1b') known.push_back({bytes, key});
+  }
+  return known;
+}
+
+int escapeDelay() {
+  const char* setting = std::getenv("ESCDELAY");
+  if (setting == nullptr || *setting == '\0') return kEscapeDelayMs;
+  char* end = nullptr;
+  const long ms = std::strtol(setting, &end, 10);
+  return *end == '\0' && ms >= 0 && ms <= 10000 ? static_cast<int>(ms) : kEscapeDelayMs;
+}
+
+// Undoes whatever part of openTerminal happened, in reverse order. With
+// `leavePicture` the last screen stays on the terminal's main screen.
+// A fatal signal's handler cannot run this (curses may be in the middle of
+// anything); it runs restoreTerminalNow, this function's first step made
+// safe for a handler.
+void tearDown(bool leavePicture) {
+  if (term.screen != nullptr) {
+    // Curses leaves the alternate screen and restores the modes.
+    endwin();
+    if (leavePicture) {
+      const std::string picture = lastPicture();
+      std::fwrite(picture.data(), 1, picture.size(), stdout);
+    }
+    std::fflush(stdout);
+    delscreen(term.screen);
+    term.screen = nullptr;
+    clearConsoleBackend();
+  }
+  term.restoreLength = 0;
+  if (term.handlersInstalled) removeHandlers();
+  for (int& end : term.wakePipe) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
+  term.input.clear();
+  term.inputAt = 0;
+  term.knownKeys.clear();
 }
 
 }  // namespace
 
 bool openTerminal(std::string* reason) {
-  if (terminalScreen != nullptr) return true;
+  if (term.screen != nullptr) return true;
+  term.stopSignal = 0;
+  term.resizePending = 0;
+  term.inputEnded = false;
+  term.drawnValid = false;
+  term.drawnCursor = -1;
   chooseLocale();
   buildGlyphs();
-  haveStartModes = tcgetattr(STDOUT_FILENO, &startModes) == 0;
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  term.haveStartModes = tcgetattr(STDOUT_FILENO, &term.startModes) == 0;
+  if (pipe2(term.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     *reason = std::string("cannot set up the key reader: ") + std::strerror(errno);
+    tearDown(false);
     return false;
   }
-  stopSignal = 0;
-  resizePending = 0;
   installHandlers();
 
   const char* type = std::getenv("TERM");
-  terminalScreen = newterm(nullptr, stdout, stdin);
-  if (terminalScreen != nullptr && terminalString("cup").empty()) {
-    endwin();
-    delscreen(terminalScreen);
-    terminalScreen = nullptr;
-    *reason = std::string("the terminal type '") + (type != nullptr ? type : "") +
-              "' cannot place the cursor";
-  } else if (terminalScreen == nullptr) {
+  term.screen = newterm(nullptr, stdout, stdin);
+  if (term.screen == nullptr) {
     *reason = type == nullptr || *type == '\0'
                   ? std::string("TERM is not set, so the terminal type is unknown")
                   : std::string("the terminal type '") + type + "' is unknown";
-  }
-  if (terminalScreen == nullptr) {
-    removeHandlers();
-    close(wakePipe[0]);
-    close(wakePipe[1]);
+    tearDown(false);
     return false;
   }
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
+  if (terminalString("cup").empty()) {
+    *reason = std::string("the terminal type '") + (type != nullptr ? type : "") +
+              "' cannot place the cursor";
+    tearDown(false);
+    return false;
+  }
   cbreak();  // Ctrl-C and Ctrl-Z keep their signals
   noecho();
   nonl();
+  // The keypad sends the sequences that its description names.
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
+  // Keys are read here, not through curses: curses must not look at the
+  // input to put off drawing.
+  typeahead(-1);
+  term.knownKeys = knownKeySequences();
+  term.escapeDelayMs = escapeDelay();
   setUpColours();
-  // Built once, into fixed storage, so the crash handler only reads it.
+  // Built once, into fixed storage, so the fatal-signal handler only reads it.
   std::string restore;
   for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) restore += terminalString(name);
-  if (restore.size() <= sizeof crashBytes) {
-    std::memcpy(crashBytes, restore.data(), restore.size());
-    crashLength = restore.size();
+  if (restore.size() <= sizeof term.restoreBytes) {
+    std::memcpy(term.restoreBytes, restore.data(), restore.size());
+    term.restoreLength = restore.size();
   }
 
-  lastShown = console;
-  viewTop = viewLeft = 0;
+  term.lastShown = console;
+  term.viewTop = term.viewLeft = 0;
   fitView(true);
   setConsoleBackend({readKey, present, ringBell, ignoreMode});
   return true;
 }
 
 void closeTerminal() {
-  if (terminalScreen == nullptr) return;
-  // Curses leaves the alternate screen; the last picture goes on the main one.
-  endwin();
-  const std::string picture = lastPicture();
-  std::fwrite(picture.data(), 1, picture.size(), stdout);
-  std::fflush(stdout);
-  delscreen(terminalScreen);
-  terminalScreen = nullptr;
-  crashLength = 0;
-  removeHandlers();
-  close(wakePipe[0]);
-  close(wakePipe[1]);
-  wakePipe[0] = wakePipe[1] = -1;
-  clearConsoleBackend();
+  if (term.screen != nullptr) tearDown(true);
 }
 
 int terminalStopSignal() {
-  return stopSignal;
+  return term.stopSignal;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,15 +45,18 @@ struct SeriesSum {
 // sum after it.
 using TermObserver = std::function<void(int n, long double term, float sum)>;
 
+// In both, the terms first, first + 1, ... that are already known are taken
+// from `known` rather than computed again.
+//
 // SN: terms first .. first + count - 1 of entry at x, each added at extended
 // precision to the float sum.
 SeriesSum partialSum(VariantFn entry, float x, int first, int count,
-                     const TermObserver& observe = {});
+                     const TermObserver& observe = {}, std::span<const long double> known = {});
 
 // SE: terms from first on, each rounded to float and then added, until one
 // falls below e in magnitude (that one is still added), or cap terms.
 SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
-                        const TermObserver& observe = {});
+                        const TermObserver& observe = {}, std::span<const long double> known = {});
 
 // More terms than any entry's SE takes inside its interval (10 000 at most);
 // outside it a series may never end.

@@ -1,5 +1,6 @@
 // The value table: the stepping of x, the two sums and the exact value, each
 // rounded to single precision where the exercise rounds them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,10 +14,12 @@ constexpr double kStepSlack = 0.00001;  // lets the last row land on b despite r
 
 }  // namespace
 
-SeriesSum partialSum(VariantFn entry, float x, int first, int count, const TermObserver& observe) {
+SeriesSum partialSum(VariantFn entry, float x, int first, int count, const TermObserver& observe,
+                     std::span<const long double> known) {
   float sum = 0;
   for (int i = first; i < first + count; ++i) {
-    const long double t = entry(Term, x, i);
+    const auto at = static_cast<std::size_t>(i - first);
+    const long double t = at < known.size() ? known[at] : entry(Term, x, i);
     sum = static_cast<float>(t + sum);
     if (observe) observe(i, t, sum);
   }
@@ -24,10 +27,11 @@ SeriesSum partialSum(VariantFn entry, float x, int first, int count, const TermO
 }
 
 SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
-                        const TermObserver& observe) {
+                        const TermObserver& observe, std::span<const long double> known) {
   float sum = 0;
   for (int i = first; i < first + cap; ++i) {
-    const float t = static_cast<float>(entry(Term, x, i));
+    const auto at = static_cast<std::size_t>(i - first);
+    const float t = static_cast<float>(at < known.size() ? known[at] : entry(Term, x, i));
     sum = static_cast<float>(static_cast<long double>(t) + sum);
     if (observe) observe(i, t, sum);
     if (std::fabs(static_cast<double>(t)) < static_cast<double>(e))
@@ -37,8 +41,14 @@ SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
 }
 
 ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x) {
-  const SeriesSum sn = partialSum(entry, x, p.N0, p.N - p.N0);
-  const SeriesSum se = sumUntilBelow(entry, x, p.N0, p.E, kSeriesTermCap);
+  // SN and SE start at the same term: SN's terms are computed once, and SE
+  // takes those it needs, which nearly halves the table's cost.
+  const int count = std::max(p.N - p.N0, 0);
+  std::vector<long double> terms;
+  terms.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) terms.push_back(entry(Term, x, p.N0 + i));
+  const SeriesSum sn = partialSum(entry, x, p.N0, count, {}, terms);
+  const SeriesSum se = sumUntilBelow(entry, x, p.N0, p.E, kSeriesTermCap, {}, terms);
   return {x, sn.value, se.value, static_cast<float>(entry(Exact, x, 0)), se.terms};
 }
 

@@ -2,7 +2,9 @@
 // text for scripts. Every line is drawn on the in-memory screen by the same
 // code the interactive program uses and read back from it, so the two always
 // agree.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,25 +23,79 @@ namespace {
 constexpr int kTextColumn = 14;
 constexpr auto kNothingFound = Cp1251Text(u8"По Вашему запросу '%s' ничего не найдено");
 
-// Row `row` of the screen from the text column on, without trailing blanks, in UTF-8.
-std::string screenLine(int row) {
-  std::string bytes = screenRowBytes(row, kTextColumn);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return cp866ToUtf8(bytes);
+// Code page 866 to UTF-8 a byte at a time, from one conversion of all 128
+// bytes past ASCII: the tables are thousands of lines, most of them ASCII.
+class Cp866Lines {
+ public:
+  Cp866Lines() {
+    std::string upper;
+    for (int b = 0x80; b < 0x100; ++b) upper.push_back(static_cast<char>(b));
+    const std::string utf8 = cp866ToUtf8(upper);
+    std::size_t at = 0;
+    for (std::string& character : utf8_) {
+      std::size_t end = at + 1;
+      while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+      character = utf8.substr(at, end - at);
+      at = end;
+    }
+  }
+
+  // Writes row `row` (1-based) of the console from `column` on, without
+  // trailing blanks, in UTF-8, into `text`, which holds kLineCapacity bytes;
+  // returns the length.
+  std::size_t rowText(int row, int column, char* text) const {
+    const ScreenCell* cells = console.cells[row - 1];
+    int end = kScreenColumns;
+    while (end >= column && cells[end - 1].ch == ' ') --end;
+    std::size_t length = 0;
+    for (int c = column - 1; c < end; ++c) {
+      const unsigned char b = cells[c].ch;
+      if (b < 0x80) {
+        text[length++] = static_cast<char>(b);
+      } else {
+        const std::string& character = utf8_[b - 0x80];
+        std::memcpy(text + length, character.data(), character.size());
+        length += character.size();
+      }
+    }
+    return length;
+  }
+
+  static constexpr std::size_t kLineCapacity = 4 * kScreenColumns;
+
+ private:
+  std::string utf8_[128];
+};
+
+// Prints row `row` of the screen from the text column on, without trailing
+// blanks, in UTF-8, and `suffix`, as one line.
+void printScreenLine(int row, std::string_view suffix = {}) {
+  static const Cp866Lines lines;
+  char text[Cp866Lines::kLineCapacity + 1];
+  std::size_t length = lines.rowText(row, kTextColumn, text);
+  if (!suffix.empty()) {
+    writeText(stdout, std::string(text, length).append(suffix).append("\n"));
+    return;
+  }
+  text[length++] = '\n';
+  writeText(stdout, std::string_view(text, length));
 }
 
+// Drawn on the screen as the program draws it, from the row where the
+// program draws it, and read back from there: no more of the screen than the
+// table needs is cleared or read.
 void printTable(int k, bool withTerms) {
   resetConsole();
-  drawMainScreen();
+  outputRow = kFirstOutputRow;
   const int firstRow = outputRow;
   const ValueTable table = computeValueTable(k);
   drawValueTable(table);
   const int firstDataRow = outputRow - static_cast<int>(table.rows.size());
   for (int row = firstRow; row < outputRow; ++row) {
-    std::string line = screenLine(row);
     if (withTerms && row >= firstDataRow)
-      line += "  terms=" + std::to_string(table.rows[row - firstDataRow].seTerms);
-    writeText(stdout, line + "\n");
+      printScreenLine(row, "  terms=" + std::to_string(table.rows[row - firstDataRow].seTerms));
+    else
+      printScreenLine(row);
   }
 }
 
@@ -49,7 +105,7 @@ void printSearchLines(const std::vector<int>& entries) {
     gotoXY(kTextColumn, 1);
     variantTable[k](Init, 0, 0);
     printSearchLine(k, functionText);
-    writeText(stdout, screenLine(1) + "\n");
+    printScreenLine(1);
   }
 }
 
@@ -63,6 +119,51 @@ std::vector<int> matchingEntries(const char* query) {
 int usageError(const std::string& message) {
   writeText(stderr, "serieslab: " + message + " (see 'serieslab --help')\n");
   return 2;
+}
+
+// A word from the command line as a message shows it.
+std::string shown(std::string_view word) {
+  return "'" + printableText(word) + "'";
+}
+
+// The words after a command: its options, which may stand anywhere among its
+// operands. Options are long (--terms); after "--" every word is an operand,
+// and a word with one dash (-x, -1, -) always is.
+struct Arguments {
+  std::vector<std::string_view> operands;
+  std::vector<std::string_view> options;
+
+  bool has(std::string_view option) const {
+    return std::find(options.begin(), options.end(), option) != options.end();
+  }
+};
+
+// One command: its name, the options it takes and what it does.
+struct Command {
+  std::string_view name;
+  std::vector<std::string_view> options;
+  int (*run)(const Arguments&);
+};
+
+// Splits args for `command`; an option the command does not take is a usage
+// error, reported here (false).
+bool splitArguments(const Command& command, const std::vector<std::string_view>& args,
+                    Arguments* split) {
+  bool optionsEnded = false;
+  for (std::string_view arg : args) {
+    if (optionsEnded || !arg.starts_with("--")) {
+      split->operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (std::find(command.options.begin(), command.options.end(), arg) !=
+               command.options.end()) {
+      split->options.push_back(arg);
+    } else {
+      usageError("unknown option for " + std::string(command.name) + ": " + shown(arg));
+      return false;
+    }
+  }
+  return true;
 }
 
 // Reads an entry number: an integer from 0 to 55 and nothing else.
@@ -79,35 +180,41 @@ bool parseEntry(std::string_view text, int* entry) {
   return true;
 }
 
-int tableCommand(const std::vector<std::string_view>& args) {
-  if (args.empty()) return usageError("table needs an entry number from 0 to 55, or 'all'");
-  bool withTerms = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] != "--terms")
-      return usageError("unknown option for table: '" + std::string(args[i]) + "'");
-    withTerms = true;
-  }
-  if (args[0] == "all") {
-    for (int k = 0; k < kVariantCount; ++k) {
+int noEntry(std::string_view word) {
+  return usageError("no entry " + shown(word) + ": entries are numbered 0 to 55");
+}
+
+// Whether standard output still takes what is written to it: after the first
+// failed write there is no point in computing more.
+bool outputWorks() {
+  return std::ferror(stdout) == 0;
+}
+
+int tableCommand(const Arguments& args) {
+  if (args.operands.size() != 1)
+    return usageError("table needs one entry number from 0 to 55, or 'all'");
+  const bool withTerms = args.has("--terms");
+  const std::string_view which = args.operands[0];
+  if (which == "all") {
+    for (int k = 0; k < kVariantCount && outputWorks(); ++k) {
       if (k > 0) std::printf("\n");
       printTable(k, withTerms);
     }
     return 0;
   }
   int k = 0;
-  if (!parseEntry(args[0], &k))
-    return usageError("no entry '" + std::string(args[0]) + "': entries are numbered 0 to 55");
+  if (!parseEntry(which, &k)) return noEntry(which);
   printTable(k, withTerms);
   return 0;
 }
 
-int searchCommand(const std::vector<std::string_view>& args) {
-  if (args.size() != 1) return usageError("search needs one word");
-  const std::string query(args[0]);
+int searchCommand(const Arguments& args) {
+  if (args.operands.size() != 1) return usageError("search needs one word");
+  const std::string query(args.operands[0]);
   const std::vector<int> entries = matchingEntries(query.c_str());
   if (entries.empty()) {
     std::string message = cp866ToUtf8(toConsoleText(kNothingFound.c_str()));
-    message.replace(message.find("%s"), 2, query);
+    message.replace(message.find("%s"), 2, printableText(query));
     writeText(stderr, message + "\n");
     return 1;
   }
@@ -116,54 +223,58 @@ int searchCommand(const std::vector<std::string_view>& args) {
 }
 
 // check K [FILE] [--json]: FILE absent or "-" reads standard input.
-int checkCommand(const std::vector<std::string_view>& args) {
-  bool json = false;
-  std::vector<std::string_view> operands;
-  for (std::string_view arg : args) {
-    if (arg == "--json")
-      json = true;
-    else if (arg.size() > 1 && arg[0] == '-')
-      return usageError("unknown option for check: '" + std::string(arg) + "'");
-    else
-      operands.push_back(arg);
-  }
+int checkCommand(const Arguments& args) {
+  const std::vector<std::string_view>& operands = args.operands;
   if (operands.empty() || operands.size() > 2)
     return usageError("check needs an entry number from 0 to 55 and at most one file");
   int k = 0;
-  if (!parseEntry(operands[0], &k))
-    return usageError("no entry '" + std::string(operands[0]) + "': entries are numbered 0 to 55");
-  return runCheck(k, operands.size() == 2 ? std::string(operands[1]) : std::string(), json);
+  if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
+  if (operands.size() == 2 && operands[1].empty())
+    return usageError("the file name is empty (for standard input give '-' or no file)");
+  return runCheck(k, operands.size() == 2 ? std::string(operands[1]) : std::string(),
+                  args.has("--json"));
 }
 
-int listCommand(const std::vector<std::string_view>& args) {
-  if (!args.empty()) return usageError("list takes no arguments");
+int listCommand(const Arguments& args) {
+  if (!args.operands.empty()) return usageError("list takes no arguments");
   std::vector<int> all(kVariantCount);
   for (int k = 0; k < kVariantCount; ++k) all[k] = k;
   printSearchLines(all);
   return 0;
 }
 
+const Command kCommands[] = {
+    {"table", {"--terms"}, tableCommand},
+    {"search", {}, searchCommand},
+    {"check", {"--json"}, checkCommand},
+    {"list", {}, listCommand},
+};
+
+// --help and --version stand alone.
+int aboutCommand(std::string_view option, const std::vector<std::string_view>& args) {
+  if (!args.empty()) return usageError(std::string(option) + " takes no arguments");
+  if (option == "--version")
+    std::fputs(versionText().c_str(), stdout);
+  else
+    std::fputs(helpText(), stdout);
+  return 0;
+}
+
+int runCommand(std::string_view name, const std::vector<std::string_view>& args) {
+  if (name == "--help" || name == "-h" || name == "--version") return aboutCommand(name, args);
+  for (const Command& command : kCommands) {
+    if (command.name != name) continue;
+    Arguments split;
+    if (!splitArguments(command, args, &split)) return 2;
+    return command.run(split);
+  }
+  return usageError("unknown command " + shown(name));
+}
+
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
-  const std::string_view command = argv[1];
-  const std::vector<std::string_view> args(argv + 2, argv + argc);
-  int status = 0;
-  if (command == "--help" || command == "-h") {
-    std::fputs(helpText(), stdout);
-  } else if (command == "--version") {
-    std::fputs(versionText().c_str(), stdout);
-  } else if (command == "table") {
-    status = tableCommand(args);
-  } else if (command == "search") {
-    status = searchCommand(args);
-  } else if (command == "check") {
-    status = checkCommand(args);
-  } else if (command == "list") {
-    status = listCommand(args);
-  } else {
-    status = usageError("unknown command '" + std::string(command) + "'");
-  }
+  const int status = runCommand(argv[1], std::vector<std::string_view>(argv + 2, argv + argc));
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "serieslab: cannot write the output\n");
     return 2;

@@ -2,8 +2,9 @@
 // command loop with its keyword search, and the command-line mode.
 #pragma once
 
-// The next output row; drawMainScreen sets it to 10.
+// The next output row; drawMainScreen sets it to the first below the menu.
 extern int outputRow;
+inline constexpr int kFirstOutputRow = 10;
 
 // Recodes a zero-terminated Windows-1251 text to code page 866. The result
 // lives in one growing buffer and stays valid until the next call.

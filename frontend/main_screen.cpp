@@ -140,6 +140,6 @@ void drawMainScreen() {
   writeAt(kFrameColumn, 8, kBottomLine);
 
   setCursorType(0);
-  gotoXY(kFrameColumn, 10);
-  outputRow = 10;
+  gotoXY(kFrameColumn, kFirstOutputRow);
+  outputRow = kFirstOutputRow;
 }

@@ -1,5 +1,7 @@
 // The value table on the screen: the heading with the formula, the parameter
 // line and one line per row, at outputRow.
+#include <string_view>
+
 #include "console.h"
 #include "cp1251.h"
 #include "evaluation.h"
@@ -9,6 +11,11 @@ namespace {
 
 constexpr int kTableColumn = 14;
 constexpr auto kTableHeading = Cp1251Text(u8"Таблица значений функции ");
+
+// Text as it is, without the formatting that conPrintf would look for in it.
+void put(std::string_view text) {
+  conWrite(text.data(), text.size());
+}
 
 void moveToNextRow() {
   gotoXY(kTableColumn, outputRow++);
@@ -20,19 +27,19 @@ void drawValueTable(const ValueTable& table) {
   const SeriesParamsRecord& p = table.params;
   moveToNextRow();
   setTextAttr(29);
-  conPrintf("%s", toConsoleText(kTableHeading.c_str()));
+  put(toConsoleText(kTableHeading.c_str()));
   setTextAttr(30);
-  conPrintf("%s", table.text);
+  put(table.text);
   setTextAttr(23);
-  conPrintf(":");
+  put(":");
 
   ++outputRow;
   moveToNextRow();
   const auto label = [](const char* name) {
     setTextAttr(30);
-    conPrintf("%s", name);
+    put(name);
     setTextAttr(23);
-    conPrintf("=");
+    put("=");
     setTextAttr(26);
   };
   label("a");
@@ -61,5 +68,6 @@ void printValueTable(int k) {
 }
 
 void printAdaptive(double v, int cap) {
-  conPrintf("%s ", adaptiveText(v, cap).c_str());
+  put(adaptiveText(v, cap));
+  put(" ");
 }

@@ -9,10 +9,12 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <sstream>
 
 #include "evaluation.h"
+#include "text.h"
 
 namespace {
 
@@ -130,29 +132,33 @@ TEST(CheckVariants, MistakesChangeTheSumsTheWayStudentsDo) {
   const float x = -0.7f;  // entry 3: 1/(1+x*x), terms (-1)^n x^(2n), E = 0.01, N = 35
   const VariantValues standard = computeVariantRow(3, x, SeriesRules{});
   SeriesRules rules;
-  rules.se = SeRule::SkipsLastTerm;
+  rules.seStop = SeStop::SkipsLastTerm;
   EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, standard.seTerms - 1);
-  rules.se = SeRule::OnePastSmallTerm;
+  rules.seStop = SeStop::OnePastSmallTerm;
   EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, standard.seTerms + 1);
-  rules.se = SeRule::SignedStop;  // the first term below E in value is -0.49
+  rules.seStop = SeStop::SignedStop;  // the first term below E in value is -0.49
   EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, 2);
   rules = SeriesRules{};
-  rules.sn = SnRule::ThroughN;
+  rules.snLast = 1;  // through N
   const double term35 = -std::pow(0.49, 35);
   EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn + term35, 1e-7);
   rules.arithmetic = Arithmetic::Double;
-  rules.sn = SnRule::Standard;
+  rules.snLast = 0;
   EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn, 1e-6);
 }
 
 TEST(CheckVariants, PrecisePiChangesOnlyPiInTheEntriesWhoseFormulasUseIt) {
   std::vector<int> withPi;
   for (int k = 0; k < kVariantCount; ++k)
-    if (precisePiVariant(k)) withPi.push_back(k);
+    if (usesPi(k)) withPi.push_back(k);
   EXPECT_EQ(withPi, (std::vector<int>{7, 8, 9, 25, 35, 53}));
+  std::vector<int> withE;
+  for (int k = 0; k < kVariantCount; ++k)
+    if (usesE(k)) withE.push_back(k);
+  EXPECT_EQ(withE, (std::vector<int>{16, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
   SeriesRules catalogue{Arithmetic::Double};
   SeriesRules precise = catalogue;
-  precise.precisePi = true;
+  precise.pi = ConstantValue::Double;
   for (int k : withPi) {
     SCOPED_TRACE(k);
     bool yMoved = false;
@@ -200,9 +206,9 @@ TEST(CheckVariants, DoubleGridsStepFromTheTypedParameters) {
 TEST(CheckVariants, BoundsThatAreMultiplesOfPiAreSteppedFromTheirDoubleValue) {
   std::vector<int> withPi;
   for (int k = 0; k < kVariantCount; ++k) {
-    variantTable[k](Init, 0, 0);
     double a, b;
-    if (piMultiple(SeriesParams.a, &a) || piMultiple(SeriesParams.b, &b)) withPi.push_back(k);
+    if (piMultiple(catalogueEntry(k).a, &a) || piMultiple(catalogueEntry(k).b, &b))
+      withPi.push_back(k);
   }
   EXPECT_EQ(withPi, (std::vector<int>{7, 8, 9, 26, 27, 28, 31, 54}));
   const std::vector<double> fromPi = xGrid(26, XStepping::PiMultiplied);
@@ -247,6 +253,13 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
       {"x SN SE Y", false, "", ""},
       {"i=1 -0.7 0.671141 0.668910 0.671141 n=8", true, "-0.7", "0.671141"},
       {"1e999 nan 99999999999999999999 -inf", true, "1e999", "-inf"},
+      // The names students give the columns, and values that are no numbers.
+      {"SumN = 0.2 x = 0.1 SumE = 0.3 Exact = 0.4", true, "0.1", "0.4"},
+      {"x=0.1 S(n)=0.2 S_eps=0.3 f(x)=0.4", true, "0.1", "0.4"},
+      {"X: 0.1 Taylor(n=25) = 0.2 Taylor(epsilon=0.0001) = 0.3 Exact: 0.4", true, "0.1", "0.4"},
+      {"x=0.1 Sn=0.2 Se=0.3 Y=-nan(ind)", true, "0.1", "-nan(ind)"},
+      {"x=0.1 Sn=0.2 Se=0.3 Y=1.#INF", true, "0.1", "1.#INF"},
+      {"x=0.1 Sn=0.2 Se=0.3 Y=нельзя посчитать", true, "0.1", "нельзя посчитать"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -256,6 +269,22 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
     EXPECT_EQ(rows[0].values[kColumnX].text, c.x);
     EXPECT_EQ(rows[0].values[kColumnY].text, c.y);
   }
+}
+
+TEST(CheckInput, AHeaderOrdersTheColumnsAndLabelsSpanLines) {
+  std::vector<StudentRow> rows = findStudentRows(
+      "x  Exact  Taylor(n=25)  Taylor(epsilon=0.0001)\n0.1  0.4  0.2  0.3\n", "", noFit, nullptr);
+  ASSERT_EQ(rows.size(), 1u);
+  const char* const ordered[kColumnCount] = {"0.1", "0.2", "0.3", "0.4"};
+  for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(rows[0].values[c].text, ordered[c]);
+  rows = findStudentRows(
+      "X = 0.1\nSN = 0.2\nSE = 0.3\nY = 0.4\n\nX = 0.5\nSN = 0.6\nSE = 0.7\nY = 0.8\n", "", noFit,
+      nullptr);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].line, 6);
+  EXPECT_EQ(rows[1].values[kColumnSe].text, "0.7");
+  // A title with a label and a text is no value of a row.
+  EXPECT_TRUE(findStudentRows("y = cos x\n", "", noFit, nullptr).empty());
 }
 
 TEST(CheckInput, LinesEndInLfCrLfOrALoneCr) {
@@ -308,9 +337,12 @@ TEST_P(CheckFixture, GetsItsStatusAndDiagnosis) {
   const std::string text = formatCheckReport(report, false);
   for (const std::string& name : c.diagnoses)
     EXPECT_NE(text.find("(" + name + ")"), std::string::npos);
-  const std::string json = formatCheckJson(report);
-  for (const std::string& name : c.diagnoses)
-    EXPECT_NE(json.find("\"name\": \"" + name + "\""), std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(formatCheckJson(report));
+  std::vector<std::string> jsonNames;
+  for (const auto& d : json["diagnoses"]) jsonNames.push_back(d["name"]);
+  EXPECT_EQ(jsonNames, c.diagnoses);
+  EXPECT_EQ(json["status"], c.status);
+  EXPECT_EQ(json["summary"]["matchedRows"], c.matchedRows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -374,7 +406,33 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"mistake_se_skips_last_term_m_pi_53.txt", 53, 1, {"se-skips-last-term"}, 0},
         FixtureCase{"mistake_rows_missing.txt", 3, 1, {"rows-missing"}, 10},
         FixtureCase{"mistake_other_entry.txt", 3, 1, {"other-entry"}, 0},
-        FixtureCase{"bad_numbers.txt", 3, 1, {"rows-missing", "bad-number", "unexplained"}, 7}),
+        FixtureCase{"bad_numbers.txt", 3, 1, {"rows-missing", "bad-number", "unexplained"}, 7},
+        // Student programs kept beside their output in programs/NAME/.
+        FixtureCase{"programs/one_per_line_cout/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/header_exact_taylor/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/reversed_table/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/tie_54_m_pi/output.txt", 54, 0, {}, 11},
+        FixtureCase{"programs/pair_wrong_e_skip_last/output.txt",
+                    3,
+                    1,
+                    {"se-skips-last-term", "wrong-e"},
+                    6},
+        FixtureCase{"programs/both_sums_start_late/output.txt", 3, 1, {"sn-range", "se-range"}, 0},
+        FixtureCase{"programs/ten_rows_loop/output.txt", 3, 1, {"rows-missing"}, 10},
+        FixtureCase{
+            "programs/float_x_double_sums_skip_last/output.txt", 3, 1, {"se-skips-last-term"}, 1},
+        // M_PI and a stop test without fabs: with M_PI the term x^4 sin(pi)
+        // is +1e-17, so the signed test stops where |t| < E would; only pi shows.
+        FixtureCase{"programs/pair_no_abs_m_pi_35/output.txt", 35, 1, {"precise-pi"}, 7},
+        FixtureCase{"programs/text_value_printf/output.txt", 3, 1, {"bad-number"}, 10},
+        // In entry 53 the second term is negative: there the signed stop shows
+        // beside M_PI, and both are named.
+        FixtureCase{
+            "programs/pair_no_abs_m_pi_53/output.txt", 53, 1, {"precise-pi", "se-no-abs"}, 0},
+        // Terms from the one before, in float and in double: correct tables.
+        FixtureCase{"programs/recurrence_float_16/output.txt", 16, 0, {}, 11},
+        FixtureCase{"programs/recurrence_double_cout_17/output.txt", 17, 0, {}, 11},
+        FixtureCase{"programs/short_e_cout_20/output.txt", 20, 1, {"short-e"}, 0}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
       std::string name = info.param.file;
       for (char& c : name)
@@ -388,7 +446,8 @@ TEST(CheckReport, DoubleMatchesAreReportedAsSuch) {
   EXPECT_EQ(report.doubleValues, 1);  // SE at x = -0.7: 0.668911 in double, 0.668910 in float
   EXPECT_EQ(report.rows[0].cells[kColumnSe].verdict, Verdict::Double);
   EXPECT_NE(formatCheckReport(report, false).find("✓d"), std::string::npos);
-  EXPECT_NE(formatCheckJson(report).find("\"verdict\": \"double\""), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(formatCheckJson(report))["rows"][0]["columns"]["SE"]["verdict"],
+            "double");
 }
 
 TEST(CheckReport, AWrongStepSaysWhetherTheValuesAreRightForTheStudentsX) {
@@ -409,6 +468,82 @@ TEST(CheckReport, AWrongStepSaysWhetherTheValuesAreRightForTheStudentsX) {
     EXPECT_EQ(report.diagnoses[0].name, "step");
     EXPECT_EQ(report.diagnoses[0].message.find("посчитаны верно") != std::string::npos, c.right);
   }
+}
+
+TEST(CheckReport, NotesWhatIsNoMistake) {
+  struct Case {
+    const char* file;
+    int entry;
+    const char* note;
+  };
+  const Case cases[] = {{"programs/reversed_table/output.txt", 3, "от x = b к x = a"},
+                        // x = pi: term 10000 of cos(n x)/n is E exactly.
+                        {"programs/tie_54_m_pi/output.txt", 54, "Строка 6 (x = 3.141593)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    InputProblem problem;
+    const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
+    ASSERT_FALSE(report.notes.empty());
+    EXPECT_NE(report.notes[0].find(c.note), std::string::npos) << report.notes[0];
+    EXPECT_NE(formatCheckReport(report, false).find(c.note), std::string::npos);
+  }
+}
+
+TEST(CheckReport, ARowLoopOfTenRowsIsNamedWhereXNeverOvershootsB) {
+  // Entry 0 steps from 0.1 to 3 without overshooting b in float or double:
+  // the missing last row can only be a loop of ten rows.
+  std::string text;
+  for (const ValueRow& row : computeValueTable(0).rows)
+    if (row.x < 2.9f)
+      text += "X=" + std::to_string(row.x) + " SN=" + std::to_string(row.sn) +
+              " SE=" + std::to_string(row.se) + " Y=" + std::to_string(row.y) + "\n";
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(0, text, &problem);
+  ASSERT_EQ(diagnosisNames(report), std::vector<std::string>{"rows-missing"});
+  EXPECT_NE(report.diagnoses[0].message.find("десять шагов вместо одиннадцати"), std::string::npos)
+      << report.diagnoses[0].message;
+}
+
+TEST(CheckReport, AColumnOfWholeNumbersInAStreamTableStandsForSixDigits) {
+  // cout prints 1.0 as "1": next to columns of varying decimals, "1" is
+  // 1.00000 and does not match SN = 0.671141.
+  const std::string text = "-0.7 1 0.66891 0.671141\n-0.54 1 0.77 0.774234\n";
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(3, text, &problem);
+  ASSERT_EQ(problem, InputProblem::None);
+  EXPECT_EQ(report.rows[0].cells[kColumnSn].verdict, Verdict::Differs);
+  EXPECT_EQ(report.rows[0].cells[kColumnSn].reference, "0.671141");
+}
+
+TEST(CheckInput, ReadsUtf16WithAByteOrderMark) {
+  const std::string utf8 = "Таблица\r\nX=-0.700000 SN=0.671141 SE=0.668910 Y=0.671141\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {  // ASCII and two-byte Cyrillic only
+    const unsigned char c = utf8[i];
+    const unsigned code = c < 0x80 ? c : ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+    i += c < 0x80 ? 1 : 2;
+    utf16 += static_cast<char>(code & 0xFF);
+    utf16 += static_cast<char>(code >> 8);
+  }
+  TextEncoding encoding;
+  EXPECT_EQ(decodeStudentText(utf16, &encoding), utf8);
+  EXPECT_EQ(encoding, TextEncoding::Utf16);
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(3, utf16, &problem);
+  EXPECT_EQ(problem, InputProblem::None);
+  EXPECT_EQ(report.rows[0].status, RowStatus::Matched);
+}
+
+TEST(CheckReport, JsonIsValidUtf8WhateverBytesReachIt) {
+  const std::string json = formatCheckErrorJson(3, "не удаётся открыть \xff\xfe.txt");
+  EXPECT_TRUE(isValidUtf8(json));
+  EXPECT_EQ(nlohmann::json::parse(json)["status"], 2);
+  // A value cut for the report is cut between characters.
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(
+      3, "X=-0.700000 SN=0.671141 SE=0.668910 Y=" + std::string(30, 'y') + "ёёёёёёёё\n", &problem);
+  EXPECT_TRUE(isValidUtf8(formatCheckJson(report)));
+  EXPECT_TRUE(isValidUtf8(formatCheckReport(report, false)));
 }
 
 TEST(CheckReport, ColoursOnlyWhenAsked) {

@@ -310,13 +310,60 @@ TEST(CommandLine, SearchWithoutMatchesSaysSoOnStderr) {
 }
 
 TEST(CommandLine, WrongArgumentsGetOneLineAndStatusTwo) {
-  for (const char* args : {"table 56", "table -1", "table x", "table 3.0", "table", "table 3 4",
-                           "table 3 --bogus", "search", "search a b", "list x", "frobnicate",
-                           "table 056", "table 99999999999999999999"}) {
+  for (const char* args : {"table 56",
+                           "table -1",
+                           "table x",
+                           "table 3.0",
+                           "table",
+                           "table 3 4",
+                           "table 3 --bogus",
+                           "search",
+                           "search a b",
+                           "list x",
+                           "frobnicate",
+                           "table 056",
+                           "table 99999999999999999999",
+                           "--help table",
+                           "--version 1",
+                           "-h x",
+                           "check 3 ''",
+                           "check --json 3 ''",
+                           "table --bogus 3",
+                           "check 3 --terms"}) {
     const Outcome run = serieslab(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out, "") << args;
     EXPECT_EQ(lines(run.err).size(), 1u) << args << ": " << run.err;
+  }
+}
+
+TEST(CommandLine, OptionsStandAnywhere) {
+  const std::string table = serieslab("table 3 --terms").out;
+  EXPECT_NE(table.find("terms="), std::string::npos);
+  EXPECT_EQ(serieslab("table --terms 3").out, table);
+  // After "--" a word is an operand, and a word with one dash always is.
+  EXPECT_EQ(serieslab("search -- --terms").err, "По Вашему запросу '--terms' ничего не найдено\n");
+  EXPECT_NE(serieslab("search -x").out.find("pow(e,-x)"), std::string::npos);
+}
+
+// A word that reaches a message on the terminal never carries an escape
+// sequence or a byte that is not UTF-8 there.
+TEST(CommandLine, ControlCharactersInEchoedWordsAreEscaped) {
+  const struct {
+    const char* args;
+    const char* shown;
+  } cases[] = {
+      {"table \"$(printf '\\033[2J')\"", "'\\x1B[2J'"},
+      {"search \"$(printf 'a\\007b')\"", "'a\\x07b'"},
+      {"check 3 \"$(printf '/nonexistent/\\033]0;x\\377')\"", "/nonexistent/\\x1B]0;x\\xFF"},
+      {"table \"$(printf '\\302\\233')31m\"", "'\\xC2\\x9B31m'"},
+      {"table \"$(printf 'ж')\"", "'ж'"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = serieslab(c.args);
+    EXPECT_NE(run.err.find(c.shown), std::string::npos) << c.args << ": " << run.err;
+    EXPECT_EQ(run.err.find('\033'), std::string::npos) << c.args;
+    EXPECT_EQ(run.err.find('\377'), std::string::npos) << c.args;
   }
 }
 
@@ -333,6 +380,25 @@ TEST(CommandLine, WriteErrorsAreReported) {
   const int raw =
       std::system((std::string(SERIESLAB_EXE) + " list >/dev/full 2>/dev/null").c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 2);
+}
+
+// After the first write that fails, nothing more is computed or written: on
+// a full device, the one write of the line that met the error (a line may
+// take two system calls: the buffer, then the rest) and not one for every
+// buffer of output, ten of them.
+TEST(CommandLine, WritingStopsAtTheFirstError) {
+  if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is not installed";
+  const std::string trace = tempFile();
+  const int raw = std::system(("strace -o " + trace + " -e trace=write " + SERIESLAB_EXE +
+                               " table all >/dev/full 2>/dev/null")
+                                  .c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  int failed = 0;
+  for (const std::string& line : lines(readFile(trace)))
+    if (line.find("ENOSPC") != std::string::npos) ++failed;
+  std::remove(trace.c_str());
+  EXPECT_GE(failed, 1);
+  EXPECT_LE(failed, 2);
 }
 
 }  // namespace

@@ -16,12 +16,12 @@ std::string convert(const char* to, const char* from, const std::string& input) 
   }
   char* in = const_cast<char*>(input.data());
   std::size_t inLeft = input.size();
-  char buffer[256];
+  std::string buffer(1 << 16, '\0');  // one call per 64 KiB, not per 256 bytes
   while (inLeft > 0) {
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
+    char* out = buffer.data();
+    std::size_t outLeft = buffer.size();
     const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-    output.append(buffer, static_cast<std::size_t>(out - buffer));
+    output.append(buffer.data(), static_cast<std::size_t>(out - buffer.data()));
     if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
       // An unconvertible or cut-off character: one '?' for it, then go on.
       output.push_back('?');
@@ -47,4 +47,8 @@ std::string utf8ToCp866(const std::string& text) {
 
 std::string cp1251ToUtf8(const std::string& bytes) {
   return convert("UTF-8", "CP1251", bytes);
+}
+
+std::string utf16ToUtf8(const std::string& bytes) {
+  return convert("UTF-8", "UTF-16", bytes);  // iconv reads the byte order mark
 }

@@ -15,6 +15,9 @@ std::string utf8ToCp866(const std::string& text);
 // Windows-1251 to UTF-8, the same way.
 std::string cp1251ToUtf8(const std::string& bytes);
 
+// UTF-16 with a byte order mark (little or big endian) to UTF-8, the same way.
+std::string utf16ToUtf8(const std::string& bytes);
+
 // Whether bytes are well-formed UTF-8: no stray continuation bytes, no cut-off
 // sequences, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
@@ -36,3 +39,9 @@ std::vector<std::string> programArguments(int argc, char** argv);
 
 // std::fopen for a file named in UTF-8.
 std::FILE* openFile(const std::string& utf8Name, const char* mode);
+
+// Text from outside (a file name, a typed word) for a message: valid UTF-8
+// with no control characters in it, so that nothing of it reaches a terminal
+// as a command. Control characters and bytes that are not UTF-8 are shown as
+// \xHH, everything else as it is.
+std::string printableText(std::string_view bytes);

@@ -13,6 +13,7 @@
   let lab = null;
   let catalogue = [];
   let shownEntry = -1;
+  let latestCheck = 0; // only the answer to the latest check is shown
 
   // Timings the browser test reads: milliseconds from the page's start.
   window.seriesLabTimings = {};
@@ -97,7 +98,7 @@
       status.textContent = "Введите номер функции: целое число от 0 до " + (kEntryCount - 1);
       return;
     }
-    const k = parseInt(text, 10);
+    const k = Number(text);
     if (k >= 0 && k < kEntryCount) {
       status.textContent = "";
       if (location.hash === "#" + k) showEntry(k);
@@ -105,7 +106,7 @@
       return;
     }
     status.className = "absent";
-    status.textContent = "Функция с номером = '" + k + "' отсутствует";
+    status.textContent = "Функция с номером = '" + (Number.isSafeInteger(k) ? k : text) + "' отсутствует";
   }
 
   // ---- The value table ----
@@ -137,8 +138,12 @@
     $("values").querySelector("caption").textContent =
       "Значения функции " + table.formula + " и сумм её ряда, " + table.rows.length + " строк";
     const rows = table.rows.map((row) => {
+      // X heads its row, so a screen reader names it with each value.
+      const x = element("th", "", row.x);
+      x.scope = "row";
       const tr = element("tr");
-      for (const value of [row.x, row.sn, row.se, row.y]) tr.append(element("td", "", value));
+      tr.append(x);
+      for (const value of [row.sn, row.se, row.y]) tr.append(element("td", "", value));
       tr.append(element("td", "terms", String(row.terms)));
       return tr;
     });
@@ -171,6 +176,8 @@
     document.title = "Функция " + k + ": " + catalogue[k].formula + " — Лр.№3";
     $("check-entry").textContent = k + " (" + catalogue[k].formula + ")";
     $("check").hidden = false;
+    ++latestCheck; // a check still running was for the entry shown before
+    $("report").removeAttribute("aria-busy");
     $("report").replaceChildren();
   }
 
@@ -243,7 +250,8 @@
       out.replaceChildren(element("p", "message", "Проверить нельзя: " + report.error + "."));
       return;
     }
-    const nodes = [];
+    const nodes = [element("p", "heading",
+      "Проверка таблицы функции " + report.function + " (вариант " + report.entry + ")")];
     const summary = element("p", "summary",
       "Совпало строк: " + report.summary.matchedRows + " из " + report.summary.referenceRows + ".");
     nodes.push(summary);
@@ -299,17 +307,21 @@
     } catch (error) {
       return;
     }
-    checker.onmessage = (event) => {
-      const request = pending.get(event.data.id);
-      pending.delete(event.data.id);
-      if (request) request.resolve(event.data.json);
-    };
-    // A worker that cannot start: what it was asked is checked here instead.
-    checker.onerror = () => {
+    // A worker that cannot start or cannot load the module: what it was asked
+    // is checked here instead.
+    const giveUp = () => {
       checker = null;
       document.documentElement.dataset.checkedIn = "page";
       for (const request of pending.values()) request.resolve(lab.check(request.entry, request.input));
       pending.clear();
+    };
+    checker.onerror = giveUp;
+    checker.onmessage = (event) => {
+      if (event.data.ready) document.documentElement.dataset.checkerReady = "true";
+      if (event.data.failed) giveUp();
+      const request = pending.get(event.data.id);
+      pending.delete(event.data.id);
+      if (request) request.resolve(event.data.json);
     };
   }
 
@@ -328,19 +340,18 @@
   // are, and the check finds their encoding itself.
   function runCheck(input) {
     if (shownEntry < 0) return Promise.resolve(null);
-    const request = ++runCheck.count;
+    const request = ++latestCheck;
     const out = $("report");
     out.setAttribute("aria-busy", "true");
     out.replaceChildren(element("p", "hint", "Проверка…"));
     return checkJson(shownEntry, input).then((json) => {
-      if (request !== runCheck.count) return null; // a newer check is on its way
+      if (request !== latestCheck) return null; // a newer check, or another entry
       const report = JSON.parse(json);
       out.removeAttribute("aria-busy");
       showReport(report);
       return report;
     });
   }
-  runCheck.count = 0;
 
   function checkFile(file) {
     if (!file) return;
@@ -415,6 +426,7 @@
 
   createSeriesLab().then(start, (error) => {
     $("loading").className = "message";
-    $("loading").textContent = "Не удалось загрузить модуль страницы: " + error;
+    $("loading").textContent = "Не удалось загрузить модуль страницы: " + error +
+      (location.protocol === "file:" ? ". Откройте страницу через веб-сервер, а не как файл." : "");
   });
 })();

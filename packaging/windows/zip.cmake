@@ -3,8 +3,9 @@
 # for students. The text is kept as UTF-8 with Unix line ends; the zip gets it
 # with a byte order mark and CR LF line ends, which every Notepad shows right.
 #   cmake -DEXE=build-windows/serieslab.exe -DTEXT=README.txt -DVERSION=1.0.0
-#         -DOUTPUT_DIR=dir -P zip.cmake
-# Without EXE (no Windows build yet) it says so and makes nothing.
+#         -DOUTPUT_DIR=dir [-DSTRIP=x86_64-w64-mingw32-strip] -P zip.cmake
+# With STRIP the program goes into the zip stripped. Without EXE (no Windows
+# build yet) it says so and makes nothing.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${EXE}")
@@ -17,7 +18,16 @@ set(stage "${OUTPUT_DIR}/${name}-windows-stage")
 set(zip "${OUTPUT_DIR}/${name}-windows.zip")
 file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${stage}/${name}")
-file(COPY_FILE "${EXE}" "${stage}/${name}/serieslab.exe")
+if(STRIP)
+  # Without its debugging sections the program is a tenth of its size.
+  execute_process(COMMAND "${STRIP}" -o "${stage}/${name}/serieslab.exe" "${EXE}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${STRIP} could not strip ${EXE}")
+  endif()
+else()
+  file(COPY_FILE "${EXE}" "${stage}/${name}/serieslab.exe")
+endif()
 
 file(READ "${TEXT}" text)
 string(REPLACE "\r\n" "\n" text "${text}")

@@ -3,123 +3,20 @@
 // check answers with a problem or a report; the report's counts agree with its
 // rows, and both the text report and the JSON are well-formed UTF-8, the JSON
 // a single valid document whatever the student printed.
-#include <cctype>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <string_view>
 
 #include "catalogue.h"
 #include "check.h"
-#include "text.h"
 #include "fuzz_check.h"
+#include "text.h"
 
 namespace {
 
-
-// A strict reader of JSON text: true when `json` is exactly one value.
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view json) : json_(json) {}
-  bool document() {
-    if (!value(0)) return false;
-    blanks();
-    return at_ == json_.size();
-  }
-
- private:
-  static constexpr int kMaxDepth = 64;
-  std::string_view json_;
-  size_t at_ = 0;
-
-  void blanks() {
-    while (at_ < json_.size() &&
-           (json_[at_] == ' ' || json_[at_] == '\n' || json_[at_] == '\r' || json_[at_] == '\t'))
-      ++at_;
-  }
-  bool take(char c) {
-    blanks();
-    if (at_ < json_.size() && json_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-  bool word(std::string_view w) {
-    if (json_.substr(at_, w.size()) != w) return false;
-    at_ += w.size();
-    return true;
-  }
-  bool string() {
-    if (!take('"')) return false;
-    while (at_ < json_.size()) {
-      const auto c = static_cast<unsigned char>(json_[at_++]);
-      if (c == '"') return true;
-      if (c < 0x20) return false;
-      if (c != '\\') continue;
-      if (at_ >= json_.size()) return false;
-      const char escaped = json_[at_++];
-      if (escaped == 'u') {
-        for (int k = 0; k < 4; ++k)
-          if (at_ >= json_.size() || !std::isxdigit(static_cast<unsigned char>(json_[at_++])))
-            return false;
-      } else if (std::string_view("\"\\/bfnrt").find(escaped) == std::string_view::npos) {
-        return false;
-      }
-    }
-    return false;
-  }
-  bool number() {
-    const size_t start = at_;
-    if (at_ < json_.size() && json_[at_] == '-') ++at_;
-    const size_t digits = at_;
-    while (at_ < json_.size() && std::isdigit(static_cast<unsigned char>(json_[at_]))) ++at_;
-    if (at_ == digits || (json_[digits] == '0' && at_ - digits > 1)) return false;
-    if (at_ < json_.size() && json_[at_] == '.') {
-      const size_t fraction = ++at_;
-      while (at_ < json_.size() && std::isdigit(static_cast<unsigned char>(json_[at_]))) ++at_;
-      if (at_ == fraction) return false;
-    }
-    if (at_ < json_.size() && (json_[at_] == 'e' || json_[at_] == 'E')) {
-      ++at_;
-      if (at_ < json_.size() && (json_[at_] == '+' || json_[at_] == '-')) ++at_;
-      const size_t exponent = at_;
-      while (at_ < json_.size() && std::isdigit(static_cast<unsigned char>(json_[at_]))) ++at_;
-      if (at_ == exponent) return false;
-    }
-    return at_ > start;
-  }
-  bool value(int depth) {
-    if (depth > kMaxDepth) return false;
-    blanks();
-    if (at_ >= json_.size()) return false;
-    switch (json_[at_]) {
-      case '{':
-        ++at_;
-        if (take('}')) return true;
-        do {
-          if (!string() || !take(':') || !value(depth + 1)) return false;
-        } while (take(','));
-        return take('}');
-      case '[':
-        ++at_;
-        if (take(']')) return true;
-        do {
-          if (!value(depth + 1)) return false;
-        } while (take(','));
-        return take(']');
-      case '"':
-        return string();
-      case 't':
-        return word("true");
-      case 'f':
-        return word("false");
-      case 'n':
-        return word("null");
-      default:
-        return number();
-    }
-  }
-};
+bool utf16(const std::string& bytes) {
+  return bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+}
 
 }  // namespace
 
@@ -134,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InputProblem problem = InputProblem::None;
   const CheckReport report = checkStudentOutput(k, bytes, &problem);
   if (bytes.empty()) FUZZ_CHECK(problem == InputProblem::Empty);
-  if (!bytes.empty() && bytes.find('\0') != std::string::npos)
+  if (!bytes.empty() && !utf16(bytes) && bytes.find('\0') != std::string::npos)
     FUZZ_CHECK(problem == InputProblem::NotText);
   if (problem != InputProblem::None) return 0;
 
@@ -151,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(status == 0 || status == 1);
   if (status == 0) FUZZ_CHECK(matched == report.referenceRows);
 
-  for (const bool colour : {false, true}) FUZZ_CHECK(isValidUtf8(formatCheckReport(report, colour)));
+  for (const bool colour : {false, true})
+    FUZZ_CHECK(isValidUtf8(formatCheckReport(report, colour)));
   const std::string json = formatCheckJson(report);
   FUZZ_CHECK(isValidUtf8(json));
-  FUZZ_CHECK(JsonReader(json).document());
+  FUZZ_CHECK(nlohmann::json::accept(json));
   return 0;
 }

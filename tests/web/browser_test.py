@@ -45,6 +45,7 @@ ENTRY_3_ROWS = [
 ]
 
 failures = []
+SERVER = None  # the file server, which the last step stops
 
 
 def expect(condition, message):
@@ -100,19 +101,18 @@ def catalogue_numbers(driver):
 
 
 def table_rows(driver):
-    return [tuple(td.text for td in tr.find_elements(By.TAG_NAME, "td"))
+    return [tuple(cell.text for cell in tr.find_elements(By.CSS_SELECTOR, "th, td"))
             for tr in driver.find_elements(By.CSS_SELECTOR, "#values tbody tr")]
 
 
-def save_full_page(driver, name, width):
-    """A screenshot of the whole page, not only of the window, at `width` CSS pixels."""
-    for height in (800, None):  # the page's height at this width, then the page
-        if height is None:
-            height = driver.execute_script("return document.documentElement.scrollHeight")
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": width, "height": height, "deviceScaleFactor": 1,
-                                "mobile": width < 600})
-    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+def save_full_page(driver, name, width, height):
+    """A screenshot of the whole page, not only of the window, in a window of width x height."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+    page_height = driver.execute_script("return document.documentElement.scrollHeight")
+    shot = driver.execute_cdp_cmd("Page.captureScreenshot",
+                                  {"format": "png", "captureBeyondViewport": True,
+                                   "clip": {"x": 0, "y": 0, "width": width, "height": page_height, "scale": 1}})
     with open(os.path.join(SHOTS, name), "wb") as out:
         out.write(base64.b64decode(shot["data"]))
 
@@ -156,6 +156,8 @@ def search_and_table(driver, base):
     expect(rows == ENTRY_3_ROWS, "entry 3's eleven rows: %s" % rows)
     headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "#values thead th[scope=col]")]
     expect(headers[:4] == ["X", "SN", "SE", "Y"], "column headers: %s" % headers)
+    row_headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "#values tbody th[scope=row]")]
+    expect(row_headers == [row[0] for row in ENTRY_3_ROWS], "each row is headed by its X: %s" % row_headers)
 
     # An entry by its number, the program's "2"; a number outside the catalogue.
     number = driver.find_element(By.ID, "number")
@@ -193,7 +195,9 @@ def check_report(driver, base):
     expect(len(report_rows) == 11, "the report has a row for each of the 11 rows, not %d" % len(report_rows))
     checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
     expect(checked_in == "worker", "the check ran in its worker, not in %r" % checked_in)
-    save_full_page(driver, "desktop-check.png", 1280)
+    save_full_page(driver, "desktop-check.png", 1280, 900)
+    save_full_page(driver, "phone-check.png", 375, 740)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     # A file in code page 1251 dropped on the box: its bytes reach the check,
     # which finds the encoding; the box shows the text decoded.
@@ -233,7 +237,7 @@ def address_and_phone(driver, base):
     driver.find_element(By.CSS_SELECTOR, "a.skip").send_keys(Keys.ENTER)  # an anchor, not an entry
     expect(driver.find_element(By.ID, "table-view").get_attribute("hidden") is None,
            "following the skip link keeps the table")
-    save_full_page(driver, "desktop.png", 1280)
+    save_full_page(driver, "desktop.png", 1280, 900)
 
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": 375, "height": 740, "deviceScaleFactor": 1, "mobile": True})
@@ -243,8 +247,23 @@ def address_and_phone(driver, base):
         " document.querySelector('#table-view .scroll').clientWidth]")
     expect(overflow[0] <= overflow[1], "at 375 px the page does not scroll sideways: %s" % overflow)
     expect(overflow[2] <= overflow[3], "at 375 px the value table fits without scrolling: %s" % overflow)
-    save_full_page(driver, "phone.png", 375)
+    save_full_page(driver, "phone.png", 375, 740)
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def offline(driver, base):
+    """Once loaded, the page needs no server: tables, search and check still work."""
+    open_page(driver, base, "index.html#3")
+    wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.checkerReady"),
+         "the check's worker to load its module")
+    SERVER.shutdown()
+    driver.execute_script("location.hash = '#45'")
+    wait(driver, lambda d: d.find_element(By.ID, "table-formula").text == "log(1+x)/x", "entry 45 offline")
+    expect(len(table_rows(driver)) == 11, "entry 45's table offline has 11 rows")
+    paste(driver, driver.find_element(By.ID, "student"), read_fixture("mistake_se_skips_last_term.txt").decode("utf-8"))
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary"), "a check offline")
+    names = [li.get_attribute("data-name") for li in driver.find_elements(By.CSS_SELECTOR, "#report .diagnoses li")]
+    expect(names == ["other-entry"], "entry 3's output checked against entry 45 offline: %s" % names)
 
 
 def browser_errors(driver):
@@ -257,13 +276,14 @@ def main():
     print("page with its module: %d bytes" % size)
     expect(size < MAX_SITE_BYTES, "the page with its module is under 1 MB: %d bytes" % size)
 
-    server = start_server()
+    global SERVER
+    server = SERVER = start_server()
     profile = tempfile.mkdtemp(prefix="serieslab-chromium-")
     driver = None
     try:
         base = "http://127.0.0.1:%d/" % server.server_address[1]
         driver = start_browser(profile)
-        for step in (search_and_table, check_report, address_and_phone):
+        for step in (search_and_table, check_report, address_and_phone, offline):
             started = time.monotonic()
             try:
                 step(driver, base)

@@ -45,6 +45,7 @@ done
 mkdir "$work/native-checks" "$work/module-checks"
 jobs=()
 for file in "$fixtures"/*; do
+  [ -f "$file" ] || continue  # programs/: student programs beside their output
   name=$(basename "$file")
   entry=3
   [[ $name =~ _([0-9]+)\.[a-z]+$ ]] && entry=${BASH_REMATCH[1]}

@@ -1,0 +1,126 @@
+// The parts of the check that its files share: every sum a student's program
+// may come to at one x, the judging of one printed value against them, and
+// the state of one check. Private to check/; check.h is what it offers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "check.h"
+#include "evaluation.h"
+
+// ---- Every variant of one row ----
+
+// SN and SE can start one term early, on time or late: index 0, 1, 2 for an
+// offset -1, 0, 1.
+inline constexpr int kShiftCount = 3;
+
+struct StoppedValue {
+  double value;
+  int terms;
+  bool finished;  // false when it ran into kMaxVariantTerms; value is NaN
+};
+
+// Entry k at one x with one pi, under every rule a student may get wrong. Built
+// from one walk over the terms per start of SE, so asking for another stop
+// costs nothing. How much is filled is the detail it was asked for.
+enum class Detail {
+  Standard,  // the correct index ranges, the entry's E (every stop, every arithmetic)
+  Shifts,    // and every first and last index
+  AllE,      // and every E choice: the smallest E make the slow series run long
+};
+Detail detailFor(const SeriesRules& rules);
+
+struct PointSums {
+  Detail detail = Detail::Standard;
+  double y[2];                             // float, double
+  double sn[3][kShiftCount][kShiftCount];  // arithmetic, first, last
+  // float or double, first, stop, E choice
+  StoppedValue se[2][kShiftCount][kSeStopCount][kEChoiceCount];
+
+  double value(int column, const SeriesRules& rules) const;
+  const StoppedValue& stopped(const SeriesRules& rules) const;
+};
+
+std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
+                                            Detail detail);
+
+// ---- One check ----
+
+// Where one student row is evaluated: the float x of the float table and the
+// double x of the double tables.
+struct RowPoints {
+  bool valid = false;
+  float xf = 0;
+  std::vector<double> xd;
+  std::vector<float> xfStepped;  // the float x of plain float stepping
+  // Off the grid: the x that print as the student's X; equal when unknown.
+  float xLow = 0, xHigh = 0;
+};
+
+struct Grids {
+  std::vector<double> reference, multiplied, accumulated, piMultiplied, piAccumulated;
+  std::vector<double> floatMultiplied, floatAccumulated;
+};
+
+struct Context {
+  int k = 0;
+  SeriesParamsRecord params{};
+  ValueTable reference;
+  int significant = 6;
+  bool columnVaries[kColumnCount] = {};
+  std::map<std::tuple<int, double, ConstantValue, ConstantValue>, std::unique_ptr<PointSums>> sums;
+  std::map<int, Grids> grids;
+  int offGridRows = 0;  // worked out at their own x so far
+};
+
+const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules);
+const Grids& gridsOf(Context& ctx, int k);
+
+bool accepted(Verdict v);
+double floatUlp(double v);
+double numberValue(const PrintedNumber& n);
+// nan, inf, or a number past the range of double: no sum of the series prints it.
+bool unprintable(const PrintedNumber& n);
+std::string shown(double v);
+
+// How the student printed `column`; false where the number cannot be compared.
+bool styleOf(const Context& ctx, const PrintedNumber& n, int column, NumberStyle* style);
+// Match, Near or Differs against a float value; Near only when `nearAllowed`.
+Verdict judgeFloat(const PrintedNumber& s, NumberStyle style, double v, bool nearAllowed = true);
+// One printed value of entry k against the table under `rules` (its arithmetic
+// is chosen here) at one row's points.
+Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle style, int column,
+                   const RowPoints& points, SeriesRules rules);
+Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j);
+RowPoints gridPoints(const Grids& g, std::size_t j);
+// Half a unit in the last place `number` shows in `style`.
+double halfUnit(const PrintedNumber& number, NumberStyle style);
+
+// ---- Alignment: the student's rows against the reference rows ----
+
+struct Judged {
+  int line;
+  int gridIndex;  // -1 off the grid
+  RowPoints points;
+  CellCheck cells[kColumnCount];
+  const StudentRow* row;
+  bool notWorkedOut = false;  // off the grid past the rows worked out
+};
+
+void findStyles(Context& ctx, const std::vector<StudentRow>& rows);
+int fitReference(const PrintedNumber (&values)[kColumnCount], const void* context);
+std::vector<Judged> alignRows(Context& ctx, const std::vector<StudentRow>& rows);
+// Whether x lies a whole number of steps (b-a)/10 from a.
+bool onStep(const Grids& g, double x);
+// Whether the student stepped x by something other than (b-a)/10.
+bool stepIsOff(Context& ctx, const std::vector<Judged>& judged);
+// The report's rows: the reference rows in order, extra rows where they fall.
+void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* report);
+
+// ---- Diagnosis ----
+
+void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
+              int ownScore, CheckReport* report);

@@ -1,0 +1,472 @@
+// Naming the mistake. The values that differ are explained by a search over
+// the choices a student's program makes: pi, SN's first and last index, SE's
+// first index, the rule that ends SE and E. Each combination is scored by how
+// many printed values it reproduces; the best one, fewest departures from the
+// correct program first among equals, is reported departure by departure,
+// with the values it still leaves unexplained. Besides: a table of another
+// entry, rows missing or stepped wrong, numbers that are not numbers.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "checking.h"
+
+namespace {
+
+constexpr double kOtherEntryShare = 0.75;
+// SE combinations depart from the correct program in at most this many of
+// first index, stop and E: enough for the pairs real programs hold.
+constexpr int kMaxSeDepartures = 2;
+// A term this close to E, relative to E, meets it but for rounding.
+constexpr double kTieShare = 1e-5;
+
+std::string formatted(const char* format, double a, double b = 0, int c = 0, int d = 0) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
+  return text;
+}
+
+// One printed value the search scores.
+struct ScoredCell {
+  const Judged* judged;
+  int column;
+  NumberStyle style;
+};
+
+struct Choice {
+  SeriesRules rules;
+  int score = 0;
+  int departures = 0;
+};
+
+bool catalogueConstants(const SeriesRules& r) {
+  return r.pi == ConstantValue::Catalogue && r.e == ConstantValue::Catalogue;
+}
+int constantDepartures(const SeriesRules& r) {
+  return (r.pi != ConstantValue::Catalogue) + (r.e != ConstantValue::Catalogue);
+}
+int snDepartures(const SeriesRules& r) {
+  return (r.snFirst != 0) + (r.snLast != 0);
+}
+int seDepartures(const SeriesRules& r) {
+  return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.limit != 0);
+}
+
+class Search {
+ public:
+  Search(Context& ctx, const std::vector<Judged>& judged) : ctx_(ctx) {
+    for (const Judged& j : judged) {
+      if (!j.points.valid) continue;
+      for (int c = kColumnSn; c < kColumnCount; ++c) {
+        NumberStyle style;
+        if (unprintable(j.row->values[c]) || !styleOf(ctx, j.row->values[c], c, &style)) continue;
+        cells_[c].push_back({&j, c, style});
+        if (!accepted(j.cells[c].verdict)) ++differing_[c];
+      }
+    }
+  }
+
+  bool anyDiffering() const {
+    return differing_[kColumnSn] + differing_[kColumnSe] + differing_[kColumnY] > 0;
+  }
+  int differing(int column) const { return differing_[column]; }
+
+  int score(int column, const SeriesRules& rules) {
+    int count = 0;
+    for (const ScoredCell& cell : cells_[column])
+      if (accepted(judge(cell, rules))) ++count;
+    return count;
+  }
+
+  Verdict judge(const ScoredCell& cell, const SeriesRules& rules) {
+    return judgeValue(ctx_, ctx_.k, cell.judged->row->values[cell.column], cell.style, cell.column,
+                      cell.judged->points, rules);
+  }
+
+  const std::vector<ScoredCell>& cells(int column) const { return cells_[column]; }
+
+  // The best SN choice with the constants fixed.
+  Choice bestSn(const SeriesRules& constants) {
+    Choice best;
+    best.rules = constants;
+    best.score = score(kColumnSn, best.rules);
+    if (catalogueConstants(constants) && differing_[kColumnSn] == 0) return best;
+    for (int first = -1; first <= 1; ++first) {
+      for (int last = -1; last <= 1; ++last) {
+        SeriesRules rules = constants;
+        rules.snFirst = first;
+        rules.snLast = last;
+        if (snDepartures(rules) == 0) continue;
+        consider(&best, rules, score(kColumnSn, rules), snDepartures(rules));
+      }
+    }
+    return best;
+  }
+
+  // The best SE choice with the constants fixed.
+  Choice bestSe(const SeriesRules& constants) {
+    Choice best;
+    best.rules = constants;
+    best.score = score(kColumnSe, best.rules);
+    if (catalogueConstants(constants) && differing_[kColumnSe] == 0) return best;
+    for (int first = -1; first <= 1; ++first) {
+      for (int stop = 0; stop < kSeStopCount; ++stop) {
+        for (int e = 0; e < kEChoiceCount; ++e) {
+          SeriesRules rules = constants;
+          rules.seFirst = first;
+          rules.seStop = static_cast<SeStop>(stop);
+          rules.limit = e;
+          const int departures = seDepartures(rules);
+          if (departures == 0 || departures > kMaxSeDepartures) continue;
+          // A usual E that is the entry's own is no other choice.
+          if (e != 0 && static_cast<float>(kUsualE[e - 1]) == ctx_.params.E) continue;
+          consider(&best, rules, score(kColumnSe, rules), departures);
+        }
+      }
+    }
+    return best;
+  }
+
+ private:
+  static void consider(Choice* best, const SeriesRules& rules, int score, int departures) {
+    if (score > best->score || (score == best->score && departures < best->departures))
+      *best = {rules, score, departures};
+  }
+
+  Context& ctx_;
+  std::vector<ScoredCell> cells_[kColumnCount];
+  int differing_[kColumnCount] = {};
+};
+
+std::string linesOf(const std::vector<int>& lines) {
+  std::string list;
+  for (std::size_t i = 0; i < lines.size() && i < 8; ++i)
+    list += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+  if (lines.size() > 8) list += ", …";
+  return list;
+}
+
+std::string piText(bool seDiffers) {
+  std::string text =
+      "В программе число pi точнее, чем в таблице: таблица считает с pi одинарной точности, "
+      "3.1415927 (float), а ваши числа получаются с pi = 3.14159265358979 (M_PI или acos(-1)). "
+      "Возьмите то же значение, что и таблица: double pi = 3.1415927f; (или (float)M_PI) и "
+      "пишите pi вместо M_PI; переменная pi — double, чтобы n*pi/4 считалось в double.";
+  if (seDiffers)
+    text +=
+        " С таким pi члены, которые при точном pi почти равны нулю (sin(pi), cos(pi/2)), "
+        "составляют около 1e-8, поэтому SE останавливается на другом члене.";
+  return text;
+}
+
+void nameDepartures(const Context& ctx, const SeriesRules& r, bool seDiffers,
+                    std::vector<Diagnosis>* out) {
+  const SeriesParamsRecord& p = ctx.params;
+  if (r.pi == ConstantValue::Double) out->push_back({"precise-pi", piText(seDiffers)});
+  if (r.e == ConstantValue::Double)
+    out->push_back({"precise-e",
+                    "В программе число e точнее, чем в таблице: таблица считает с e одинарной "
+                    "точности, 2.7182817 (float), а ваши числа получаются с e = 2.718281828459 "
+                    "(M_E или exp()). Возьмите double e = 2.7182817f; и возводите его в степень "
+                    "с pow, как таблица."});
+  if (r.e == ConstantValue::Short)
+    out->push_back({"short-e",
+                    "В программе e = 2.71: это слишком грубо, таблица считает с e = 2.7182817 "
+                    "(float). Возьмите double e = 2.7182817f;."});
+  if (r.pi == ConstantValue::Short)
+    out->push_back({"short-pi",
+                    "В программе pi = 3.14: это слишком грубо, таблица считает с "
+                    "pi = 3.1415927 (float). Возьмите double pi = 3.1415927f;."});
+  if (snDepartures(r) > 0) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "SN: просуммированы члены с номерами от %d до %d, а нужно от N0 = %d до "
+                  "N − 1 = %d: цикл по n начинается с N0 и идёт, пока n < N.",
+                  p.N0 + r.snFirst, p.N - 1 + r.snLast, p.N0, p.N - 1);
+    out->push_back({"sn-range", text});
+  }
+  if (r.seFirst != 0) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "SE: сумма начата с члена номер %d, а нужно с N0 = %d (член с номером %d %s).",
+                  p.N0 + r.seFirst, p.N0, r.seFirst > 0 ? p.N0 : p.N0 - 1,
+                  r.seFirst > 0 ? "пропущен" : "лишний");
+    out->push_back({"se-range", text});
+  }
+  switch (r.seStop) {
+    case SeStop::Standard:
+      break;
+    case SeStop::SkipsLastTerm:
+      out->push_back({"se-skips-last-term",
+                      "SE: не прибавлен последний член — тот, что первым оказался меньше E по "
+                      "модулю. Его тоже нужно прибавить к SE и только потом закончить цикл."});
+      break;
+    case SeStop::StopsAtOrBelowE:
+      out->push_back({"se-stop", "SE: цикл остановлен по условию |t| <= E, а нужно по |t| < E."});
+      break;
+    case SeStop::OnePastSmallTerm:
+      out->push_back({"se-stop",
+                      "SE: после члена, который первым оказался меньше E по модулю, прибавлен ещё "
+                      "один. Сумма должна закончиться на этом члене."});
+      break;
+    case SeStop::SignedStop:
+      out->push_back({"se-no-abs",
+                      "SE: цикл остановлен на первом члене, который меньше E со знаком: в условии "
+                      "остановки нужен модуль члена, |t| < E, а не t < E."});
+      break;
+  }
+  if (r.limit != 0)
+    out->push_back({"wrong-e", formatted("SE: ваши числа получаются с E = %g, а в варианте "
+                                         "E = %g. Возьмите E из задания.",
+                                         kUsualE[r.limit - 1], static_cast<double>(p.E))});
+}
+
+// The search, and what it leaves unexplained column by column.
+void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
+  Search search(ctx, judged);
+  if (!search.anyDiffering()) return;
+  // The constants: each the catalogue's, M_PI or M_E, or typed short, where
+  // the entry's formulas use it.
+  const std::vector<ConstantValue> all{ConstantValue::Catalogue, ConstantValue::Double,
+                                       ConstantValue::Short};
+  const std::vector<ConstantValue> catalogueOnly{ConstantValue::Catalogue};
+  SeriesRules best;
+  int bestScore = -1, bestDepartures = 0, bestRuleDepartures = 0, baseScore = 0;
+  for (ConstantValue pi : usesPi(ctx.k) ? all : catalogueOnly) {
+    for (ConstantValue e : usesE(ctx.k) ? all : catalogueOnly) {
+      SeriesRules rules;
+      rules.pi = pi;
+      rules.e = e;
+      const Choice sn = search.bestSn(rules), se = search.bestSe(rules);
+      const int yScore = search.score(kColumnY, rules);
+      const int score = yScore + sn.score + se.score;
+      const int ruleDepartures = sn.departures + se.departures;
+      const int departures = constantDepartures(rules) + ruleDepartures;
+      if (catalogueConstants(rules))
+        baseScore = yScore + search.score(kColumnSn, rules) + search.score(kColumnSe, rules);
+      // Among equals, constants of the student's own before mistakes in the
+      // sums: M_PI is common.
+      if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
+                                                       (departures == bestDepartures &&
+                                                        ruleDepartures < bestRuleDepartures)))) {
+        best = rules;
+        best.snFirst = sn.rules.snFirst;
+        best.snLast = sn.rules.snLast;
+        best.seFirst = se.rules.seFirst;
+        best.seStop = se.rules.seStop;
+        best.limit = se.rules.limit;
+        bestScore = score;
+        bestDepartures = departures;
+        bestRuleDepartures = ruleDepartures;
+      }
+    }
+  }
+  const int differing =
+      search.differing(kColumnSn) + search.differing(kColumnSe) + search.differing(kColumnY);
+  // A combination is named when it explains at least half of what differs:
+  // one value that some rule happens to print is no diagnosis.
+  const int gain = bestScore - baseScore;
+  if (bestDepartures > 0 && gain > 0 && 2 * gain >= differing)
+    nameDepartures(ctx, best, search.differing(kColumnSe) > 0, out);
+  else
+    best = SeriesRules{};
+
+  static const char* const kUnexplained[kColumnCount] = {
+      "",
+      "SN расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
+      "проверьте формулу члена ряда и пределы суммирования.",
+      "SE расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
+      "проверьте формулу члена ряда и условие остановки.",
+      "Y расходится с эталоном: проверьте формулу функции."};
+  for (int c = kColumnSn; c < kColumnCount; ++c) {
+    if (search.differing(c) == 0) continue;
+    std::vector<int> lines;
+    for (const ScoredCell& cell : search.cells(c))
+      if (!accepted(search.judge(cell, best))) lines.push_back(cell.judged->line);
+    if (lines.empty()) continue;
+    out->push_back(
+        {"unexplained", std::string(kUnexplained[c]) + " Строки: " + linesOf(lines) + "."});
+  }
+}
+
+// The student's table read as entry k2's, row by row in order: accepted values.
+int scoreAsEntry(Context& ctx, int k2, const std::vector<StudentRow>& rows) {
+  const Grids& g = gridsOf(ctx, k2);
+  int score = 0;
+  for (std::size_t i = 0; i < rows.size() && i < g.reference.size(); ++i) {
+    const RowPoints points{true, static_cast<float>(g.reference[i]), {g.reference[i]}, {}};
+    for (int c = 0; c < kColumnCount; ++c) {
+      NumberStyle style;
+      if (!styleOf(ctx, rows[i].values[c], c, &style)) continue;
+      const Verdict v =
+          c == kColumnX ? judgeX(rows[i].values[c], style, g, i)
+                        : judgeValue(ctx, k2, rows[i].values[c], style, c, points, SeriesRules{});
+      if (accepted(v)) ++score;
+    }
+  }
+  return score;
+}
+
+bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int ownScore,
+                        std::vector<Diagnosis>* diagnoses) {
+  const int cells = kColumnCount * static_cast<int>(std::min<std::size_t>(rows.size(), 11));
+  if (ownScore * 2 >= cells) return false;
+  int best = -1, bestScore = 0;
+  for (int k2 = 0; k2 < kVariantCount; ++k2) {
+    if (k2 == ctx.k) continue;
+    const int score = scoreAsEntry(ctx, k2, rows);
+    if (score > bestScore) best = k2, bestScore = score;
+  }
+  if (best < 0 || bestScore < kOtherEntryShare * cells || bestScore <= ownScore) return false;
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "Это таблица варианта %d (%s), а не варианта %d (%s): проверьте формулы члена "
+                "ряда и функции и параметры a, b, E, N, N0.",
+                best, catalogueEntry(best).text, ctx.k, ctx.reference.text);
+  diagnoses->push_back({"other-entry", text});
+  return true;
+}
+
+std::string listOfX(const std::vector<double>& xs) {
+  std::string list;
+  for (std::size_t i = 0; i < xs.size() && i < 5; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%g", i > 0 ? ", " : "", xs[i]);
+    list += text;
+  }
+  if (xs.size() > 5) list += ", …";
+  return list;
+}
+
+void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
+  std::string list;
+  int count = 0;
+  for (const Judged& j : judged) {
+    for (int c = 0; c < kColumnCount; ++c) {
+      const PrintedNumber& n = j.row->values[c];
+      if (j.cells[c].verdict != Verdict::Differs || !unprintable(n)) continue;
+      if (++count > 5) continue;
+      list += std::string(list.empty() ? "" : "; ") + shortened(n.text, 24) + " (строка " +
+              std::to_string(j.line) + ")";
+    }
+  }
+  if (count == 0) return;
+  if (count > 5) list += "; …";
+  out->push_back(
+      {"bad-number", "Вместо числа напечатано " + list +
+                         ": nan значит, что в вычислениях было 0/0 или корень либо логарифм "
+                         "отрицательного числа, inf и числа больше 1e308 — что значение "
+                         "переполнило тип, а текст — что значение не посчитано. Найдите, с "
+                         "какого члена или шага это началось."});
+}
+
+// Why the row x = b is missing: x stepped by adding h overshoots b after ten
+// steps (in float or in double) for some entries, so a loop `x <= b` loses it;
+// where neither does, the loop simply counted ten rows.
+std::string lastRowMissing(Context& ctx) {
+  const Grids& g = gridsOf(ctx, ctx.k);
+  const SeriesParamsRecord& p = ctx.params;
+  const bool overshoots = g.floatAccumulated.back() > static_cast<double>(p.b) ||
+                          g.accumulated.back() > typedValue(p.b);
+  if (overshoots)
+    return formatted(
+        "Нет последней строки, x = b = %g: цикл по x кончился раньше. Либо он делает только "
+        "десять шагов (строк должно быть 11, i от 0 до 10), либо x после десяти шагов из-за "
+        "погрешности чуть больше b: тогда сравнивайте x с b + h/2, а не с b.",
+        static_cast<double>(p.b));
+  return formatted(
+      "Нет последней строки, x = b = %g: цикл по x сделал десять шагов вместо одиннадцати "
+      "строк. Строк в таблице 11, от x = a до x = b включительно: i от 0 до 10.",
+      static_cast<double>(p.b));
+}
+
+void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
+  const Grids& g = gridsOf(ctx, ctx.k);
+  const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
+  const bool offStep = stepIsOff(ctx, judged);
+  std::vector<int> indices;
+  std::vector<double> extra, studentX;
+  bool valuesRightAtOwnX = true;
+  for (const Judged& j : judged) {
+    const double x = numberValue(j.row->values[kColumnX]);
+    if (unprintable(j.row->values[kColumnX])) continue;
+    studentX.push_back(x);
+    if (!j.notWorkedOut) {
+      for (int c = kColumnSn; c < kColumnCount; ++c)
+        if (!accepted(j.cells[c].verdict)) valuesRightAtOwnX = false;
+    }
+    if (j.gridIndex >= 0)
+      indices.push_back(j.gridIndex);
+    else if (onStep(g, x))
+      extra.push_back(x);
+  }
+  if (offStep) {
+    const double studentStep = studentX.size() >= 2 ? (studentX.back() - studentX.front()) /
+                                                          static_cast<double>(studentX.size() - 1)
+                                                    : 0;
+    std::string text = formatted(
+        "Шаг по x неверный: у вас x меняется на %g, а должен меняться на (b − a)/10 = %g; "
+        "строк должно быть 11, у вас %d.",
+        studentStep, h, static_cast<int>(judged.size()));
+    if (valuesRightAtOwnX) text += " Значения SN, SE и Y для ваших x посчитаны верно.";
+    out->push_back({"step", text});
+    return;
+  }
+  std::vector<double> missing;
+  for (std::size_t i = 0; i < g.reference.size(); ++i)
+    if (std::find(indices.begin(), indices.end(), static_cast<int>(i)) == indices.end())
+      missing.push_back(g.reference[i]);
+  if (missing.empty() && extra.empty()) return;
+  std::string text;
+  if (missing.size() == 1 && missing[0] == g.reference.back()) {
+    text = lastRowMissing(ctx);
+  } else if (!missing.empty()) {
+    text = "Нет строк для x = " + listOfX(missing) + ".";
+  }
+  if (!extra.empty()) {
+    if (!text.empty()) text += " ";
+    text += "Лишние строки для x = " + listOfX(extra) + ": таблица идёт от x = a до x = b, " +
+            "строк в ней 11.";
+  }
+  out->push_back({"rows-missing", text});
+}
+
+// A correct double program whose SE stops at another term than the float
+// table, because a term meets E all but exactly at that x: a tie, no mistake.
+void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* report) {
+  SeriesRules inDouble;
+  inDouble.arithmetic = Arithmetic::Double;
+  for (const Judged& j : judged) {
+    if (j.gridIndex < 0 || j.cells[kColumnSe].verdict != Verdict::Double) continue;
+    const int referenceTerms = ctx.reference.rows[static_cast<std::size_t>(j.gridIndex)].seTerms;
+    for (double xd : j.points.xd) {
+      const StoppedValue& se = sumsAt(ctx, ctx.k, xd, inDouble).stopped(inDouble);
+      NumberStyle style;
+      if (se.terms == referenceTerms ||
+          !styleOf(ctx, j.row->values[kColumnSe], kColumnSe, &style) ||
+          !printsWithin(j.row->values[kColumnSe], style, se.value, se.value))
+        continue;
+      char text[512];
+      std::snprintf(text, sizeof text,
+                    "Строка %d (x = %s): здесь член ряда почти точно равен E, и программа в double "
+                    "останавливается на %d-м члене, а таблица в float — на %d-м. Это не ошибка: "
+                    "ваш SE верен для double.",
+                    j.line, shortened(j.row->values[kColumnX].text, 24).c_str(), se.terms,
+                    referenceTerms);
+      report->notes.push_back(text);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
+              int ownScore, CheckReport* report) {
+  noteTies(ctx, judged, report);
+  if (diagnoseOtherEntry(ctx, rows, ownScore, &report->diagnoses)) return;
+  diagnoseRows(ctx, judged, &report->diagnoses);
+  diagnoseBadNumbers(judged, &report->diagnoses);
+  searchMistakes(ctx, judged, &report->diagnoses);
+}

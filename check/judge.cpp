@@ -1,0 +1,175 @@
+// Judging one printed value: against the float table exactly, against the
+// double tables (at the student's own double x, and between the floats around
+// it), within the float table's rounding, at the x a float program steps to,
+// and (off the grid) anywhere in the interval of x its X stands for.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "checking.h"
+
+namespace {
+
+constexpr int kMaxComparedDigits = 100;  // more decimals than this are not compared
+constexpr int kNearUlps = 2;
+
+bool fits(Detail have, Detail want) {
+  return static_cast<int>(have) >= static_cast<int>(want);
+}
+
+// Whether some value between entry k's values at `near` and at `far` prints as
+// s. Between two close x the values move smoothly, unless SE takes another
+// number of terms there: then only the value at `near` counts.
+bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle style, int column,
+                   const SeriesRules& rules, double near, double far) {
+  const PointSums& atNear = sumsAt(ctx, k, near, rules);
+  double low = atNear.value(column, rules), high = low;
+  if (far != near) {
+    const PointSums& atFar = sumsAt(ctx, k, far, rules);
+    if (column != kColumnSe || atFar.stopped(rules).terms == atNear.stopped(rules).terms) {
+      low = std::min(low, atFar.value(column, rules));
+      high = std::max(high, atFar.value(column, rules));
+    }
+  }
+  return printsWithin(s, style, low, high);
+}
+
+}  // namespace
+
+const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules) {
+  const Detail detail = detailFor(rules);
+  auto& slot = ctx.sums[{k, x, rules.pi, rules.e}];
+  if (!slot || !fits(slot->detail, detail)) slot = computePointSums(k, x, rules, detail);
+  return *slot;
+}
+
+const Grids& gridsOf(Context& ctx, int k) {
+  auto found = ctx.grids.find(k);
+  if (found == ctx.grids.end()) {
+    Grids g{xGrid(k, XStepping::Reference),         xGrid(k, XStepping::DoubleMultiplied),
+            xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::PiMultiplied),
+            xGrid(k, XStepping::PiAccumulated),     xGrid(k, XStepping::FloatMultiplied),
+            xGrid(k, XStepping::FloatAccumulated)};
+    found = ctx.grids.emplace(k, std::move(g)).first;
+  }
+  return found->second;
+}
+
+double floatUlp(double v) {
+  if (!std::isfinite(v)) return 0;
+  const float f = std::fabs(static_cast<float>(v));
+  return static_cast<double>(std::nextafter(f, INFINITY) - f);
+}
+
+bool accepted(Verdict v) {
+  return v == Verdict::Match || v == Verdict::Near || v == Verdict::Double;
+}
+
+double numberValue(const PrintedNumber& n) {
+  return n.value;
+}
+
+bool unprintable(const PrintedNumber& n) {
+  return n.kind != PrintedNumber::Kind::Finite || !std::isfinite(numberValue(n));
+}
+
+std::string shown(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", v);
+  return text;
+}
+
+bool styleOf(const Context& ctx, const PrintedNumber& n, int column, NumberStyle* style) {
+  if (ctx.columnVaries[column]) {
+    *style = {NumberStyle::Kind::Significant, ctx.significant};
+  } else if (n.kind != PrintedNumber::Kind::Finite) {
+    *style = {NumberStyle::Kind::Fixed, 6};
+  } else {
+    if (n.decimals > kMaxComparedDigits) return false;
+    *style = {n.exponentForm ? NumberStyle::Kind::Exponent : NumberStyle::Kind::Fixed, n.decimals};
+  }
+  return true;
+}
+
+Verdict judgeFloat(const PrintedNumber& s, NumberStyle style, double v, bool nearAllowed) {
+  if (printsWithin(s, style, v, v)) return Verdict::Match;
+  const double slack = kNearUlps * floatUlp(v);
+  if (nearAllowed && slack > 0 && printsWithin(s, style, v - slack, v + slack))
+    return Verdict::Near;
+  return Verdict::Differs;
+}
+
+Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle style, int column,
+                   const RowPoints& points, SeriesRules rules) {
+  if (!points.valid) return Verdict::Differs;
+  rules.arithmetic = Arithmetic::Float;
+  const PointSums& atX = sumsAt(ctx, k, points.xf, rules);
+  const double inFloat = atX.value(column, rules);
+  const bool finished = atX.stopped(rules).finished;
+  if (judgeFloat(s, style, inFloat, false) == Verdict::Match) return Verdict::Match;
+  rules.arithmetic = Arithmetic::Double;
+  for (double xd : points.xd) {
+    // The student's own double x first: where a term meets E all but exactly,
+    // there alone SE stops where the student's program stops.
+    if (printsBetween(ctx, k, s, style, column, rules, xd, xd)) return Verdict::Double;
+    // Then between the two floats around it, which absorb what the student's
+    // double functions round otherwise than ours.
+    const float x1 = static_cast<float>(xd);
+    const float x2 = static_cast<double>(x1) != xd && std::isfinite(xd)
+                         ? std::nextafter(x1, static_cast<float>(xd > x1 ? INFINITY : -INFINITY))
+                         : x1;
+    if (printsBetween(ctx, k, s, style, column, rules, x1, x2)) return Verdict::Double;
+  }
+  const Verdict near = judgeFloat(s, style, inFloat);
+  if (near != Verdict::Differs) return near;
+  // x stepped in plain float, the sums in float, in float terms or in double.
+  for (Arithmetic arithmetic : {Arithmetic::Float, Arithmetic::FloatTerms, Arithmetic::Double}) {
+    rules.arithmetic = arithmetic;
+    std::vector<float> xs = points.xfStepped;
+    if (arithmetic == Arithmetic::FloatTerms) xs.insert(xs.begin(), points.xf);
+    for (float x : xs) {
+      if (arithmetic == Arithmetic::Float && x == points.xf) continue;
+      const double v = sumsAt(ctx, k, x, rules).value(column, rules);
+      if (arithmetic == Arithmetic::Double ? printsWithin(s, style, v, v)
+                                           : judgeFloat(s, style, v) != Verdict::Differs)
+        return arithmetic == Arithmetic::Double ? Verdict::Double : Verdict::Near;
+    }
+  }
+  // Where the sums at X itself never stop, neither do they nearby.
+  if (points.xLow == points.xHigh || !finished) return Verdict::Differs;
+  for (Arithmetic arithmetic : {Arithmetic::Float, Arithmetic::FloatTerms, Arithmetic::Double}) {
+    rules.arithmetic = arithmetic;
+    for (float end : {points.xLow, points.xHigh}) {
+      if (printsBetween(ctx, k, s, style, column, rules, points.xf, end) ||
+          printsBetween(ctx, k, s, style, column, rules, end, points.xf))
+        return arithmetic == Arithmetic::Double ? Verdict::Double : Verdict::Near;
+    }
+  }
+  return Verdict::Differs;
+}
+
+double halfUnit(const PrintedNumber& number, NumberStyle style) {
+  return printedHalfUnit(number, style);
+}
+
+Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {
+  const Verdict inFloat = judgeFloat(s, style, g.reference[j]);
+  if (inFloat != Verdict::Differs) return inFloat;
+  for (double x : {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j]})
+    if (printsWithin(s, style, x, x)) return Verdict::Double;
+  for (double x : {g.floatMultiplied[j], g.floatAccumulated[j]})
+    if (printsWithin(s, style, x, x)) return Verdict::Near;
+  return Verdict::Differs;
+}
+
+RowPoints gridPoints(const Grids& g, std::size_t j) {
+  std::vector<double> xd;
+  for (double x :
+       {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j], g.reference[j]})
+    if (std::find(xd.begin(), xd.end(), x) == xd.end()) xd.push_back(x);
+  return {true,
+          static_cast<float>(g.reference[j]),
+          xd,
+          {static_cast<float>(g.floatMultiplied[j]), static_cast<float>(g.floatAccumulated[j])}};
+}
