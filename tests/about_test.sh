@@ -36,9 +36,13 @@ done <<<"$paragraphs"
 line=$("$exe" --version) || fail "--version ends with status $?"
 top=$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)
 if [ -n "$top" ] && [ "$(realpath "$top")" = "$(realpath "$source_dir")" ]; then
-  commit=$(git -C "$source_dir" rev-parse --short=12 HEAD)
-  [[ $line =~ ^serieslab\ $version\ \(commit\ $commit(, modified)?\)$ ]] ||
-    fail "--version says '$line', not version $version at commit $commit"
+  # The commit the program was built at: HEAD, or one before it when a commit
+  # came between the build and this test.
+  [[ $line =~ ^serieslab\ $version\ \(commit\ ([0-9a-f]{12})(, modified)?\)$ ]] ||
+    fail "--version says '$line', not version $version and a commit"
+  built=${BASH_REMATCH[1]}
+  git -C "$source_dir" merge-base --is-ancestor "$built" HEAD 2>/dev/null ||
+    fail "--version names commit $built, which is not in this checkout's history"
 else
   [ "$line" = "serieslab $version" ] || fail "--version says '$line', not 'serieslab $version'"
 fi
