@@ -18,8 +18,6 @@ constexpr double kOtherEntryShare = 0.75;
 // SE combinations depart from the correct program in at most this many of
 // first index, stop and E: enough for the pairs real programs hold.
 constexpr int kMaxSeDepartures = 2;
-// A term this close to E, relative to E, meets it but for rounding.
-constexpr double kTieShare = 1e-5;
 
 std::string formatted(const char* format, double a, double b = 0, int c = 0, int d = 0) {
   char text[512];

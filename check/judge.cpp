@@ -3,9 +3,11 @@
 // it), within the float table's rounding, at the x a float program steps to,
 // and (off the grid) anywhere in the interval of x its X stands for.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "checking.h"
 
@@ -37,9 +39,37 @@ bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
 
 }  // namespace
 
+namespace {
+
+using SumsKey = std::tuple<int, double, ConstantValue, ConstantValue>;
+
+// Entry k's sums on its own grid under the correct rules, computed on the
+// first call for k and kept for the whole process, never changed after:
+// telling another entry's table apart would otherwise cost every check 55
+// tables. nullptr for an x off the grid.
+const PointSums* catalogueSumsAt(int k, double x) {
+  static std::mutex mutex;
+  static std::array<std::map<double, std::unique_ptr<PointSums>>, kVariantCount> entries;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto& sums = entries[static_cast<std::size_t>(k)];
+  if (sums.empty()) {
+    for (double gridX : xGrid(k, XStepping::Reference))
+      sums[gridX] = computePointSums(k, gridX, SeriesRules{}, Detail::Standard);
+  }
+  const auto found = sums.find(x);
+  return found == sums.end() ? nullptr : found->second.get();
+}
+
+}  // namespace
+
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules) {
   const Detail detail = detailFor(rules);
-  auto& slot = ctx.sums[{k, x, rules.pi, rules.e}];
+  const SumsKey key{k, x, rules.pi, rules.e};
+  if (detail == Detail::Standard && rules.pi == ConstantValue::Catalogue &&
+      rules.e == ConstantValue::Catalogue) {
+    if (const PointSums* shared = catalogueSumsAt(k, x)) return *shared;
+  }
+  auto& slot = ctx.sums[key];
   if (!slot || !fits(slot->detail, detail)) slot = computePointSums(k, x, rules, detail);
   return *slot;
 }

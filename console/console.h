@@ -109,3 +109,16 @@ void closeTerminal();
 // The stop signal received while the terminal was open (SIGINT, SIGTERM or
 // SIGHUP), or 0.
 int terminalStopSignal();
+
+// ---------------------------------------------------------------------------
+// Standard output as the command-line mode writes to it (standard_output.cpp):
+// a terminal, with its size and what it can show, or a file or a pipe.
+struct StandardOutput {
+  bool terminal;  // a terminal, not a file or a pipe
+  int columns;    // its size; COLUMNS and LINES, or 80 x 24, where it has none
+  int rows;
+  bool colour;  // a terminal that takes colours, and NO_COLOR not set
+  bool utf8;    // the locale's character set is UTF-8 (or left unnamed)
+};
+
+StandardOutput describeStandardOutput();

@@ -54,7 +54,8 @@ SeriesSum partialSum(VariantFn entry, float x, int first, int count,
                      const TermObserver& observe = {}, std::span<const long double> known = {});
 
 // SE: terms from first on, each rounded to float and then added, until one
-// falls below e in magnitude (that one is still added), or cap terms.
+// falls below e in magnitude (that one is still added), or cap terms, or the
+// sum turns NaN (incomplete either way).
 SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
                         const TermObserver& observe = {}, std::span<const long double> known = {});
 

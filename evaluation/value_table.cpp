@@ -36,6 +36,10 @@ SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
     if (observe) observe(i, t, sum);
     if (std::fabs(static_cast<double>(t)) < static_cast<double>(e))
       return {sum, i - first + 1, true};
+    // A sum gone NaN (inf - inf past the interval) stays NaN whatever comes
+    // next, and terms with recursive factorials would take minutes to reach
+    // the cap.
+    if (std::isnan(sum)) return {sum, i - first + 1, false};
   }
   return {sum, cap, false};
 }

@@ -18,6 +18,43 @@
 #include "frontend_internal.h"
 #include "text.h"
 
+int usageError(const std::string& message) {
+  writeText(stderr, "serieslab: " + message + " (see 'serieslab --help')\n");
+  return 2;
+}
+
+// A word from the command line as a message shows it.
+std::string shown(std::string_view word) {
+  return "'" + printableText(word) + "'";
+}
+
+bool parseEntry(std::string_view text, int* entry) {
+  if (text.empty()) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value >= kVariantCount) return false;  // also keeps value from overflowing
+  }
+  if (value >= kVariantCount) return false;
+  *entry = value;
+  return true;
+}
+
+int noEntry(std::string_view word) {
+  return usageError("no entry " + shown(word) + ": entries are numbered 0 to 55");
+}
+
+bool Arguments::has(std::string_view option) const {
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+const std::string_view* Arguments::value(std::string_view option) const {
+  for (const auto& [name, given] : values)
+    if (name == option) return &given;
+  return nullptr;
+}
+
 namespace {
 
 constexpr int kTextColumn = 14;
@@ -116,35 +153,13 @@ std::vector<int> matchingEntries(const char* query) {
   return entries;
 }
 
-int usageError(const std::string& message) {
-  writeText(stderr, "serieslab: " + message + " (see 'serieslab --help')\n");
-  return 2;
-}
-
-// A word from the command line as a message shows it.
-std::string shown(std::string_view word) {
-  std::string text = "'";
-  text += printableText(word);
-  return text += "'";
-}
-
-// The words after a command: its options, which may stand anywhere among its
-// operands. Options are long (--terms); after "--" every word is an operand,
-// and a word with one dash (-x, -1, -) always is.
-struct Arguments {
-  std::vector<std::string_view> operands;
-  std::vector<std::string_view> options;
-
-  bool has(std::string_view option) const {
-    return std::find(options.begin(), options.end(), option) != options.end();
-  }
-};
-
-// One command: its name, the options it takes and what it does.
+// One command: its name, the options it takes (alone, or with the word after
+// them as their value) and what it does.
 struct Command {
   std::string_view name;
   std::vector<std::string_view> options;
   int (*run)(const Arguments&);
+  std::vector<std::string_view> valued = {};
 };
 
 // Splits args for `command`; an option the command does not take is a usage
@@ -152,11 +167,19 @@ struct Command {
 bool splitArguments(const Command& command, const std::vector<std::string_view>& args,
                     Arguments* split) {
   bool optionsEnded = false;
-  for (std::string_view arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     if (optionsEnded || !arg.starts_with("--")) {
       split->operands.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
+    } else if (std::find(command.valued.begin(), command.valued.end(), arg) !=
+               command.valued.end()) {
+      if (i + 1 == args.size()) {
+        usageError(std::string(arg) + " needs a value");
+        return false;
+      }
+      split->values.emplace_back(arg, args[++i]);
     } else if (std::find(command.options.begin(), command.options.end(), arg) !=
                command.options.end()) {
       split->options.push_back(arg);
@@ -166,24 +189,6 @@ bool splitArguments(const Command& command, const std::vector<std::string_view>&
     }
   }
   return true;
-}
-
-// Reads an entry number: an integer from 0 to 55 and nothing else.
-bool parseEntry(std::string_view text, int* entry) {
-  if (text.empty()) return false;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value >= kVariantCount) return false;  // also keeps value from overflowing
-  }
-  if (value >= kVariantCount) return false;
-  *entry = value;
-  return true;
-}
-
-int noEntry(std::string_view word) {
-  return usageError("no entry " + shown(word) + ": entries are numbered 0 to 55");
 }
 
 // Whether standard output still takes what is written to it: after the first
@@ -197,6 +202,18 @@ int tableCommand(const Arguments& args) {
     return usageError("table needs one entry number from 0 to 55, or 'all'");
   const bool withTerms = args.has("--terms");
   const std::string_view which = args.operands[0];
+  if (args.has("--csv")) {
+    std::vector<int> entries;
+    int k = 0;
+    if (which == "all")
+      for (k = 0; k < kVariantCount; ++k) entries.push_back(k);
+    else if (parseEntry(which, &k))
+      entries.push_back(k);
+    else
+      return noEntry(which);
+    printCsv(entries);
+    return 0;
+  }
   if (which == "all") {
     for (int k = 0; k < kVariantCount && outputWorks(); ++k) {
       if (k > 0) std::printf("\n");
@@ -246,7 +263,9 @@ int listCommand(const Arguments& args) {
 }
 
 const Command kCommands[] = {
-    {"table", {"--terms"}, tableCommand},
+    {"table", {"--terms", "--csv"}, tableCommand},
+    {"terms", {"--double", "--all"}, termsCommand, {"--row"}},
+    {"plot", {"--error"}, plotCommand, {"--svg"}},
     {"search", {}, searchCommand},
     {"check", {"--json"}, checkCommand},
     {"list", {}, listCommand},

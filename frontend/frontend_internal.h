@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // Writes one line of the search result at the cursor: the entry number, a
 // dash and the formula text.
@@ -9,6 +12,40 @@ void printSearchLine(int k, const char* text);
 
 // The command-line mode; argc > 1.
 int runCommandLine(int argc, char** argv);
+
+// Says what is wrong with the command line on standard error; returns 2.
+int usageError(const std::string& message);
+
+// A word from the command line as a message shows it: quoted, with control
+// characters and bytes that are not UTF-8 as \xHH.
+std::string shown(std::string_view word);
+
+// Reads an entry number: digits only, from 0 to 55.
+bool parseEntry(std::string_view text, int* entry);
+
+// The usage error for a word that is no entry number; returns 2.
+int noEntry(std::string_view word);
+
+// The words after a command: its options, which may stand anywhere among its
+// operands. Options are long (--terms); after "--" every word is an operand,
+// and a word with one dash (-x, -1, -) always is. Some options take the word
+// after them as their value (--row 3).
+struct Arguments {
+  std::vector<std::string_view> operands;
+  std::vector<std::string_view> options;
+  std::vector<std::pair<std::string_view, std::string_view>> values;  // option, its value
+
+  bool has(std::string_view option) const;
+  // The value given with option, or nullptr.
+  const std::string_view* value(std::string_view option) const;
+};
+
+// The commands that look inside a series (series_commands.cpp); each returns
+// the exit status.
+int termsCommand(const Arguments& args);
+int plotCommand(const Arguments& args);
+// The tables of these entries as CSV, after one header line.
+void printCsv(const std::vector<int>& entries);
 
 // The --help text: the synopsis, the commands and the options.
 const char* helpText();

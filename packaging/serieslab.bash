@@ -16,28 +16,63 @@ _serieslab() {
   entries=$(printf '%s ' {0..55})
 
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "table search list check --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "table terms plot search list check --help --version" -- "$cur")
     return
   fi
-  # The operands typed so far after the command, and the options.
-  local operands=0 options="" i
+  # The operands typed so far after the command, and the options; after
+  # "--" every word is an operand, and the value that follows --row or --svg
+  # is neither.
+  local operands=0 options="" ended=0 i
   for ((i = 2; i < cword; i++)); do
-    case ${words[i]} in
-      -?*) options+=" ${words[i]}" ;;
-      *) operands=$((operands + 1)) ;;
-    esac
+    if ((ended)) || [[ ${words[i]} != -?* ]]; then
+      operands=$((operands + 1))
+    elif [[ ${words[i]} == -- ]]; then
+      ended=1
+    elif [[ ${words[i]} == --row || ${words[i]} == --svg ]]; then
+      options+=" ${words[i]}"
+      i=$((i + 1))
+    else
+      options+=" ${words[i]}"
+    fi
   done
+  # The word under the cursor is an option being typed.
+  local option=0
+  [[ $cur == -* ]] && ((!ended)) && option=1
+  local prev_word=${words[cword - 1]}
   local candidates=""
   case ${words[1]} in
     table)
-      if [[ $cur == -* ]] || ((operands >= 1)); then
-        candidates="--terms"
+      if ((option || operands >= 1)); then
+        candidates="--terms --csv"
       else
         candidates="all $entries"
       fi
       ;;
+    terms)
+      if [[ $prev_word == --row ]]; then
+        candidates=$(printf '%s ' {0..10})
+      elif ((option || operands >= 1)); then
+        candidates="--row --double --all"
+      else
+        candidates=$entries
+      fi
+      ;;
+    plot)
+      if [[ $prev_word == --svg ]]; then
+        if declare -F _filedir >/dev/null; then
+          _filedir
+        else
+          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        fi
+        return
+      elif ((option || operands >= 1)); then
+        candidates="--error --svg"
+      else
+        candidates=$entries
+      fi
+      ;;
     check)
-      if [[ $cur == -* ]] || ((operands >= 2)); then
+      if ((option || operands >= 2)); then
         candidates="--json"
       elif ((operands == 0)); then
         candidates=$entries
@@ -50,10 +85,10 @@ _serieslab() {
       fi
       ;;
   esac
-  # An option is offered once.
+  # An option is offered once, and none after "--".
   local word kept=""
   for word in $candidates; do
-    [[ " $options " == *" $word "* ]] || kept+=" $word"
+    [[ " $options " == *" $word "* ]] || { ((ended)) && [[ $word == -* ]]; } || kept+=" $word"
   done
   mapfile -t COMPREPLY < <(compgen -W "$kept" -- "$cur")
 }

@@ -15,7 +15,7 @@ source "$(dirname "$0")/shell_test.sh"
 "$exe" --help >"$work/help" || fail "--help ends with status $?"
 [ "$(head -1 "$work/help")" = "serieslab - value tables of series for the laboratory exercise on loops" ] ||
   fail "--help starts with '$(head -1 "$work/help")'"
-grep -q '^  serieslab table K|all \[--terms\]$' "$work/help" || fail "--help lacks the table synopsis"
+grep -q '^  serieslab table K|all \[--terms\] \[--csv\]$' "$work/help" || fail "--help lacks the table synopsis"
 if grep -n -E $'\t|\\*|(^|[^A-Za-z0-9])_|_($|[^A-Za-z0-9])|\\+\\+$' "$work/help"; then
   fail "--help keeps the manual page's markup (above)"
 fi

@@ -404,3 +404,140 @@ TEST(CommandLine, WritingStopsAtTheFirstError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The data rows of `table all --terms` as printed, in order: 56 x 11.
+std::vector<std::string> printedRows() {
+  std::vector<std::string> rows;
+  Row row;
+  for (const std::string& line : lines(serieslab("table all --terms").out))
+    if (parseRow(line, &row)) rows.push_back(line);
+  return rows;
+}
+
+TEST(TermsCommand, EveryRowEndsWithTheTablesRow) {
+  const std::vector<std::string> rows = printedRows();
+  ASSERT_EQ(rows.size(), 616u);
+  // One shell runs all 616 and keeps the last line of each; a run that fails
+  // adds a line of its own.
+  const std::string script = tempFile(), out = tempFile();
+  std::ofstream(script) << "for k in $(seq 0 55); do for i in $(seq 0 10); do\n"
+                           "  r=$(\"$1\" terms $k --row $i 2>&1) || echo \"status $? at $k $i\"\n"
+                           "  echo \"${r##*$'\\n'}\"\n"
+                           "done; done\n";
+  EXPECT_EQ(std::system(("bash " + script + " " + SERIESLAB_EXE + " >" + out).c_str()), 0);
+  const std::vector<std::string> last = lines(readFile(out));
+  std::remove(script.c_str());
+  std::remove(out.c_str());
+  ASSERT_EQ(last.size(), 616u);
+  for (std::size_t i = 0; i < last.size(); ++i)
+    EXPECT_EQ(last[i], rows[i]) << "entry " << i / 11 << " row " << i % 11;
+}
+
+TEST(TermsCommand, XAsTypedAndOptionsAnywhere) {
+  // -0.7 is row 0 of table 3; the options may come first.
+  const Outcome typed = serieslab("terms --double 3 -0.7");
+  EXPECT_EQ(typed.status, 0);
+  EXPECT_EQ(typed.out, serieslab("terms 3 --row 0 --double").out);
+  EXPECT_NE(typed.out.find("(строка 0 таблицы), в double"), std::string::npos);
+  // Redirected, every line is shown, --all or not.
+  EXPECT_EQ(serieslab("terms 0 --row 2").out, serieslab("terms 0 --row 2 --all").out);
+  EXPECT_EQ(lines(serieslab("terms 0 --row 2").out).size(), 5410u + 7);
+}
+
+TEST(TableCommand, CsvValuesPrintAsTheTablesDigits) {
+  const std::vector<std::string> rows = printedRows();
+  const Outcome run = serieslab("table all --csv");
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> csv = lines(run.out);
+  ASSERT_EQ(csv.size(), 617u);
+  EXPECT_EQ(csv[0], "entry,x,SN,SE,Y,terms");
+  for (std::size_t i = 1; i < csv.size(); ++i) {
+    int entry = -1, terms = -1;
+    char x[32], sn[32], se[32], y[32];
+    ASSERT_EQ(std::sscanf(csv[i].c_str(), "%d,%31[^,],%31[^,],%31[^,],%31[^,],%d", &entry, x, sn,
+                          se, y, &terms),
+              6)
+        << csv[i];
+    EXPECT_EQ(entry, static_cast<int>(i - 1) / 11);
+    // Read back as floats and printed as the table prints them.
+    char table[200];
+    const auto f = [](const char* text) { return static_cast<double>(std::strtof(text, nullptr)); };
+    std::snprintf(table, sizeof table, "X=%9f  SN=%9f  SE=%9f  Y=%9f  terms=%d", f(x), f(sn), f(se),
+                  f(y), terms);
+    EXPECT_EQ(table, rows[i - 1]) << csv[i];
+  }
+  const Outcome three = serieslab("table --csv 3");
+  EXPECT_EQ(
+      three.out, csv[0] + "\n" + [&] {
+        std::string part;
+        for (int i = 0; i < 11; ++i) part += csv[1 + 33 + i] + "\n";
+        return part;
+      }());
+}
+
+TEST(SeriesCommands, WrongArgumentsGetOneLineAndStatusTwo) {
+  for (const char* args : {"terms",
+                           "terms 3",
+                           "terms 56 0.1",
+                           "terms 3 abc",
+                           "terms 3 nan",
+                           "terms 3 inf",
+                           "terms 3 -inf",
+                           "terms 3 1e39",
+                           "terms 3 0.1x",
+                           "terms 3 ''",
+                           "terms 3 0.1 0.2",
+                           "terms 3 0.1 --row 2",
+                           "terms 3 --row 11",
+                           "terms 3 --row -1",
+                           "terms 3 --row x",
+                           "terms 3 --row",
+                           "terms 3 0.1 --bogus",
+                           "plot",
+                           "plot 56",
+                           "plot 3 4",
+                           "plot 3 --svg",
+                           "plot 3 --bogus",
+                           "table 3 --csv --bogus"}) {
+    const Outcome run = serieslab(args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_EQ(lines(run.err).size(), 1u) << args << ": " << run.err;
+  }
+}
+
+// The SVG is XML, and an SVG renderer draws it.
+TEST(PlotCommand, SvgParsesAndRenders) {
+  const std::string dir = ::testing::TempDir();
+  const std::string svg = tempFile() + ".svg", png = tempFile() + ".png";
+  for (const char* kind : {"", " --error"}) {
+    SCOPED_TRACE(kind);
+    const Outcome run = serieslab("plot 52" + std::string(kind) + " --svg " + svg);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::system(("xmllint --noout " + svg).c_str()), 0);
+    // The table's eleven points on each curve, and one in the legend.
+    const Outcome marks = [&] {
+      const std::string out = tempFile();
+      std::system(("xmllint --xpath 'count(//*[local-name()=\"rect\" and @width=\"8\"])' " + svg +
+                   " >" + out)
+                      .c_str());
+      return Outcome{0, readFile(out), ""};
+    }();
+    EXPECT_EQ(marks.out, "12\n");
+    ASSERT_EQ(std::system(("rsvg-convert " + svg + " -o " + png).c_str()), 0);
+    const std::string picture = readFile(png);
+    EXPECT_EQ(picture.substr(0, 4), "\x89PNG");
+    EXPECT_GT(picture.size(), 10000u);
+  }
+  std::remove(svg.c_str());
+  std::remove(png.c_str());
+
+  const Outcome nowhere = serieslab("plot 3 --svg " + dir + "/no/such/folder/plot.svg");
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos);
+}
+
+}  // namespace

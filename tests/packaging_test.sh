@@ -18,10 +18,12 @@ tree() {
   done)
 }
 
-DESTDIR=$work/root cmake --install "$build" --prefix /usr --strip >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log"; exit 1; }
+# cpack first: it brings the build up to date (a new commit changes the
+# program's --version), and the install then takes the same program.
 cpack --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
+DESTDIR=$work/root cmake --install "$build" --prefix /usr --strip >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; exit 1; }
 deb=$(echo "$work"/cpack/serieslab_"$version"_*.deb)
 tgz=$(echo "$work"/cpack/serieslab-"$version"-linux-*.tar.gz)
 [ -f "$deb" ] && [ -f "$tgz" ] || { ls "$work/cpack"; echo "FAIL: cpack made no .deb or no .tar.gz"; exit 1; }

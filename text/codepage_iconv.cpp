@@ -1,6 +1,7 @@
 // Code pages 866 and 1251 to and from UTF-8, through iconv.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "text.h"
@@ -16,7 +17,8 @@ std::string convert(const char* to, const char* from, const std::string& input) 
   }
   char* in = const_cast<char*>(input.data());
   std::size_t inLeft = input.size();
-  std::string buffer(1 << 16, '\0');  // one call per 64 KiB, not per 256 bytes
+  // One call per 64 KiB, not per 256 bytes; no more than a short input needs.
+  std::string buffer(std::min<std::size_t>(1 << 16, 4 * input.size() + 16), '\0');
   while (inLeft > 0) {
     char* out = buffer.data();
     std::size_t outLeft = buffer.size();

@@ -7,10 +7,14 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "text.h"
 #include "windows_text.h"
 
 namespace {
+
+constexpr std::size_t kConsoleWriteLimit = 8192;  // UTF-16 units
 
 // The console window behind a stream, or nullptr for a file or a pipe.
 HANDLE consoleOf(std::FILE* stream, DWORD* mode) {
@@ -34,8 +38,14 @@ void writeText(std::FILE* stream, std::string_view utf8) {
   const bool escapes = SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT |
                                                    ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   const std::wstring wide = utf8ToWide(std::string(utf8));
-  DWORD written = 0;
-  WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  // In pieces: older consoles refuse a single write of 64 KB or more.
+  for (std::size_t at = 0, length = 0; at < wide.size(); at += length) {
+    length = std::min(kConsoleWriteLimit, wide.size() - at);
+    // A character of two UTF-16 units stays in one piece.
+    if (length < wide.size() - at && IS_HIGH_SURROGATE(wide[at + length - 1])) --length;
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(length), &written, nullptr);
+  }
   if (escapes) SetConsoleMode(console, mode);
 }
 

@@ -6,7 +6,8 @@
 // /dev/null (libFuzzer's -close_fd_mask=3 silences standard error too). With no
 // arguments the program would open the terminal, so there is always at least
 // one, even if empty. Inputs are skipped that let `check` name a file outside the empty folder the
-// target runs in, for it must read nothing but the input it was given.
+// target runs in, for it must read nothing but the input it was given, and
+// those that would write a picture to a file.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (args[1] == "check")
     for (const std::string& arg : args)
       if (arg.find('/') != std::string::npos) return -1;
+  // Nor may a picture be written to a file: only to standard output (--svg -).
+  for (size_t i = 1; i < args.size(); ++i)
+    if (args[i] == "--svg" && (i + 1 == args.size() || args[i + 1] != "-")) return -1;
 
   FUZZ_CHECK(ftruncate(standardInput, 0) == 0);
   FUZZ_CHECK(pwrite(standardInput, stdinBytes.data(), stdinBytes.size(), 0) ==

@@ -1,0 +1,33 @@
+// What standard output is, in a Windows console, for the command-line mode's
+// pictures and long lists. Text reaches a console window as characters
+// (writeText), so every character shows; colours where the console takes
+// escape sequences.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console.h"
+#include "text.h"
+
+namespace {
+
+constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 24;
+
+}  // namespace
+
+StandardOutput describeStandardOutput() {
+  StandardOutput out{false, kDefaultColumns, kDefaultRows, false, true};
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  out.terminal = handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (out.terminal && GetConsoleScreenBufferInfo(handle, &info)) {
+    out.columns = info.srWindow.Right - info.srWindow.Left + 1;
+    out.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  }
+  const char* noColour = std::getenv("NO_COLOR");
+  out.colour = out.terminal && (noColour == nullptr || *noColour == '\0') && showsColours(stdout);
+  return out;
+}

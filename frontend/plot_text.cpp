@@ -1,0 +1,290 @@
+// The picture for a terminal: curves on a grid of character cells, each cell
+// split into 2 x 4 braille dots where the terminal shows UTF-8 and colour, or
+// one mark per cell elsewhere; axes with ticks below and to the left.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot_geometry.h"
+
+namespace {
+
+constexpr int kMinColumns = 40;
+constexpr int kMinPlotRows = 5;
+constexpr const char* kReset = "\x1b[0m";
+
+// Colours of the 16-colour palette mixed as light: red SE, green SN and blue
+// Y; two curves in one cell show as cyan, magenta or yellow, all three white.
+const char* cellColour(unsigned curves) {
+  static const char* const kColours[] = {"",         "\x1b[94m", "\x1b[92m", "\x1b[96m",
+                                         "\x1b[91m", "\x1b[95m", "\x1b[93m", "\x1b[97m"};
+  return kColours[curves & 7];
+}
+
+// The mark of a cell in the picture without colour.
+char cellMark(unsigned curves) {
+  switch (curves) {
+    case kCurveY:
+      return '*';
+    case kCurveSn:
+      return '+';
+    case kCurveSe:
+      return 'o';
+    default:
+      return '#';
+  }
+}
+
+// The dot bit of column dx (0-1) and row dy (0-3) within a braille cell.
+unsigned brailleDot(int dx, int dy) {
+  static const unsigned kDots[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+  return kDots[dx][dy];
+}
+
+std::string utf8(unsigned codePoint) {
+  std::string out;
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+  return out;
+}
+
+// Characters of a UTF-8 text, for laying it out in columns.
+int textWidth(const std::string& text) {
+  int width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+struct Cell {
+  unsigned curves = 0;  // kCurve bits
+  unsigned dots = 0;    // braille dot bits
+};
+
+// The plotting area: cells of dotsX by dotsY dots each.
+struct Grid {
+  int columns, rows, dotsX, dotsY;
+  std::vector<Cell> cells;
+
+  int width() const { return columns * dotsX; }
+  int height() const { return rows * dotsY; }
+  void plot(int x, int y, unsigned curve) {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return;
+    Cell& cell = cells[(y / dotsY) * columns + x / dotsX];
+    cell.curves |= curve;
+    if (dotsX == 2) cell.dots |= brailleDot(x % 2, y % 4);
+  }
+  // A straight run of dots from one point to the next, so steep stretches of
+  // a curve stay joined.
+  void line(int x0, int y0, int x1, int y1, unsigned curve) {
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; ++i) {
+      const double t = steps == 0 ? 0 : static_cast<double>(i) / steps;
+      plot(static_cast<int>(std::lround(x0 + (x1 - x0) * t)),
+           static_cast<int>(std::lround(y0 + (y1 - y0) * t)), curve);
+    }
+  }
+};
+
+// The legend's entries, laid into lines no wider than width.
+std::vector<std::string> legendLines(const std::vector<PlotCurve>& curves, const TextCanvas& canvas,
+                                     bool braille, int width) {
+  struct Item {
+    unsigned curves;
+    std::string name;
+  };
+  std::vector<Item> items;
+  unsigned all = 0;
+  for (const PlotCurve& c : curves) {
+    items.push_back({c.bit, c.name});
+    all |= c.bit;
+  }
+  if (braille && canvas.colour) {
+    // Every mixture a cell can show.
+    for (const unsigned mix : {kCurveY | kCurveSn, kCurveY | kCurveSe, kCurveSn | kCurveSe, 7u}) {
+      if ((mix & all) != mix || mix == all) continue;
+      std::string name;
+      for (const PlotCurve& c : curves)
+        if (mix & c.bit) name += (name.empty() ? "" : "+") + c.name;
+      items.push_back({mix, name});
+    }
+    items.push_back({all, curves.size() == 2 ? "обе вместе" : "все три вместе"});
+  } else {
+    items.push_back({all, canvas.unicode ? "несколько" : "several"});
+  }
+
+  std::vector<std::string> lines(1);
+  int used = 0;
+  for (const Item& item : items) {
+    std::string swatch = braille ? utf8(0x28FF) : std::string(1, cellMark(item.curves));
+    if (canvas.colour) swatch = cellColour(item.curves) + swatch + kReset;
+    const std::string text = swatch + " " + item.name;
+    const int w = 2 + textWidth(item.name);
+    if (used > 0 && used + 3 + w > width) {
+      lines.emplace_back();
+      used = 0;
+    }
+    if (used > 0) {
+      lines.back() += "   ";
+      used += 3;
+    }
+    lines.back() += text;
+    used += w;
+  }
+  return lines;
+}
+
+// Words laid into lines no wider than width; a word wider than that is cut.
+std::vector<std::string> wrapWords(const std::string& text, int width) {
+  std::vector<std::string> out(1);
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    const int used = textWidth(out.back());
+    if (used > 0 && used + 1 + textWidth(word) > width) out.emplace_back();
+    if (!out.back().empty()) out.back() += ' ';
+    out.back() += word;
+  }
+  return out;
+}
+
+// A dash for the ASCII picture where the text writes a minus sign.
+std::string plainText(const std::string& text, bool unicode) {
+  if (unicode) return text;
+  const std::string_view minus = "−";
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, minus.size(), minus) == 0) {
+      out += '-';
+      i += minus.size() - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int plotSamples(const TextCanvas& canvas) {
+  const int dotsX = canvas.colour && canvas.unicode ? 2 : 1;
+  return std::max(canvas.columns, kMinColumns) * dotsX + 1;
+}
+
+std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canvas) {
+  const bool braille = canvas.colour && canvas.unicode;
+  const int width = std::max(canvas.columns, kMinColumns);
+  std::vector<PlotCurve> curves = plotCurves(data, kind);
+  for (PlotCurve& c : curves) c.name = plainText(c.name, canvas.unicode);
+  const std::vector<std::string> title = wrapWords(plotTitle(data, kind, !canvas.unicode), width);
+  const std::vector<std::string> legend = legendLines(curves, canvas, braille, width);
+
+  const int plotRows =
+      std::max(canvas.rows - 2 - static_cast<int>(title.size() + legend.size()), kMinPlotRows);
+  const PlotAxis yAxis = valueAxis(curves, kind, std::max(plotRows / 3, 2));
+  int labelWidth = 0;
+  for (double tick : yAxis.ticks)
+    labelWidth = std::max(labelWidth, static_cast<int>(tickLabel(yAxis, tick).size()));
+  // The last x label may stand half past the last column.
+  const int plotColumns = width - labelWidth - 1 - 3;
+  const PlotAxis axisX = xAxis(data, std::max(plotColumns / 10, 2));
+
+  Grid grid{plotColumns, plotRows, braille ? 2 : 1, braille ? 4 : 1, {}};
+  grid.cells.resize(static_cast<std::size_t>(plotColumns) * plotRows);
+  const auto dotX = [&](double x) {
+    return static_cast<int>(std::lround(axisFraction(axisX, x) * (grid.width() - 1)));
+  };
+  const auto dotY = [&](double v) {
+    return static_cast<int>(std::lround((1 - axisFraction(yAxis, v)) * (grid.height() - 1)));
+  };
+  for (const PlotCurve& c : curves) {
+    bool joined = false;
+    int lastX = 0, lastY = 0;
+    for (std::size_t i = 0; i < data.points.size(); ++i) {
+      const double v = c.v[i];
+      if (!std::isfinite(v)) {
+        joined = false;
+        continue;
+      }
+      const int x = dotX(data.points[i].x), y = dotY(v);
+      if (joined)
+        grid.line(lastX, lastY, x, y, c.bit);
+      else
+        grid.plot(x, y, c.bit);
+      joined = true;
+      lastX = x;
+      lastY = y;
+    }
+  }
+
+  // The row of each y tick's label.
+  std::vector<std::string> rowLabel(plotRows);
+  for (double tick : yAxis.ticks) {
+    const int row = dotY(tick) / grid.dotsY;
+    if (row >= 0 && row < plotRows) rowLabel[row] = tickLabel(yAxis, tick);
+  }
+
+  std::string out;
+  for (const std::string& line : title) out += line + "\n";
+  for (const std::string& line : legend) out += line + "\n";
+  const std::string vertical = canvas.unicode ? "│" : "|";
+  const std::string tee = canvas.unicode ? "┤" : "+";
+  for (int row = 0; row < plotRows; ++row) {
+    const std::string& label = rowLabel[row];
+    out += std::string(labelWidth - label.size(), ' ') + label + (label.empty() ? vertical : tee);
+    std::string line;
+    unsigned colour = 0;
+    for (int column = 0; column < plotColumns; ++column) {
+      const Cell& cell = grid.cells[static_cast<std::size_t>(row) * plotColumns + column];
+      if (canvas.colour && cell.curves != 0 && cell.curves != colour) {
+        line += cellColour(cell.curves);
+        colour = cell.curves;
+      }
+      if (cell.curves == 0)
+        line += ' ';
+      else if (braille)
+        line += utf8(0x2800 + cell.dots);
+      else
+        line += cellMark(cell.curves);
+    }
+    if (colour != 0) line += kReset;
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+
+  // The x axis with its ticks, and their labels centred below them.
+  std::string axisLine(labelWidth, ' ');
+  axisLine += canvas.unicode ? "└" : "+";
+  std::vector<int> tickColumns;
+  for (double tick : axisX.ticks)
+    tickColumns.push_back(
+        static_cast<int>(std::lround(axisFraction(axisX, tick) * (plotColumns - 1))));
+  for (int column = 0; column < plotColumns; ++column) {
+    const bool tick =
+        std::find(tickColumns.begin(), tickColumns.end(), column) != tickColumns.end();
+    axisLine += canvas.unicode ? (tick ? "┬" : "─") : (tick ? "+" : "-");
+  }
+  out += axisLine + "\n";
+  std::string labels;
+  for (std::size_t i = 0; i < axisX.ticks.size(); ++i) {
+    const std::string label = tickLabel(axisX, axisX.ticks[i]);
+    const int centre = labelWidth + 1 + tickColumns[i];
+    const int start = std::max(centre - static_cast<int>(label.size()) / 2, 0);
+    // A label that would run into the one before it, or off the edge, is left out.
+    if (start < static_cast<int>(labels.size()) + (labels.empty() ? 0 : 1)) continue;
+    if (start + static_cast<int>(label.size()) > width) break;
+    labels += std::string(start - labels.size(), ' ') + label;
+  }
+  out += labels + "\n";
+  return out;
+}

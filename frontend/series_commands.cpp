@@ -1,0 +1,122 @@
+// The command-line mode's look inside a series: `terms`, `plot` and the CSV of
+// `table`. Reads the arguments, asks once what standard output can show, and
+// writes what the views in series_views.h return.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "evaluation.h"
+#include "frontend_internal.h"
+#include "series_views.h"
+#include "text.h"
+
+namespace {
+
+// On a terminal a long list of terms shows its head and its tail.
+constexpr int kTermsHead = 20;
+constexpr int kTermsTail = 10;
+// Lines around the terms: heading, parameters, column names, summary.
+constexpr int kTermsFrame = 9;
+// Points of the SVG's curves across [a, b].
+constexpr int kSvgSamples = 600;
+
+void write(const std::string& text) {
+  writeText(stdout, text);
+}
+
+// Reads x: a finite decimal that fits a float, and nothing after it.
+bool parseArgument(const std::string& text, float* x) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value)) return false;
+  const float narrowed = static_cast<float>(value);
+  if (!std::isfinite(narrowed)) return false;
+  *x = narrowed;
+  return true;
+}
+
+}  // namespace
+
+// terms K X | terms K --row I, with --double and --all.
+int termsCommand(const Arguments& args) {
+  const std::vector<std::string_view>& operands = args.operands;
+  const std::string_view* row = args.value("--row");
+  if (operands.empty()) return usageError("terms needs an entry number from 0 to 55");
+  int k = 0;
+  if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
+  if (operands.size() > 2 || (operands.size() == 2) == (row != nullptr))
+    return usageError("terms needs either a value of x or --row I, not both");
+
+  float x = 0;
+  if (row != nullptr) {
+    variantTable[k](Init, 0, 0);
+    const std::vector<float> xs = tableArguments(SeriesParams);
+    int index = -1;
+    if (!row->empty() && row->size() <= 2 &&
+        row->find_first_not_of("0123456789") == std::string_view::npos)
+      index = std::atoi(std::string(*row).c_str());
+    if (index < 0 || index >= static_cast<int>(xs.size()))
+      return usageError("no row " + shown(*row) + ": the table's rows are numbered 0 to " +
+                        std::to_string(xs.size() - 1));
+    x = xs[index];
+  } else if (!parseArgument(std::string(operands[1]), &x)) {
+    return usageError("x must be a finite number within float's range, not " + shown(operands[1]));
+  }
+
+  const TermsReport report = computeTerms(k, x, args.has("--double"));
+  // A list the terminal cannot hold shows its head and tail there.
+  const StandardOutput output = describeStandardOutput();
+  const bool shorten = !args.has("--all") && output.terminal &&
+                       static_cast<int>(report.lines.size()) + kTermsFrame > output.rows;
+  write(formatTerms(report, shorten ? kTermsHead : 0, shorten ? kTermsTail : 0));
+  return 0;
+}
+
+// plot K [--error] [--svg FILE]
+int plotCommand(const Arguments& args) {
+  const PlotKind kind = args.has("--error") ? PlotKind::Errors : PlotKind::Values;
+  if (args.operands.size() != 1) return usageError("plot needs one entry number from 0 to 55");
+  int k = 0;
+  if (!parseEntry(args.operands[0], &k)) return noEntry(args.operands[0]);
+  const std::string_view* svg = args.value("--svg");
+  if (svg != nullptr && svg->empty()) return usageError("the file name for --svg is empty");
+
+  if (svg != nullptr) {
+    const std::string picture = plotSvg(computePlotData(k, kSvgSamples), kind);
+    const std::string svgFile(*svg);
+    if (svgFile == "-") {
+      write(picture);
+      return 0;
+    }
+    std::FILE* file = openFile(svgFile, "wb");
+    const bool written =
+        file != nullptr && std::fwrite(picture.data(), 1, picture.size(), file) == picture.size();
+    const int error = errno;
+    if ((file != nullptr && std::fclose(file) != 0) || !written) {
+      const std::string message = "serieslab: cannot write " + shown(svgFile) + ": " +
+                                  std::strerror(file == nullptr || !written ? error : errno) + "\n";
+      std::fputs(message.c_str(), stderr);
+      return 2;
+    }
+    return 0;
+  }
+
+  const StandardOutput output = describeStandardOutput();
+  // One line is left for the shell's prompt under the picture.
+  const TextCanvas canvas{output.columns, output.rows - 1, output.colour, output.utf8};
+  write(plotText(computePlotData(k, plotSamples(canvas)), kind, canvas));
+  return 0;
+}
+
+void printCsv(const std::vector<int>& entries) {
+  write(csvHeader());
+  for (int k : entries) write(csvRows(computeValueTable(k)));
+}

@@ -1,0 +1,179 @@
+// Every term of one x: the value table's two sums taken apart, term by term,
+// through the table's own summation, so the last line is the table's row.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "series_views.h"
+
+namespace {
+
+std::string printed(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+// The decimal a program's author types for a parameter the catalogue keeps as
+// a float: 0.000001 for E, not the float's 9.99999997e-07.
+double typedValue(float v) {
+  return std::strtod(shortestFloat(v).c_str(), nullptr);
+}
+
+void computeInFloat(VariantFn entry, TermsReport& r, int cap) {
+  const SeriesParamsRecord& p = r.params;
+  const auto lineOf = [&r, &p](int n) -> TermLine& {
+    const std::size_t i = static_cast<std::size_t>(n - p.N0);
+    if (r.lines.size() <= i) r.lines.resize(i + 1, TermLine{});
+    r.lines[i].n = n;
+    return r.lines[i];
+  };
+  const SeriesSum se =
+      sumUntilBelow(entry, r.x, p.N0, p.E, cap, [&](int n, long double t, float s) {
+        TermLine& line = lineOf(n);
+        line.term = static_cast<double>(t);
+        line.se = s;
+        line.hasSe = true;
+      });
+  const SeriesSum sn = partialSum(entry, r.x, p.N0, p.N - p.N0, [&](int n, long double t, float s) {
+    TermLine& line = lineOf(n);
+    if (!line.hasSe) line.term = static_cast<float>(t);
+    line.sn = s;
+    line.hasSn = true;
+  });
+  if (se.complete) r.lines[se.terms - 1].endsSe = true;
+  r.sn = sn.value;
+  r.se = se.value;
+  r.snTerms = sn.terms;
+  r.seTerms = se.terms;
+  r.seComplete = se.complete;
+  r.y = static_cast<float>(entry(Exact, r.x, 0));
+}
+
+// As a program in double computes it: each term in double, both sums in
+// double, E as typed.
+void computeInDouble(VariantFn entry, TermsReport& r, int cap) {
+  const SeriesParamsRecord& p = r.params;
+  const double e = typedValue(p.E);
+  const int last = std::max(p.N - 1, p.N0);  // SN's last term, or one line when SN is empty
+  double sn = 0, se = 0;
+  bool seOpen = true, seEnded = false;  // SE still adding; SE ended by its own rule
+  r.seTerms = 0;
+  for (int n = p.N0; (n <= last || seOpen) && n - p.N0 < cap; ++n) {
+    TermLine line{};
+    line.n = n;
+    line.term = static_cast<double>(entry(Term, r.x, n));
+    if (n < p.N) {
+      sn += line.term;
+      line.sn = sn;
+      line.hasSn = true;
+    }
+    if (seOpen) {
+      se += line.term;
+      line.se = se;
+      line.hasSe = true;
+      ++r.seTerms;
+      line.endsSe = std::fabs(line.term) < e;
+      seEnded = line.endsSe;
+      seOpen = !seEnded && !std::isnan(se);  // as the float sum, SE stops once NaN
+    }
+    r.lines.push_back(line);
+  }
+  r.sn = sn;
+  r.se = se;
+  r.snTerms = std::max(p.N - p.N0, 0);
+  r.seComplete = seEnded;
+  r.y = static_cast<double>(entry(Exact, r.x, 0));
+}
+
+std::string tableRowText(double x, double sn, double se, double y) {
+  char text[160];
+  std::snprintf(text, sizeof text, "X=%9f  SN=%9f  SE=%9f  Y=%9f", x, sn, se, y);
+  return text;
+}
+
+}  // namespace
+
+std::string formatParameters(const SeriesParamsRecord& p) {
+  return "a=" + adaptiveText(p.a, 5) + " b=" + adaptiveText(p.b, 5) + " E=" + adaptiveText(p.E, 9) +
+         " N=" + std::to_string(p.N) + " N0=" + std::to_string(p.N0);
+}
+
+std::string shortestFloat(float v) {
+  if (std::isnan(v)) return "nan";
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
+}
+
+TermsReport computeTerms(int k, float x, bool inDouble, int cap) {
+  const VariantFn entry = variantTable[k];
+  entry(Init, 0, 0);
+  TermsReport r{};
+  r.entry = k;
+  r.params = SeriesParams;
+  r.formula = functionText;
+  r.x = x;
+  r.inDouble = inDouble;
+  const std::vector<float> xs = tableArguments(r.params);
+  const auto at = std::find(xs.begin(), xs.end(), x);
+  r.tableRow = at == xs.end() ? -1 : static_cast<int>(at - xs.begin());
+  // The table's last x may overshoot b by a rounding; it is the table's all the same.
+  r.insideAb = r.tableRow >= 0 || (r.params.a <= x && x <= r.params.b);
+  if (inDouble)
+    computeInDouble(entry, r, cap);
+  else
+    computeInFloat(entry, r, cap);
+  return r;
+}
+
+std::string formatTerms(const TermsReport& r, int keepFirst, int keepLast) {
+  const SeriesParamsRecord& p = r.params;
+  std::string out = "Члены ряда функции " + r.formula + " (вариант " + std::to_string(r.entry) +
+                    ") при x = " + shortestFloat(r.x);
+  if (r.tableRow >= 0) out += " (строка " + std::to_string(r.tableRow) + " таблицы)";
+  out += r.inDouble ? ", в double\n" : "\n";
+  out += formatParameters(p) + "\n";
+  if (!r.insideAb)
+    out += "Заметьте: x вне отрезка [" + shortestFloat(p.a) + ", " + shortestFloat(p.b) +
+           "] таблицы; ряд здесь может и не сходиться.\n";
+  out += "\n      n            член                SN                SE\n";
+
+  const std::size_t count = r.lines.size();
+  const bool shorten = keepFirst > 0 && count > static_cast<std::size_t>(keepFirst + keepLast) + 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (shorten && i == static_cast<std::size_t>(keepFirst)) {
+      out += "    ... пропущено строк: " + std::to_string(count - keepFirst - keepLast) +
+             " (все покажет --all) ...\n";
+      i = count - keepLast - 1;
+      continue;
+    }
+    const TermLine& line = r.lines[i];
+    char number[16];
+    std::snprintf(number, sizeof number, "%7d", line.n);
+    out += number + printed("  %15.8e", line.term);
+    out += line.hasSn ? printed("  %16.9f", line.sn) : std::string(18, ' ');
+    if (line.hasSe) out += printed("  %16.9f", line.se);
+    if (line.endsSe) out += "  <- |член| < E";  // SE adds it and ends
+    out.erase(out.find_last_not_of(' ') + 1);
+    out += "\n";
+  }
+
+  out += "\n";
+  if (!r.seComplete && std::isnan(r.se))
+    out += "SE стала NaN на члене n = " + std::to_string(p.N0 + r.seTerms - 1) +
+           " и числом уже не станет: при этом x ряд расходится.\n";
+  else if (!r.seComplete)
+    out += "SE не кончилась и за " + std::to_string(r.seTerms) +
+           " членов: ни один не стал меньше E, при этом x ряд, видно, расходится.\n";
+  out += "SN: членов " + std::to_string(r.snTerms);
+  if (r.snTerms > 0)
+    out += " (n = " + std::to_string(p.N0) + " ... " + std::to_string(p.N0 + r.snTerms - 1) + ")";
+  out += "; SE: членов " + std::to_string(r.seTerms) + " (n = " + std::to_string(p.N0) + " ... " +
+         std::to_string(p.N0 + r.seTerms - 1) + ")\n";
+  out += tableRowText(r.x, r.sn, r.se, r.y) + "  terms=" + std::to_string(r.seTerms) + "\n";
+  return out;
+}
