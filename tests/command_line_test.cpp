@@ -389,9 +389,11 @@ TEST(CommandLine, WriteErrorsAreReported) {
 TEST(CommandLine, WritingStopsAtTheFirstError) {
   if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is not installed";
   const std::string trace = tempFile();
-  const int raw = std::system(("strace -o " + trace + " -e trace=write " + SERIESLAB_EXE +
-                               " table all >/dev/full 2>/dev/null")
-                                  .c_str());
+  // LeakSanitizer cannot run under strace's ptrace: off here in the sanitizer build.
+  const int raw =
+      std::system(("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -o " + trace +
+                   " -e trace=write " + SERIESLAB_EXE + " table all >/dev/full 2>/dev/null")
+                      .c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 2);
   int failed = 0;
   for (const std::string& line : lines(readFile(trace)))
