@@ -1,6 +1,6 @@
 // The double-precision math routines that a static mingw-w64 build would
-// otherwise import from the system's C runtime DLL (msvcrt.dll): atan, asin and
-// tan. That DLL differs between Windows versions and from wine's in the last
+// otherwise import from the system's C runtime DLL (msvcrt.dll): atan, asin,
+// tan and log10. That DLL differs between Windows versions and from wine's in the last
 // bit, so the executable carries its own, computed like the sin, cos, log and
 // pow that the compiler's static runtime already supplies: in extended
 // precision by the processor's own instructions, rounded to double once.
@@ -23,6 +23,12 @@ double asin(double x) {
 
 double tan(double x) {
   return static_cast<double>(tanl(x));
+}
+
+// Not the catalogue's, but the plot's log scale: its ticks on Windows as on
+// Linux.
+double log10(double x) {
+  return static_cast<double>(log10l(x));
 }
 
 }  // extern "C"
