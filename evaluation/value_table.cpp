@@ -12,14 +12,20 @@ namespace {
 constexpr long double kTenth = 0.1L;
 constexpr double kStepSlack = 0.00001;  // lets the last row land on b despite rounding
 
+// Term i of entry at x: from `known` when it holds it (known[0] is term first),
+// else computed.
+long double termAt(VariantFn entry, float x, int first, int i, std::span<const long double> known) {
+  const auto at = static_cast<std::size_t>(i - first);
+  return at < known.size() ? known[at] : entry(Term, x, i);
+}
+
 }  // namespace
 
 SeriesSum partialSum(VariantFn entry, float x, int first, int count, const TermObserver& observe,
                      std::span<const long double> known) {
   float sum = 0;
   for (int i = first; i < first + count; ++i) {
-    const auto at = static_cast<std::size_t>(i - first);
-    const long double t = at < known.size() ? known[at] : entry(Term, x, i);
+    const long double t = termAt(entry, x, first, i, known);
     sum = static_cast<float>(t + sum);
     if (observe) observe(i, t, sum);
   }
@@ -30,8 +36,7 @@ SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
                         const TermObserver& observe, std::span<const long double> known) {
   float sum = 0;
   for (int i = first; i < first + cap; ++i) {
-    const auto at = static_cast<std::size_t>(i - first);
-    const float t = static_cast<float>(at < known.size() ? known[at] : entry(Term, x, i));
+    const float t = static_cast<float>(termAt(entry, x, first, i, known));
     sum = static_cast<float>(static_cast<long double>(t) + sum);
     if (observe) observe(i, t, sum);
     if (std::fabs(static_cast<double>(t)) < static_cast<double>(e))
