@@ -6,7 +6,7 @@ export LC_ALL=C.UTF-8
 
 exe=$1
 case_name=$2
-command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/packages)"; exit 1; }
+command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/test-packages)"; exit 1; }
 
 socket="serieslab-series-$case_name-$$"
 tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }

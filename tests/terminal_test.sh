@@ -6,7 +6,7 @@ set -euo pipefail
 
 exe=$1
 case_name=$2
-command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/packages)"; exit 1; }
+command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/test-packages)"; exit 1; }
 
 work=$(mktemp -d)
 socket="serieslab-test-$case_name-$$"

@@ -10,7 +10,7 @@ set -euo pipefail
 case_name=$1
 shift
 command=$(printf "'%s' " "$@")
-command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/packages)"; exit 1; }
+command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/test-packages)"; exit 1; }
 
 socket="serieslab-wine-$case_name-$$"
 tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
