@@ -122,3 +122,7 @@ struct StandardOutput {
 };
 
 StandardOutput describeStandardOutput();
+
+// Whether standard input and standard output are both the user's terminal (a
+// console window on Windows): what the interactive program needs.
+bool standardStreamsAreTerminal();

@@ -57,3 +57,7 @@ StandardOutput describeStandardOutput() {
   out.utf8 = localeIsUtf8();
   return out;
 }
+
+bool standardStreamsAreTerminal() {
+  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}

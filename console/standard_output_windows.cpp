@@ -15,13 +15,18 @@ namespace {
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 24;
 
+bool isConsole(DWORD stream) {
+  const HANDLE handle = GetStdHandle(stream);
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
 }  // namespace
 
 StandardOutput describeStandardOutput() {
   StandardOutput out{false, kDefaultColumns, kDefaultRows, false, true};
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  out.terminal = handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+  out.terminal = isConsole(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (out.terminal && GetConsoleScreenBufferInfo(handle, &info)) {
     out.columns = info.srWindow.Right - info.srWindow.Left + 1;
@@ -30,4 +35,8 @@ StandardOutput describeStandardOutput() {
   const char* noColour = std::getenv("NO_COLOR");
   out.colour = out.terminal && (noColour == nullptr || *noColour == '\0') && showsColours(stdout);
   return out;
+}
+
+bool standardStreamsAreTerminal() {
+  return isConsole(STD_INPUT_HANDLE) && isConsole(STD_OUTPUT_HANDLE);
 }

@@ -1,7 +1,5 @@
 // The entry point: the command-line mode when there are arguments, else the
 // interactive program on the user's terminal.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,7 +12,7 @@
 namespace {
 
 int runInteractive() {
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+  if (!standardStreamsAreTerminal()) {
     std::fprintf(stderr,
                  "serieslab: the interactive program needs a terminal; "
                  "see 'serieslab --help' for the command-line mode\n");
