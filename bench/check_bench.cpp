@@ -1,7 +1,8 @@
 // How long the check takes on hostile and on ordinary input: 16 MiB of rows
 // of four or of twelve numbers, 16 MiB of Windows-1251 text, rows far outside
 // the interval where the series with factorials run for thousands of terms,
-// and a student's ordinary table. Each iteration checks from the bytes on.
+// rows where the series diverges, and a student's ordinary table. Each
+// iteration checks from the bytes on.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,8 +24,22 @@ std::string farRows() {
   std::string text;
   char line[128];
   for (int i = 0; i < 40; ++i) {
-    std::snprintf(line, sizeof line, "X=%f SN=%f SE=%f Y=%f\n", 1.01 + i * 0.0137, 1.5 + i,
-                  2.5 + i, 3.5 + i);
+    std::snprintf(line, sizeof line, "X=%f SN=%f SE=%f Y=%f\n", 1.01 + i * 0.0137, 1.5 + i, 2.5 + i,
+                  3.5 + i);
+    text += line;
+  }
+  return text;
+}
+
+// Entry 4's rows, 1/(1-x) on (-0.9, 0.9), checked as entry 49's: its series in
+// powers of 1/x diverges there, so every sum the search tries overflows.
+std::string divergingRows() {
+  std::string text;
+  char line[128];
+  for (int i = 0; i <= 10; ++i) {
+    const double x = -0.9 + i * 0.18;
+    std::snprintf(line, sizeof line, "X=%f SN=%f SE=%f Y=%f\n", x, 1 / (1 - x) + 0.001,
+                  1 / (1 - x) - 0.001, 1 / (1 - x));
     text += line;
   }
   return text;
@@ -35,8 +50,8 @@ std::string ordinaryTable() {
   char line[128];
   for (int i = 0; i <= 10; ++i) {
     const double x = -0.7 + i * 0.16;
-    std::snprintf(line, sizeof line, "X=%f SN=%f SE=%f Y=%f\n", x, 1 / (1 + x * x),
-                  1 / (1 + x * x), 1 / (1 + x * x));
+    std::snprintf(line, sizeof line, "X=%f SN=%f SE=%f Y=%f\n", x, 1 / (1 + x * x), 1 / (1 + x * x),
+                  1 / (1 + x * x));
     text += line;
   }
   return text;
@@ -72,6 +87,11 @@ void rowsFarOutside(benchmark::State& state) {
   check(state, static_cast<int>(state.range(0)), farRows());
 }
 BENCHMARK(rowsFarOutside)->Arg(12)->Arg(13)->Arg(36)->Arg(38)->Unit(benchmark::kMillisecond);
+
+void rowsWhereTheSeriesDiverges(benchmark::State& state) {
+  check(state, 49, divergingRows());
+}
+BENCHMARK(rowsWhereTheSeriesDiverges)->Unit(benchmark::kMillisecond);
 
 void ordinary(benchmark::State& state) {
   check(state, 3, ordinaryTable());

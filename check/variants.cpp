@@ -107,9 +107,9 @@ void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[
       if (std::fabs(t) < limits[e]) finish(SeStop::SkipsLastTerm, e, sum.value, count);
     // The reference adds the float term; a double program adds the double one.
     sum.add(inDouble ? exact : static_cast<long double>(t));
-    // A sum that has turned NaN (inf - inf, inf / inf in a term past the
-    // interval) stays NaN: it gives no number however long it runs.
-    if (std::isnan(sum.value)) break;
+    // A sum that has overflowed or turned NaN (inf - inf, inf / inf in a term
+    // past the interval) stays so: it gives no number however long it runs.
+    if (!std::isfinite(sum.value)) break;
     for (int e = 0; e < eChoices; ++e) {
       const bool small = std::fabs(t) < limits[e];
       if (small && e == 0 && !done[0][0]) otherELimit = std::min(otherELimit, 4 * count + 1000);
