@@ -84,11 +84,12 @@ std::vector<Record> readRecords(const std::string& text, char separator) {
           }
           field.text += text[at++];
         }
-        // Anything between the closing quote and the separator is kept.
-        while (at < text.size() && text[at] != separator && lineEnd(at) == 0) {
-          if (!blank(text[at])) field.text += text[at];
-          ++at;
-        }
+        // What stands between the closing quote and the separator is kept,
+        // but for blanks at its end.
+        std::string tail;
+        while (at < text.size() && text[at] != separator && lineEnd(at) == 0) tail += text[at++];
+        while (!tail.empty() && blank(tail.back())) tail.pop_back();
+        field.text += tail;
       } else {
         while (at < text.size() && text[at] != separator && lineEnd(at) == 0)
           field.text += text[at++];

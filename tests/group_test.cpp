@@ -76,9 +76,11 @@ TEST(Roster, ReadsWhatSpreadsheetsSave) {
        {{2, "Петров", 12, "p.txt"}}},
       {"quoted fields: separators, doubled quotes, a line end inside; blank lines skipped",
        "студент;вариант;файл\n\n\"Кузнецова; Мария \"\"Маша\"\"\";3;\"a;b.txt\"\n;;\n"
-       "\"Две\nстроки\";4;c.txt\n",
+       "\"Две\nстроки\";4;c.txt\n \"Ваня\" Иванов ;5; \"d.txt\" \n",
        ';',
-       {{3, "Кузнецова; Мария \"Маша\"", 3, "a;b.txt"}, {5, "Две\nстроки", 4, "c.txt"}}},
+       {{3, "Кузнецова; Мария \"Маша\"", 3, "a;b.txt"},
+        {5, "Две\nстроки", 4, "c.txt"},
+        {7, "Ваня Иванов", 5, "d.txt"}}},
       {"old Mac line ends (a lone CR)",
        "Student;Entry;File\rA;1;a.txt\rB;2;b.txt",
        ';',
