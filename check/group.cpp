@@ -10,6 +10,7 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "check.h"
@@ -298,11 +299,16 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
       }
     }
   };
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-    work();
+  std::vector<std::thread> workers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones there are do the work
+    }
   }
+  work();
+  for (std::thread& worker : workers) worker.join();
   return results;
 }
 
