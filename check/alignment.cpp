@@ -42,7 +42,7 @@ void spanPrintedX(Context& ctx, const StudentRow& row, RowPoints* points) {
   const PrintedNumber& printed = row.values[kColumnX];
   NumberStyle style;
   if (!styleOf(ctx, printed, kColumnX, &style)) return;
-  const Grids& g = gridsOf(ctx, ctx.k);
+  const Grids& g = gridsOf(ctx.k);
   const double x = numberValue(printed), half = halfUnit(printed, style);
   if (half > kMaxXIntervalShare * std::fabs(g.multiplied.back() - g.multiplied.front())) return;
   points->xLow = static_cast<float>(x - half);
@@ -50,7 +50,7 @@ void spanPrintedX(Context& ctx, const StudentRow& row, RowPoints* points) {
 }
 
 Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
-  const Grids& g = gridsOf(ctx, ctx.k);
+  const Grids& g = gridsOf(ctx.k);
   Judged judged{row.line, -1, {}, {}, &row};
   NumberStyle xStyle;
   const bool comparable = styleOf(ctx, row.values[kColumnX], kColumnX, &xStyle);
@@ -177,7 +177,7 @@ bool onStep(const Grids& g, double x) {
 }
 
 bool stepIsOff(Context& ctx, const std::vector<Judged>& judged) {
-  const Grids& g = gridsOf(ctx, ctx.k);
+  const Grids& g = gridsOf(ctx.k);
   std::vector<int> indices;
   for (const Judged& j : judged) {
     if (unprintable(j.row->values[kColumnX])) continue;  // told apart as a bad number
@@ -194,7 +194,7 @@ bool stepIsOff(Context& ctx, const std::vector<Judged>& judged) {
 }
 
 void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* report) {
-  const Grids& g = gridsOf(ctx, ctx.k);
+  const Grids& g = gridsOf(ctx.k);
   std::vector<bool> used(g.reference.size(), false);
   for (const Judged& j : judged)
     if (j.gridIndex >= 0) used[static_cast<std::size_t>(j.gridIndex)] = true;

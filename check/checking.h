@@ -72,12 +72,12 @@ struct Context {
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
   std::map<std::tuple<int, double, ConstantValue, ConstantValue>, std::unique_ptr<PointSums>> sums;
-  std::map<int, Grids> grids;
   int offGridRows = 0;  // worked out at their own x so far
 };
 
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules);
-const Grids& gridsOf(Context& ctx, int k);
+// Entry k's grids, worked out once for the whole process.
+const Grids& gridsOf(int k);
 
 bool accepted(Verdict v);
 double floatUlp(double v);

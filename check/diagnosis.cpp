@@ -290,7 +290,7 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
 
 // The student's table read as entry k2's, row by row in order: accepted values.
 int scoreAsEntry(Context& ctx, int k2, const std::vector<StudentRow>& rows) {
-  const Grids& g = gridsOf(ctx, k2);
+  const Grids& g = gridsOf(k2);
   int score = 0;
   for (std::size_t i = 0; i < rows.size() && i < g.reference.size(); ++i) {
     const RowPoints points{true, static_cast<float>(g.reference[i]), {g.reference[i]}, {}};
@@ -363,7 +363,7 @@ void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis
 // steps (in float or in double) for some entries, so a loop `x <= b` loses it;
 // where neither does, the loop simply counted ten rows.
 std::string lastRowMissing(Context& ctx) {
-  const Grids& g = gridsOf(ctx, ctx.k);
+  const Grids& g = gridsOf(ctx.k);
   const SeriesParamsRecord& p = ctx.params;
   const bool overshoots = g.floatAccumulated.back() > static_cast<double>(p.b) ||
                           g.accumulated.back() > typedValue(p.b);
@@ -380,7 +380,7 @@ std::string lastRowMissing(Context& ctx) {
 }
 
 void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
-  const Grids& g = gridsOf(ctx, ctx.k);
+  const Grids& g = gridsOf(ctx.k);
   const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
   const bool offStep = stepIsOff(ctx, judged);
   std::vector<int> indices;

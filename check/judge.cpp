@@ -70,20 +70,24 @@ const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules)
     if (const PointSums* shared = catalogueSumsAt(k, x)) return *shared;
   }
   auto& slot = ctx.sums[key];
-  if (!slot || !fits(slot->detail, detail)) slot = computePointSums(k, x, rules, detail);
+  // A point asked for more than its standard sums is asked for every E soon:
+  // the search tries them all. One walk for both costs less than two.
+  if (!slot || !fits(slot->detail, detail))
+    slot = computePointSums(k, x, rules, detail == Detail::Standard ? detail : Detail::AllE);
   return *slot;
 }
 
-const Grids& gridsOf(Context& ctx, int k) {
-  auto found = ctx.grids.find(k);
-  if (found == ctx.grids.end()) {
-    Grids g{xGrid(k, XStepping::Reference),         xGrid(k, XStepping::DoubleMultiplied),
-            xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::PiMultiplied),
-            xGrid(k, XStepping::PiAccumulated),     xGrid(k, XStepping::FloatMultiplied),
-            xGrid(k, XStepping::FloatAccumulated)};
-    found = ctx.grids.emplace(k, std::move(g)).first;
-  }
-  return found->second;
+const Grids& gridsOf(int k) {
+  static std::array<std::once_flag, kVariantCount> once;
+  static std::array<Grids, kVariantCount> grids;
+  const auto i = static_cast<std::size_t>(k);
+  std::call_once(once[i], [k, &g = grids[i]] {
+    g = {xGrid(k, XStepping::Reference),         xGrid(k, XStepping::DoubleMultiplied),
+         xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::PiMultiplied),
+         xGrid(k, XStepping::PiAccumulated),     xGrid(k, XStepping::FloatMultiplied),
+         xGrid(k, XStepping::FloatAccumulated)};
+  });
+  return grids[i];
 }
 
 double floatUlp(double v) {

@@ -1,6 +1,7 @@
 // Printed numbers: reading what a student's program printed, printing the
 // reference the same way, and comparing the two as exact decimals, so that no
 // binary rounding stands between a printed digit and its comparison.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,19 @@ bool startsWithWord(const std::string& text, std::size_t pos, const char* word) 
   for (std::size_t i = 0; i < n; ++i)
     if (lower(text[pos + i]) != word[i]) return false;
   return true;
+}
+
+// 10^exponent as std::pow gives it, from a table where the check asks most.
+double powerOfTen(long exponent) {
+  constexpr long kSpan = 350;
+  static const std::array<double, 2 * kSpan + 1> table = [] {
+    std::array<double, 2 * kSpan + 1> t{};
+    for (long i = 0; i < static_cast<long>(t.size()); ++i)
+      t[static_cast<std::size_t>(i)] = std::pow(10.0, static_cast<double>(i - kSpan));
+    return t;
+  }();
+  if (exponent < -kSpan || exponent > kSpan) return std::pow(10.0, static_cast<double>(exponent));
+  return table[static_cast<std::size_t>(exponent + kSpan)];
 }
 
 bool isDigit(char c) {
@@ -192,24 +206,32 @@ int compareNumbers(const PrintedNumber& a, const PrintedNumber& b) {
 }
 
 double printedHalfUnit(const PrintedNumber& number, NumberStyle style) {
-  if (style.kind == NumberStyle::Kind::Fixed) return 0.5 * std::pow(10.0, -style.digits);
+  if (style.kind == NumberStyle::Kind::Fixed) return 0.5 * powerOfTen(-style.digits);
   if (number.digits.empty()) return 0;
   const long leading = static_cast<long>(number.digits.size()) + number.exponent - 1;
   const int places = style.kind == NumberStyle::Kind::Exponent ? style.digits : style.digits - 1;
-  return 0.5 * std::pow(10.0, static_cast<double>(leading - places));
+  return 0.5 * powerOfTen(leading - places);
 }
 
 bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, double high) {
   if (std::isnan(low) || std::isnan(high)) return number.kind == PrintedNumber::Kind::NotANumber;
   if (number.kind == PrintedNumber::Kind::NotANumber) return false;
-  // Far from the printed value no value prints so: answered without printing.
+  // Every value that prints as the number lies within half a unit of its last
+  // place (of the decade below, closer still): further off none does. In fixed
+  // notation a number on the printed grid is what every value well within
+  // that half unit prints as. Both answered without printing; the margins
+  // keep binary rounding out of the answer.
   if (number.kind == PrintedNumber::Kind::Finite && std::isfinite(number.value) &&
       std::isfinite(low) && std::isfinite(high)) {
     const double gap = low > number.value    ? low - number.value
                        : high < number.value ? number.value - high
                                              : 0;
-    const double reach = 2 * printedHalfUnit(number, style) + 1e-9 * std::fabs(number.value);
-    if (gap > reach) return false;
+    const double half = printedHalfUnit(number, style);
+    const double slack = 1e-9 * std::fabs(number.value);
+    if (gap > 1.1 * half + slack) return false;
+    const bool onGrid = style.kind == NumberStyle::Kind::Fixed && !number.exponentForm &&
+                        number.decimals <= style.digits;
+    if (onGrid && gap < 0.45 * half - slack) return true;
   }
   PrintedNumber lowText, highText;
   if (!parsePrintedNumber(formatInStyle(low, style), &lowText) ||
