@@ -1,12 +1,25 @@
 # Two commands for a newcomer: `make run` builds and starts the program, `make
-# test` builds and runs every test. Both configure the build folder on first use.
+# test` builds and runs every test. Both install first the Debian packages they
+# need and this machine lacks (tools/prerequisites), and configure the build
+# folder on first use.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test test-sanitize test-windows windows fuzz build web bench install package prerequisites clean
+.PHONY: run test test-sanitize test-windows windows fuzz build tested-build web bench install \
+        package prerequisites clean
+
+# Building and running the program needs the packages in tools/packages; every
+# other goal (tests, benchmarks, the Windows and web builds, the packages) needs
+# those in tools/test-packages besides.
+RUN_GOALS = run build install clean prerequisites
+ifeq ($(filter-out $(RUN_GOALS),$(or $(MAKECMDGOALS),run)),)
+PACKAGE_LISTS = tools/packages
+else
+PACKAGE_LISTS = tools/packages tools/test-packages
+endif
 
 # The sanitizer run: any report ends the process with a failure (abort), and
 # leaks count as failures.
@@ -14,7 +27,11 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:str
                 UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan_suppressions.txt:print_suppressions=0
 
-run: build
+# The program alone: a build folder that `make run` configures has no tests,
+# whose packages it need not have; `make test` turns them on.
+run: prerequisites
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target serieslab
 	./$(BUILD)/serieslab
 
 # The web page: a static site in $(WEB_BUILD)/site, the core compiled to
@@ -25,7 +42,7 @@ EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 # Every test (the page's among them), then every test again under the sanitizers,
 # then the Windows executable's tests under wine.
-test: build web
+test: tested-build web
 	cd $(BUILD) && SERIESLAB_WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
 	$(MAKE) --no-print-directory test-windows
@@ -57,7 +74,14 @@ test-windows: build windows
 	cd $(BUILD)-windows && ctest --output-on-failure -j $(JOBS)
 
 build: prerequisites
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The build folder with its tests, configured again where `make run` made it
+# without them.
+tested-build: prerequisites
+	@grep -qx 'BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 web: prerequisites
@@ -89,7 +113,7 @@ package: build
 	@ls -l $(BUILD)/packages
 
 prerequisites:
-	@./tools/check-prerequisites
+	@./tools/prerequisites --for "make $(or $(MAKECMDGOALS),run)" $(PACKAGE_LISTS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-windows $(WEB_BUILD)

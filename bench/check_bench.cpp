@@ -1,8 +1,8 @@
 // How long the check takes on hostile and on ordinary input: 16 MiB of rows
 // of four or of twelve numbers, 16 MiB of Windows-1251 text, rows far outside
 // the interval where the series with factorials run for thousands of terms,
-// rows where the series diverges, and a student's ordinary table. Each
-// iteration checks from the bytes on.
+// rows where the series diverges or crawls, and a student's ordinary table.
+// Each iteration checks from the bytes on.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,6 +40,18 @@ std::string divergingRows() {
     const double x = -0.9 + i * 0.18;
     std::snprintf(line, sizeof line, "X=%f SN=%f SE=%f Y=%f\n", x, 1 / (1 - x) + 0.001,
                   1 / (1 - x) - 0.001, 1 / (1 - x));
+    text += line;
+  }
+  return text;
+}
+
+// A thousand rows at x from 0 to 0.01, all values 0: off the grid, and for
+// some entries where their series converge slowly or not at all.
+std::string crawlingRows() {
+  std::string text;
+  char line[128];
+  for (int i = 0; i < 1000; ++i) {
+    std::snprintf(line, sizeof line, "%f 0.000000 0.000000 0.000000\n", i * 0.00001);
     text += line;
   }
   return text;
@@ -92,6 +104,16 @@ void rowsWhereTheSeriesDiverges(benchmark::State& state) {
   check(state, 49, divergingRows());
 }
 BENCHMARK(rowsWhereTheSeriesDiverges)->Unit(benchmark::kMillisecond);
+
+void rowsWhereTheSeriesCrawls(benchmark::State& state) {
+  check(state, static_cast<int>(state.range(0)), crawlingRows());
+}
+BENCHMARK(rowsWhereTheSeriesCrawls)
+    ->Arg(0)
+    ->Arg(9)
+    ->Arg(48)
+    ->Arg(52)
+    ->Unit(benchmark::kMillisecond);
 
 void ordinary(benchmark::State& state) {
   check(state, 3, ordinaryTable());

@@ -44,8 +44,15 @@ struct PointSums {
   const StoppedValue& stopped(const SeriesRules& rules) const;
 };
 
+// A sum stops at `termCap` terms at most (kMaxVariantTerms or fewer).
 std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
-                                            Detail detail);
+                                            Detail detail, int termCap = kMaxVariantTerms);
+
+// How many terms are worth walking where some sum takes `terms` to stop: a
+// few times more, for the other E choices and stopping rules, and no more.
+inline int termsWorthWalking(int terms) {
+  return terms < (kMaxVariantTerms - 1000) / 4 ? 4 * terms + 1000 : kMaxVariantTerms;
+}
 
 // ---- One check ----
 

@@ -46,18 +46,35 @@ using SumsKey = std::tuple<int, double, ConstantValue, ConstantValue>;
 // Entry k's sums on its own grid under the correct rules, computed on the
 // first call for k and kept for the whole process, never changed after:
 // telling another entry's table apart would otherwise cost every check 55
-// tables. nullptr for an x off the grid.
+// tables. With them the most terms the entry's SE takes on its grid.
+struct CatalogueSums {
+  std::map<double, std::unique_ptr<PointSums>> atX;
+  int longestSe = 0;
+};
+
+const CatalogueSums& catalogueSums(int k) {
+  static std::array<std::once_flag, kVariantCount> once;
+  static std::array<CatalogueSums, kVariantCount> entries;
+  const auto i = static_cast<std::size_t>(k);
+  std::call_once(once[i], [k, &sums = entries[i]] {
+    for (double gridX : xGrid(k, XStepping::Reference)) {
+      auto& at = sums.atX[gridX];
+      at = computePointSums(k, gridX, SeriesRules{}, Detail::Standard);
+      for (Arithmetic a : {Arithmetic::Float, Arithmetic::Double}) {
+        SeriesRules rules;
+        rules.arithmetic = a;
+        sums.longestSe = std::max(sums.longestSe, at->stopped(rules).terms);
+      }
+    }
+  });
+  return entries[i];
+}
+
+// nullptr for an x off the grid.
 const PointSums* catalogueSumsAt(int k, double x) {
-  static std::mutex mutex;
-  static std::array<std::map<double, std::unique_ptr<PointSums>>, kVariantCount> entries;
-  const std::lock_guard<std::mutex> lock(mutex);
-  auto& sums = entries[static_cast<std::size_t>(k)];
-  if (sums.empty()) {
-    for (double gridX : xGrid(k, XStepping::Reference))
-      sums[gridX] = computePointSums(k, gridX, SeriesRules{}, Detail::Standard);
-  }
-  const auto found = sums.find(x);
-  return found == sums.end() ? nullptr : found->second.get();
+  const auto& atX = catalogueSums(k).atX;
+  const auto found = atX.find(x);
+  return found == atX.end() ? nullptr : found->second.get();
 }
 
 }  // namespace
@@ -73,7 +90,8 @@ const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules)
   // A point asked for more than its standard sums is asked for every E soon:
   // the search tries them all. One walk for both costs less than two.
   if (!slot || !fits(slot->detail, detail))
-    slot = computePointSums(k, x, rules, detail == Detail::Standard ? detail : Detail::AllE);
+    slot = computePointSums(k, x, rules, detail == Detail::Standard ? detail : Detail::AllE,
+                            termsWorthWalking(catalogueSums(k).longestSe));
   return *slot;
 }
 

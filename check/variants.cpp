@@ -72,14 +72,17 @@ double partialSum(Terms& terms, int first, int last, Arithmetic arithmetic) {
 }
 
 // Every SE from one first index, in float or double, for every stopping rule
-// and E choice, in one walk over the terms.
+// and E choice, in one walk over the terms. A term below a larger E comes no
+// later than one below a smaller E, so with the E choices from the largest
+// down, those that a stopping rule has ended are always the first few: one
+// position per rule says which, and each term costs the same however many E
+// choices are still open.
 void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[kEChoiceCount],
-                 int eChoices, StoppedValue (&out)[kSeStopCount][kEChoiceCount]) {
+                 int eChoices, int termCap, StoppedValue (&out)[kSeStopCount][kEChoiceCount]) {
   bool done[kSeStopCount][kEChoiceCount] = {};
-  bool lastOne[kEChoiceCount] = {};  // OnePastSmallTerm: the term after the small one
   int open = kSeStopCount * eChoices;
   for (int s = 0; s < kSeStopCount; ++s)
-    for (int e = 0; e < kEChoiceCount; ++e) out[s][e] = {kNotFinished, kMaxVariantTerms, false};
+    for (int e = 0; e < kEChoiceCount; ++e) out[s][e] = {kNotFinished, termCap, false};
   if (first < 0) return;
   const auto finish = [&](SeStop stop, int e, double value, int count) {
     const int s = static_cast<int>(stop);
@@ -88,12 +91,19 @@ void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[
     out[s][e] = {value, count, true};
     --open;
   };
+  int order[kEChoiceCount];  // E choices, largest E first
+  for (int e = 0; e < eChoices; ++e) order[e] = e;
+  std::stable_sort(order, order + eChoices, [&](int a, int b) { return limits[a] > limits[b]; });
+  // How many E choices (in that order) a term has fallen below so far: by
+  // absolute value (|t| < E, and |t| <= E), and with its sign (t < E); and how
+  // many of the first have had the one term more that OnePastSmallTerm adds.
+  int below = 0, atOrBelow = 0, signedBelow = 0, onePast = 0;
   Sum sum{inDouble ? Arithmetic::Double : Arithmetic::Float};
   // The other E choices are looked for within a few times the terms the
   // entry's own E takes: a walk to 1e-9 through a slow series would take the
   // whole cap at every x.
-  int otherELimit = kMaxVariantTerms;
-  for (int count = 0; count < kMaxVariantTerms && open > 0; ++count) {
+  int otherELimit = termCap;
+  for (int count = 0; count < termCap && open > 0; ++count) {
     if (count == otherELimit) {
       for (int s = 0; s < kSeStopCount; ++s)
         for (int e = 1; e < eChoices; ++e)
@@ -103,22 +113,26 @@ void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[
     const long double exact = terms[first + count];
     const double t =
         inDouble ? static_cast<double>(exact) : static_cast<double>(static_cast<float>(exact));
-    for (int e = 0; e < eChoices; ++e)
-      if (std::fabs(t) < limits[e]) finish(SeStop::SkipsLastTerm, e, sum.value, count);
+    const double size = std::fabs(t);
+    int nowBelow = below;
+    while (nowBelow < eChoices && size < limits[order[nowBelow]]) ++nowBelow;
+    for (int i = below; i < nowBelow; ++i)
+      finish(SeStop::SkipsLastTerm, order[i], sum.value, count);
     // The reference adds the float term; a double program adds the double one.
     sum.add(inDouble ? exact : static_cast<long double>(t));
     // A sum that has overflowed or turned NaN (inf - inf, inf / inf in a term
     // past the interval) stays so: it gives no number however long it runs.
     if (!std::isfinite(sum.value)) break;
-    for (int e = 0; e < eChoices; ++e) {
-      const bool small = std::fabs(t) < limits[e];
-      if (small && e == 0 && !done[0][0]) otherELimit = std::min(otherELimit, 4 * count + 1000);
-      if (small) finish(SeStop::Standard, e, sum.value, count + 1);
-      if (std::fabs(t) <= limits[e]) finish(SeStop::StopsAtOrBelowE, e, sum.value, count + 1);
-      if (lastOne[e]) finish(SeStop::OnePastSmallTerm, e, sum.value, count + 1);
-      lastOne[e] = lastOne[e] || small;
-      if (t < limits[e]) finish(SeStop::SignedStop, e, sum.value, count + 1);
+    for (; onePast < below; ++onePast)
+      finish(SeStop::OnePastSmallTerm, order[onePast], sum.value, count + 1);
+    for (; below < nowBelow; ++below) {
+      if (order[below] == 0) otherELimit = std::min(otherELimit, termsWorthWalking(count));
+      finish(SeStop::Standard, order[below], sum.value, count + 1);
     }
+    for (; atOrBelow < eChoices && size <= limits[order[atOrBelow]]; ++atOrBelow)
+      finish(SeStop::StopsAtOrBelowE, order[atOrBelow], sum.value, count + 1);
+    for (; signedBelow < eChoices && t < limits[order[signedBelow]]; ++signedBelow)
+      finish(SeStop::SignedStop, order[signedBelow], sum.value, count + 1);
   }
 }
 
@@ -170,7 +184,7 @@ Detail detailFor(const SeriesRules& rules) {
 }
 
 std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
-                                            Detail detail) {
+                                            Detail detail, int termCap) {
   const EntryDefinition& entry = catalogueEntry(k);
   auto sums = std::make_unique<PointSums>();
   sums->detail = detail;
@@ -196,7 +210,7 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& 
       limits[e] = d == 0 ? static_cast<double>(static_cast<float>(kUsualE[e - 1])) : kUsualE[e - 1];
     for (int f = 0; f < kShiftCount; ++f)
       stoppedSums(terms, shifts || f == 1 ? entry.N0 + f - 1 : -1, d == 1, limits, eChoices,
-                  sums->se[d][f]);
+                  termCap, sums->se[d][f]);
   }
   return sums;
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "console.h"
+#include "screen_view.h"
 #include "terminal_caps.h"
 #include "terminal_keys.h"
 #include "text.h"
@@ -69,11 +70,7 @@ struct TerminalState {
   short nextPair = 1;
 
   // The part of the screen on view.
-  int viewTop = 0;   // first screen row shown, 0-based
-  int viewLeft = 0;  // first screen column shown, 0-based
-  int viewRows = kScreenRows;
-  int viewColumns = kScreenColumns;
-  bool statusLine = false;
+  ScreenView view;
   ConsoleState lastShown = {};  // what the program had drawn at the last present
   // What curses holds at each position of the view, so that only changed
   // cells are handed to it; invalid after the view moves or the size changes.
@@ -325,43 +322,13 @@ bool takeChanges() {
 // Sizes the view to the terminal; `followCursor` brings the cursor into it,
 // keeping as much of the top of the screen as possible.
 void fitView(bool followCursor) {
-  const int top = term.viewTop, left = term.viewLeft, rows = term.viewRows,
-            columns = term.viewColumns;
-  const bool cut = LINES < kScreenRows || COLS < kScreenColumns;
-  term.statusLine = cut && LINES > 0;
-  term.viewRows = std::clamp(cut ? LINES - 1 : kScreenRows, 0, kScreenRows);
-  term.viewColumns = std::clamp(COLS, 0, kScreenColumns);
-  if (followCursor) {
-    term.viewTop = console.cursorY - term.viewRows;
-    term.viewLeft = console.cursorX - term.viewColumns;
-  }
-  term.viewTop = std::clamp(term.viewTop, 0, kScreenRows - term.viewRows);
-  term.viewLeft = std::clamp(term.viewLeft, 0, kScreenColumns - term.viewColumns);
-  if (term.viewTop != top || term.viewLeft != left || term.viewRows != rows ||
-      term.viewColumns != columns)
-    term.drawnValid = false;
+  if (::fitView(&term.view, LINES, COLS, followCursor)) term.drawnValid = false;
 }
 
 void drawStatusLine() {
-  wchar_t text[160];
-  const int lastRow = term.viewTop + term.viewRows;
-  const bool columnsCut = term.viewColumns < kScreenColumns;
-  if (term.wideText && columnsCut)
-    std::swprintf(text, 160, L" Строки %d–%d, столбцы %d–%d из %d×%d · PgUp/PgDn — прокрутка",
-                  term.viewTop + 1, lastRow, term.viewLeft + 1, term.viewLeft + term.viewColumns,
-                  kScreenColumns, kScreenRows);
-  else if (term.wideText)
-    std::swprintf(text, 160, L" Строки %d–%d из %d · PgUp/PgDn — прокрутка", term.viewTop + 1,
-                  lastRow, kScreenRows);
-  else if (columnsCut)
-    std::swprintf(text, 160, L" Rows %d-%d, columns %d-%d of %dx%d - PgUp/PgDn scroll",
-                  term.viewTop + 1, lastRow, term.viewLeft + 1, term.viewLeft + term.viewColumns,
-                  kScreenColumns, kScreenRows);
-  else
-    std::swprintf(text, 160, L" Rows %d-%d of %d - PgUp/PgDn scroll", term.viewTop + 1, lastRow,
-                  kScreenRows);
+  const std::wstring text = viewStatusText(term.view, term.wideText);
   wattrset(stdscr, A_REVERSE);
-  mvwaddnwstr(stdscr, LINES - 1, 0, text, COLS);
+  mvwaddnwstr(stdscr, LINES - 1, 0, text.c_str(), COLS);
   // A reverse bar across the whole line; curses may refuse the very last
   // cell, which is drawn anyway.
   for (int x = getcurx(stdscr); x < COLS && x > 0; ++x) mvwaddch(stdscr, LINES - 1, x, ' ');
@@ -384,34 +351,34 @@ void drawCell(int r, int c, const ScreenCell& cell) {
 void draw() {
   const bool whole = !term.drawnValid;
   bool any = whole;
-  for (int r = 0; r < term.viewRows && (whole || term.screenChanged); ++r) {
-    const ScreenCell* row = console.cells[term.viewTop + r] + term.viewLeft;
+  for (int r = 0; r < term.view.rows && (whole || term.screenChanged); ++r) {
+    const ScreenCell* row = console.cells[term.view.top + r] + term.view.left;
     ScreenCell* held = term.drawn[r];
-    for (int c = 0; c < term.viewColumns; ++c) {
+    for (int c = 0; c < term.view.columns; ++c) {
       if (!whole && sameCell(row[c], held[c])) continue;
       drawCell(r, c, row[c]);
       held[c] = row[c];
       any = true;
     }
-    if (whole && term.viewColumns < COLS) {
-      wmove(stdscr, r, term.viewColumns);
+    if (whole && term.view.columns < COLS) {
+      wmove(stdscr, r, term.view.columns);
       wclrtoeol(stdscr);
     }
   }
   if (whole) {
-    if (term.viewRows < LINES) {
-      wmove(stdscr, term.viewRows, 0);
+    if (term.view.rows < LINES) {
+      wmove(stdscr, term.view.rows, 0);
       wclrtobot(stdscr);
     }
-    if (term.statusLine) drawStatusLine();
+    if (term.view.statusLine) drawStatusLine();
     term.drawnValid = true;
   }
   term.screenChanged = false;
 
-  const int row = console.cursorY - 1 - term.viewTop;
-  const int column = console.cursorX - 1 - term.viewLeft;
-  const bool visible = console.cursorType != kCursorHidden && row >= 0 && row < term.viewRows &&
-                       column >= 0 && column < term.viewColumns;
+  const int row = console.cursorY - 1 - term.view.top;
+  const int column = console.cursorX - 1 - term.view.left;
+  const bool visible = console.cursorType != kCursorHidden && row >= 0 && row < term.view.rows &&
+                       column >= 0 && column < term.view.columns;
   const int cursor = visible ? row * COLS + column : -1;
   if (!any && cursor == term.drawnCursor) return;  // nothing for curses to do
   term.drawnCursor = cursor;
@@ -438,10 +405,8 @@ void applyResize() {
 
 // Moves the view by a page, where the terminal shows only part of the screen.
 void pageView(int direction) {
-  if (!term.statusLine) return;
-  term.viewTop += direction * std::max(term.viewRows - 1, 1);
+  if (!::pageView(&term.view, LINES, COLS, direction)) return;
   term.drawnValid = false;  // the status line too
-  fitView(false);
   draw();
 }
 
@@ -562,15 +527,15 @@ bool blankRow(int row) {
 std::string lastPicture() {
   const std::string reset = terminalString("sgr0") + terminalString("op");
   const bool eagerWrap = wrapsEagerly();
-  int lastRow = term.viewTop + term.viewRows - 1;
-  while (lastRow >= term.viewTop && blankRow(lastRow)) --lastRow;
+  int lastRow = term.view.top + term.view.rows - 1;
+  while (lastRow >= term.view.top && blankRow(lastRow)) --lastRow;
   std::string picture;
-  for (int r = term.viewTop; r <= lastRow; ++r) {
+  for (int r = term.view.top; r <= lastRow; ++r) {
     const ScreenCell* row = console.cells[r];
-    int end = term.viewLeft + term.viewColumns;
-    while (end > term.viewLeft && row[end - 1].ch == ' ' && lookOf(row[end - 1].attr).plain) --end;
+    int end = term.view.left + term.view.columns;
+    while (end > term.view.left && row[end - 1].ch == ' ' && lookOf(row[end - 1].attr).plain) --end;
     int current = -1;
-    for (int c = term.viewLeft; c < end; ++c) {
+    for (int c = term.view.left; c < end; ++c) {
       if (row[c].attr != current) {
         current = row[c].attr;
         const Look look = lookOf(row[c].attr);
@@ -587,7 +552,7 @@ std::string lastPicture() {
       picture.append(bytes, length == static_cast<size_t>(-1) ? 0 : length);
     }
     picture += reset;
-    if (!(eagerWrap && end - term.viewLeft == COLS)) picture += "\r\n";
+    if (!(eagerWrap && end - term.view.left == COLS)) picture += "\r\n";
   }
   return picture;
 }
@@ -697,7 +662,7 @@ bool openTerminal(std::string* reason) {
   }
 
   term.lastShown = console;
-  term.viewTop = term.viewLeft = 0;
+  term.view.top = term.view.left = 0;
   fitView(true);
   setConsoleBackend({readKey, present, ringBell, ignoreMode});
   return true;

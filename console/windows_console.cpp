@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console.h"
+#include "screen_view.h"
 #include "text.h"
 
 namespace {
@@ -48,11 +49,7 @@ struct WindowsConsole {
   wchar_t glyph[256] = {};  // what each code page 866 byte is drawn as
 
   // The part of the screen on view, as on a small terminal.
-  int viewTop = 0;
-  int viewLeft = 0;
-  int viewRows = kScreenRows;
-  int viewColumns = kScreenColumns;
-  bool statusLine = false;
+  ScreenView view;
   COORD window = {kScreenColumns, kScreenRows};  // the window's size in cells
   ConsoleState lastShown = {};
   std::vector<CHAR_INFO> cells;  // the window's cells as last drawn
@@ -163,30 +160,12 @@ void sizeScreen() {
 // Sizes the view to the window; `followCursor` brings the cursor into it,
 // keeping as much of the top of the screen as possible.
 void fitView(bool followCursor) {
-  const int rows = state.window.Y, columns = state.window.X;
-  const bool cut = rows < kScreenRows || columns < kScreenColumns;
-  state.statusLine = cut && rows > 0;
-  state.viewRows = std::clamp(cut ? rows - 1 : kScreenRows, 0, kScreenRows);
-  state.viewColumns = std::clamp(columns, 0, kScreenColumns);
-  if (followCursor) {
-    state.viewTop = console.cursorY - state.viewRows;
-    state.viewLeft = console.cursorX - state.viewColumns;
-  }
-  state.viewTop = std::clamp(state.viewTop, 0, kScreenRows - state.viewRows);
-  state.viewLeft = std::clamp(state.viewLeft, 0, kScreenColumns - state.viewColumns);
+  ::fitView(&state.view, state.window.Y, state.window.X, followCursor);
 }
 
 void drawStatusLine(CHAR_INFO* line, int width) {
-  wchar_t text[160];
-  const int lastRow = state.viewTop + state.viewRows;
-  if (state.viewColumns < kScreenColumns)
-    std::swprintf(text, 160, L" Строки %d–%d, столбцы %d–%d из %d×%d · PgUp/PgDn — прокрутка",
-                  state.viewTop + 1, lastRow, state.viewLeft + 1,
-                  state.viewLeft + state.viewColumns, kScreenColumns, kScreenRows);
-  else
-    std::swprintf(text, 160, L" Строки %d–%d из %d · PgUp/PgDn — прокрутка", state.viewTop + 1,
-                  lastRow, kScreenRows);
-  const int length = static_cast<int>(std::wcslen(text));
+  const std::wstring text = viewStatusText(state.view, true);
+  const int length = static_cast<int>(text.size());
   for (int c = 0; c < width; ++c) {
     line[c].Char.UnicodeChar = c < length ? text[c] : L' ';
     line[c].Attributes = kStatusAttr;
@@ -201,8 +180,8 @@ void draw() {
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       CHAR_INFO& shown = cells[r * width + c];
-      if (r < state.viewRows && c < state.viewColumns) {
-        const ScreenCell& cell = console.cells[state.viewTop + r][state.viewLeft + c];
+      if (r < state.view.rows && c < state.view.columns) {
+        const ScreenCell& cell = console.cells[state.view.top + r][state.view.left + c];
         shown.Char.UnicodeChar = state.glyph[cell.ch];
         shown.Attributes = lookOf(cell.attr);
       } else {
@@ -211,14 +190,14 @@ void draw() {
       }
     }
   }
-  if (state.statusLine) drawStatusLine(&cells[(height - 1) * width], width);
+  if (state.view.statusLine) drawStatusLine(&cells[(height - 1) * width], width);
   SMALL_RECT region = {0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
   WriteConsoleOutputW(state.screen, cells.data(), state.window, {0, 0}, &region);
 
-  const int row = console.cursorY - 1 - state.viewTop;
-  const int column = console.cursorX - 1 - state.viewLeft;
-  const bool visible = console.cursorType != kCursorHidden && row >= 0 && row < state.viewRows &&
-                       column >= 0 && column < state.viewColumns;
+  const int row = console.cursorY - 1 - state.view.top;
+  const int column = console.cursorX - 1 - state.view.left;
+  const bool visible = console.cursorType != kCursorHidden && row >= 0 && row < state.view.rows &&
+                       column >= 0 && column < state.view.columns;
   if (visible)
     SetConsoleCursorPosition(state.screen, {static_cast<SHORT>(column), static_cast<SHORT>(row)});
   const CONSOLE_CURSOR_INFO cursor = {kCursorSize, visible ? TRUE : FALSE};
@@ -242,10 +221,7 @@ void applyResize() {
 }
 
 void pageView(int direction) {
-  if (!state.statusLine) return;
-  state.viewTop += direction * std::max(state.viewRows - 1, 1);
-  fitView(false);
-  draw();
+  if (::pageView(&state.view, state.window.Y, state.window.X, direction)) draw();
 }
 
 // The console's code for a typed character: a code page 866 byte, a control
@@ -343,15 +319,15 @@ void writeLastPicture() {
   // Where the user's text ended, said again: the window showed the program's
   // buffer until now.
   SetConsoleCursorPosition(state.output, info.dwCursorPosition);
-  int lastRow = state.viewTop + state.viewRows - 1;
-  while (lastRow >= state.viewTop && blankRow(lastRow)) --lastRow;
-  for (int r = state.viewTop; r <= lastRow; ++r) {
+  int lastRow = state.view.top + state.view.rows - 1;
+  while (lastRow >= state.view.top && blankRow(lastRow)) --lastRow;
+  for (int r = state.view.top; r <= lastRow; ++r) {
     const ScreenCell* row = console.cells[r];
-    int end = state.viewLeft + state.viewColumns;
-    while (end > state.viewLeft && row[end - 1].ch == ' ' && row[end - 1].attr == kConsoleAttr)
+    int end = state.view.left + state.view.columns;
+    while (end > state.view.left && row[end - 1].ch == ' ' && row[end - 1].attr == kConsoleAttr)
       --end;
     DWORD written = 0;
-    for (int c = state.viewLeft; c < end;) {
+    for (int c = state.view.left; c < end;) {
       int runEnd = c;
       wchar_t run[kScreenColumns];
       while (runEnd < end && row[runEnd].attr == row[c].attr) {
@@ -364,7 +340,7 @@ void writeLastPicture() {
     }
     SetConsoleTextAttribute(state.output, state.saved.attributes);
     // A row as wide as the buffer has already moved the cursor to the next.
-    if (end - state.viewLeft < bufferWidth)
+    if (end - state.view.left < bufferWidth)
       WriteConsoleW(state.output, L"\r\n", 2, &written, nullptr);
   }
 }
@@ -411,7 +387,7 @@ bool openTerminal(std::string* reason) {
 
   sizeScreen();
   state.lastShown = console;
-  state.viewTop = state.viewLeft = 0;
+  state.view.top = state.view.left = 0;
   state.repeats = 0;
   fitView(true);
   setConsoleBackend({readKey, present, ringBell, ignoreMode});

@@ -6,18 +6,9 @@ export LC_ALL=C.UTF-8
 
 exe=$1
 case_name=$2
-command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/packages)"; exit 1; }
-
 socket="serieslab-series-$case_name-$$"
-tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
+source "$(dirname "$0")/tmux_session.sh"
 trap 'tmx kill-server 2>/dev/null || true' EXIT
-
-fail() {
-  echo "FAILED: $*"
-  echo "--- terminal ---"
-  tmx capture-pane -p -S - 2>/dev/null || true
-  exit 1
-}
 
 # Runs the program with arguments $3... on a terminal of $1 x $2 and waits for
 # it to end; further settings come in the environment variable SETTINGS.

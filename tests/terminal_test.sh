@@ -6,50 +6,25 @@ set -euo pipefail
 
 exe=$1
 case_name=$2
-command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/packages)"; exit 1; }
-
 work=$(mktemp -d)
 socket="serieslab-test-$case_name-$$"
-tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
+source "$(dirname "$0")/tmux_session.sh"
 cleanup() {
   tmx kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAILED: $*"
-  echo "--- terminal ---"
-  tmx capture-pane -p 2>/dev/null || true
-  exit 1
-}
-
 # Starts the program on a terminal of 80 columns and $1 rows; further words are
-# environment settings. After the program the pane shows its exit status and
-# whether the terminal's line modes came back, then stays open.
+# environment settings.
 start() {
   local rows=$1
   shift
-  tmx new-session -d -x 80 -y "$rows" \
-    "env LC_ALL=C.UTF-8 TERM=tmux-256color $* '$exe'; echo \"exit status \$?\";
-     stty -a | grep -o -- '-\?icanon\|-\?echo ' | tr -d ' ' | tr '\n' ' '; echo; exec sleep 600"
+  start_session "$rows" "env LC_ALL=C.UTF-8 TERM=tmux-256color $* '$exe'"
   wait_for "Лр.№3"
 }
 
-screen() { tmx capture-pane -p; }
-row() { screen | sed -n "$1p"; }
-colours() { tmx capture-pane -p -e; }
 flag() { tmx display -p "#{$1}"; }
-
-# Waits up to ten seconds for a text to appear anywhere on the terminal.
-wait_for() {
-  local i
-  for ((i = 0; i < 200; ++i)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "'$1' never appeared"
-}
 
 # Waits until the terminal shows no change for a moment.
 settle() {
@@ -63,24 +38,13 @@ settle() {
   done
 }
 
-expect_row() {
-  local actual
-  actual=$(row "$1")
-  [ "$actual" = "$2" ] || fail "row $1 is '$actual', expected '$2'"
-}
-
 expect_flag() {
   local actual
   actual=$(flag "$1")
   [ "$actual" = "$2" ] || fail "$1 is $actual, expected $2"
 }
 
-keys() { tmx send-keys "$@"; }
-type_text() { tmx send-keys -l -- "$1"; }
-
 readonly top='         ╔══════════════════════════════════════════════════════════╗'
-readonly title='         ║ Лр.№3. Программирование алгоритмов циклической структуры ║'
-readonly menu='         ║  1-Поиск функции │ 2-Вывод таблицы функции │  Esc-Выход  ║'
 
 # The program has ended with status $1: its last screen is still there, the
 # cursor is shown, the modes are back and no alternate screen is left on.

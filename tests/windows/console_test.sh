@@ -10,49 +10,14 @@ set -euo pipefail
 case_name=$1
 shift
 command=$(printf "'%s' " "$@")
-command -v tmux >/dev/null || { echo "tmux is needed for these tests (see tools/packages)"; exit 1; }
-
 socket="serieslab-wine-$case_name-$$"
-tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
+wait_seconds=20  # wine is slow on a busy machine
+source "$(dirname "$0")/../tmux_session.sh"
 trap 'tmx kill-server 2>/dev/null || true' EXIT
 
-fail() {
-  echo "FAILED: $*"
-  echo "--- terminal ---"
-  tmx capture-pane -p 2>/dev/null || true
-  exit 1
-}
-
-screen() { tmx capture-pane -p; }
-row() { screen | sed -n "$1p"; }
-colours() { tmx capture-pane -p -e; }
-keys() { tmx send-keys "$@"; }
-type_text() { tmx send-keys -l -- "$1"; }
-
-# Waits up to $2 seconds (default 20; wine is slow on a busy machine) for a
-# text to appear anywhere on the terminal.
-wait_for() {
-  local deadline=$((SECONDS + ${2:-20}))
-  while ((SECONDS < deadline)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "'$1' never appeared"
-}
-
-expect_row() {
-  local actual
-  actual=$(row "$1")
-  [ "$actual" = "$2" ] || fail "row $1 is '$actual', expected '$2'"
-}
-
-# Starts the program on a terminal of 80 columns and $1 rows. After the
-# program the pane shows its exit status and whether the terminal's line
-# modes came back, then stays open.
+# Starts the program on a terminal of 80 columns and $1 rows.
 start() {
-  tmx new-session -d -x 80 -y "$1" \
-    "env LC_ALL=C.UTF-8 TERM=tmux-256color $command; echo \"exit status \$?\";
-     stty -a | grep -o -- '-\?icanon\|-\?echo ' | tr -d ' ' | tr '\n' ' '; echo; exec sleep 600"
+  start_session "$1" "env LC_ALL=C.UTF-8 TERM=tmux-256color $command"
   wait_for "Лр.№3" 90
 }
 
@@ -64,8 +29,6 @@ expect_exit() {
   [ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden after the program"
 }
 
-readonly title='         ║ Лр.№3. Программирование алгоритмов циклической структуры ║'
-readonly menu='         ║  1-Поиск функции │ 2-Вывод таблицы функции │  Esc-Выход  ║'
 readonly last_row='             X= 0.900000  SN= 0.552832  SE= 0.556826  Y= 0.552486'
 
 case $case_name in
