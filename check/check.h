@@ -44,7 +44,9 @@
 //     X is no mistake.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue.h"
@@ -277,7 +279,92 @@ std::string formatCheckErrorJson(int k, const std::string& error);
 inline constexpr std::size_t kMaxCheckInput = 16u << 20;
 bool readCheckInput(const std::string& path, std::string* bytes, std::string* error);
 
+// One file checked as `serieslab check K FILE` checks it: the exit status
+// that command gives (0, 1 or 2), why the file cannot be checked (status 2),
+// and the report (status 0 or 1).
+struct FileCheck {
+  int status = 2;
+  std::string error;
+  CheckReport report{};
+};
+FileCheck checkFile(int k, const std::string& path);
+
 // The whole command: reads, checks, prints the report (or JSON) on standard
 // output and problems on standard error (with --json, as JSON on standard
 // output too). Returns the exit status (0, 1 or 2).
 int runCheck(int k, const std::string& path, bool json);
+
+// ---- A group ----
+//
+// `serieslab check --group ROSTER` checks a whole group: ROSTER is a CSV file
+// as a spreadsheet saves it (comma or semicolon between fields, fields in
+// double quotes where they hold one, "" for a quote inside them; UTF-8 with or
+// without a byte order mark, UTF-16 with one, or Windows-1251). Its first line
+// that is not blank names the columns, in any order and any letter case: the
+// student (student, name, ФИО, студент), the entry (entry, variant, вариант)
+// and the student's output file (file, output, файл), relative to the
+// roster's folder; other columns are ignored. Every student is checked
+// exactly as `serieslab check K FILE` checks that file.
+
+// One student of the roster.
+struct RosterStudent {
+  int line = 0;      // the roster's line where the student's record starts
+  std::string name;  // as the roster has it
+  int entry = 0;
+  std::string file;  // as the roster has it
+  std::string path;  // the file as it is opened: relative to the roster's folder
+};
+
+// A line of the roster that cannot be read as a student, named and skipped.
+struct RosterProblem {
+  int line = 0;
+  std::string message;
+};
+
+struct Roster {
+  char separator = ',';
+  std::vector<RosterStudent> students;
+  std::vector<RosterProblem> skipped;
+};
+
+// Reads a roster from its bytes; relative files are found in `folder` ("" for
+// the current one, else ending in a separator). False, with *error, when the
+// roster cannot be used: no line names all three columns, or no student.
+bool parseRoster(const std::string& bytes, const std::string& folder, Roster* roster,
+                 std::string* error);
+// The same from a file (at most kMaxCheckInput bytes), which may also be
+// missing or unreadable.
+bool readRoster(const std::string& path, Roster* roster, std::string* error);
+
+// What the check of one student's file came to.
+struct StudentCheck {
+  int status = 2;     // the exit status of `serieslab check K FILE`: 0, 1 or 2
+  std::string error;  // why the file cannot be checked (status 2)
+  int matchedRows = 0;
+  int referenceRows = 0;
+  bool doubleTable = false;            // every row matches, some only as the double table
+  std::vector<std::string> diagnoses;  // the names of the mistakes
+  bool operator==(const StudentCheck&) const = default;
+};
+
+StudentCheck studentCheckOf(const FileCheck& checked);
+
+// Checks every student on `threads` threads (0: one a core), each file as
+// checkFile checks it; the results in the roster's order. `progress`, when
+// given, is called after every file with how many are done, on one thread at
+// a time.
+std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
+                                     const std::function<void(std::size_t done)>& progress = {});
+
+struct GroupSummary {
+  int students = 0;
+  int passed = 0;      // status 0
+  int notChecked = 0;  // status 2
+  // Each diagnosis with how many students it was named for, the most
+  // frequent first, then by name.
+  std::vector<std::pair<std::string, int>> mistakes;
+};
+GroupSummary summarizeGroup(const std::vector<StudentCheck>& results);
+
+// 0 when every student passes and no roster line was skipped, 1 otherwise.
+int groupStatus(const Roster& roster, const std::vector<StudentCheck>& results);

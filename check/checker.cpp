@@ -39,7 +39,7 @@ bool descending(const std::vector<Judged>& judged) {
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem) {
   Context ctx;
   ctx.k = k;
-  ctx.reference = computeValueTable(k);
+  ctx.reference = entryValueTable(k);
   ctx.params = ctx.reference.params;
   CheckReport report{k,
                      ctx.reference.text,

@@ -219,16 +219,28 @@ int refuseInput(int k, bool json, const std::string& message) {
 
 }  // namespace
 
-int runCheck(int k, const std::string& path, bool json) {
-  std::string bytes, error;
-  if (!readCheckInput(path, &bytes, &error)) return refuseInput(k, json, error);
+FileCheck checkFile(int k, const std::string& path) {
+  FileCheck result;
+  std::string bytes;
+  if (!readCheckInput(path, &bytes, &result.error)) return result;
   InputProblem problem = InputProblem::None;
-  const CheckReport report = checkStudentOutput(k, bytes, &problem);
-  if (problem != InputProblem::None) return refuseInput(k, json, inputProblemMessage(problem));
+  result.report = checkStudentOutput(k, bytes, &problem);
+  if (problem != InputProblem::None) {
+    result.error = inputProblemMessage(problem);
+    return result;
+  }
+  result.status = checkStatus(result.report);
+  return result;
+}
+
+int runCheck(int k, const std::string& path, bool json) {
+  const FileCheck checked = checkFile(k, path);
+  if (checked.status == 2) return refuseInput(k, json, checked.error);
+  const CheckReport& report = checked.report;
   const char* noColour = std::getenv("NO_COLOR");
   const bool colour = showsColours(stdout) && (noColour == nullptr || *noColour == '\0');
   writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
-  const int status = checkStatus(report);
+  const int status = checked.status;
   if (status != 0) {
     writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
                           std::to_string(report.matchedRows) + " из " +

@@ -30,6 +30,10 @@ struct ValueTable {
 // functionText describing entry k.
 ValueTable computeValueTable(int k);
 
+// The same table from the entry's definition, with no global written: for
+// checks that run on several threads at once.
+ValueTable entryValueTable(int k);
+
 // The values of x the table steps through for parameters p, a to b.
 std::vector<float> tableArguments(const SeriesParamsRecord& p);
 

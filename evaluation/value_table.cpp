@@ -71,14 +71,20 @@ std::vector<float> tableArguments(const SeriesParamsRecord& p) {
   return xs;
 }
 
-ValueTable computeValueTable(int k) {
-  const VariantFn entry = variantTable[k];
-  entry(Init, 0, 0);
-  ValueTable table{k, SeriesParams, {}, {}};
-  std::memcpy(table.text, functionText, sizeof table.text);
+ValueTable entryValueTable(int k) {
+  const EntryDefinition& definition = catalogueEntry(k);
+  ValueTable table{
+      k, {definition.a, definition.b, definition.E, definition.N, definition.N0}, {}, {}};
+  std::strncpy(table.text, definition.text, sizeof table.text - 1);
+  const VariantFn entry = variantTable[k];  // Term and Exact touch no global
   for (const float x : tableArguments(table.params))
     table.rows.push_back(computeValueRow(entry, table.params, x));
   return table;
+}
+
+ValueTable computeValueTable(int k) {
+  variantTable[k](Init, 0, 0);
+  return entryValueTable(k);
 }
 
 int adaptiveDecimals(double v, int cap) {

@@ -3,6 +3,7 @@
 // code the interactive program uses and read back from it, so the two always
 // agree.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +44,19 @@ bool parseEntry(std::string_view text, int* entry) {
 
 int noEntry(std::string_view word) {
   return usageError("no entry " + shown(word) + ": entries are numbered 0 to 55");
+}
+
+bool writeOutputFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = openFile(path, "wb");
+  const bool written =
+      file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if ((file != nullptr && std::fclose(file) != 0) || !written) {
+    writeText(stderr, "serieslab: cannot write " + shown(path) + ": " +
+                          std::strerror(file == nullptr || !written ? error : errno) + "\n");
+    return false;
+  }
+  return true;
 }
 
 bool Arguments::has(std::string_view option) const {
@@ -242,8 +256,22 @@ int searchCommand(const Arguments& args) {
 }
 
 // check K [FILE] [--json]: FILE absent or "-" reads standard input.
+// check --group ROSTER [--csv FILE] [--json]: every student of a roster.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
+  const std::string_view* roster = args.value("--group");
+  const std::string_view* csv = args.value("--csv");
+  if (roster != nullptr) {
+    if (!operands.empty())
+      return usageError("check --group takes the entries and files from the roster, not " +
+                        shown(operands[0]));
+    if (roster->empty()) return usageError("the roster's file name is empty");
+    if (csv != nullptr && csv->empty()) return usageError("the file name for --csv is empty");
+    const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
+    return groupCommand(std::string(*roster), args.has("--json"),
+                        csv == nullptr ? nullptr : &csvPath);
+  }
+  if (csv != nullptr) return usageError("--csv goes with --group");
   if (operands.empty() || operands.size() > 2)
     return usageError("check needs an entry number from 0 to 55 and at most one file");
   int k = 0;
@@ -267,7 +295,7 @@ const Command kCommands[] = {
     {"terms", {"--double", "--all"}, termsCommand, {"--row"}},
     {"plot", {"--error"}, plotCommand, {"--svg"}},
     {"search", {}, searchCommand},
-    {"check", {"--json"}, checkCommand},
+    {"check", {"--json"}, checkCommand, {"--group", "--csv"}},
     {"list", {}, listCommand},
 };
 

@@ -20,6 +20,10 @@ int usageError(const std::string& message);
 // characters and bytes that are not UTF-8 as \xHH.
 std::string shown(std::string_view word);
 
+// Writes bytes to the file named path (UTF-8). On failure says why on
+// standard error and returns false.
+bool writeOutputFile(const std::string& path, const std::string& bytes);
+
 // Reads an entry number: digits only, from 0 to 55.
 bool parseEntry(std::string_view text, int* entry);
 
@@ -53,3 +57,13 @@ const char* helpText();
 // "serieslab VERSION", with " (commit HASH)" when built from a git checkout,
 // and a newline.
 std::string versionText();
+
+// check --group ROSTER (group_command.cpp): the command, returning its exit
+// status, and its three outputs.
+struct Roster;
+struct StudentCheck;
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath);
+std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results);
+std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);
+std::string groupJson(const std::string& rosterPath, const Roster& roster,
+                      const std::vector<StudentCheck>& results);

@@ -96,17 +96,7 @@ int plotCommand(const Arguments& args) {
       write(picture);
       return 0;
     }
-    std::FILE* file = openFile(svgFile, "wb");
-    const bool written =
-        file != nullptr && std::fwrite(picture.data(), 1, picture.size(), file) == picture.size();
-    const int error = errno;
-    if ((file != nullptr && std::fclose(file) != 0) || !written) {
-      const std::string message = "serieslab: cannot write " + shown(svgFile) + ": " +
-                                  std::strerror(file == nullptr || !written ? error : errno) + "\n";
-      std::fputs(message.c_str(), stderr);
-      return 2;
-    }
-    return 0;
+    return writeOutputFile(svgFile, picture) ? 0 : 2;
   }
 
   const StandardOutput output = describeStandardOutput();

@@ -20,15 +20,21 @@ _serieslab() {
     return
   fi
   # The operands typed so far after the command, and the options; after
-  # "--" every word is an operand, and the value that follows --row or --svg
-  # is neither.
+  # "--" every word is an operand, and the value that follows an option that
+  # takes one (--row, --svg, --group, check's --csv) is neither.
+  local valued=""
+  case ${words[1]} in
+    terms) valued="--row" ;;
+    plot) valued="--svg" ;;
+    check) valued="--group --csv" ;;
+  esac
   local operands=0 options="" ended=0 i
   for ((i = 2; i < cword; i++)); do
     if ((ended)) || [[ ${words[i]} != -?* ]]; then
       operands=$((operands + 1))
     elif [[ ${words[i]} == -- ]]; then
       ended=1
-    elif [[ ${words[i]} == --row || ${words[i]} == --svg ]]; then
+    elif [[ " $valued " == *" ${words[i]} "* ]]; then
       options+=" ${words[i]}"
       i=$((i + 1))
     else
@@ -72,7 +78,20 @@ _serieslab() {
       fi
       ;;
     check)
-      if ((option || operands >= 2)); then
+      # Either K [FILE] or --group ROSTER [--csv FILE]: files after --group
+      # and --csv, no entry with --group, and --group only before an entry.
+      if [[ $prev_word == --group || $prev_word == --csv ]] && ((!ended)); then
+        if declare -F _filedir >/dev/null; then
+          _filedir
+        else
+          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        fi
+        return
+      elif [[ " $options " == *" --group "* || " $options " == *" --csv "* ]]; then
+        candidates="--group --csv --json"
+      elif ((option && operands == 0)); then
+        candidates="--group --csv --json"
+      elif ((option || operands >= 2)); then
         candidates="--json"
       elif ((operands == 0)); then
         candidates=$entries

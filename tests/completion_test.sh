@@ -49,7 +49,12 @@ expect "serieslab check 3 " "my_program output.txt results"
 expect "serieslab check 3 out" "output.txt"
 expect "serieslab check 3 output.txt " "--json"
 expect "serieslab check 3 --json -" ""
-expect "serieslab check -" "--json"
+expect "serieslab check -" "--csv --group --json"
+expect "serieslab check --group " "my_program output.txt results"
+expect "serieslab check --group output.txt " "--csv --json"
+expect "serieslab check --group output.txt --csv res" "results"
+expect "serieslab check --csv out.csv --" "--group --json"
+expect "serieslab check 3 --" "--json"
 expect "serieslab table 3 --terms " "--csv"
 expect "serieslab terms 5" "5 50 51 52 53 54 55"
 expect "serieslab terms 3 --row " "0 1 10 2 3 4 5 6 7 8 9"
@@ -74,11 +79,11 @@ section() { awk -v title="$1:" '$0 == title {on = 1; next} /^[A-Z][a-z]*:$/ {on 
 commands=$(section Commands <<<"$help" | sed -n 's/^  \([a-z][a-z]*\)\( .*\)\{0,1\}$/\1/p')
 options=$(section Options <<<"$help" | grep -o '^  --[a-z]*' | tr -d ' ')
 [ -n "$commands" ] && [ -n "$options" ] || fail "no commands or options found in --help"
-expect "serieslab " "$(printf '%s\n' $commands $options | sort | tr '\n' ' ' | sed 's/ $//')"
+expect "serieslab " "$(printf '%s\n' $commands $options | sort -u | tr '\n' ' ' | sed 's/ $//')"
 for command in $commands; do
-  wanted=$(section Commands <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z]*' | sort |
+  wanted=$(section Commands <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z]*' | sort -u |
            tr '\n' ' ' | sed 's/ $//')
-  expect "serieslab $command 0 --" "$wanted"
+  expect "serieslab $command --" "$wanted"
 done
 
 finish "completion: all cases pass"

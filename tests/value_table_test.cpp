@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console.h"
@@ -83,6 +84,25 @@ TEST(ValueTableRows, XIsAccumulatedInSinglePrecision) {
     char x[32];
     std::snprintf(x, sizeof x, "%.8g", table.rows[c.row - 1].x);
     EXPECT_STREQ(x, c.x) << "entry " << c.entry << " row " << c.row;
+  }
+}
+
+// The table that checks on several threads compute: the same to the bit, and
+// the current entry's globals left as they were.
+TEST(ValueTableRows, TheTableFromTheDefinitionIsTheTableInitGives) {
+  for (int k = 0; k < kVariantCount; ++k) {
+    const ValueTable viaInit = computeValueTable(k);
+    const SeriesParamsRecord before = SeriesParams;
+    entryValueTable((k + 1) % kVariantCount);
+    EXPECT_EQ(std::memcmp(&SeriesParams, &before, sizeof before), 0) << "entry " << k;
+    EXPECT_STREQ(functionText, viaInit.text) << "entry " << k;
+    const ValueTable same = entryValueTable(k);
+    EXPECT_EQ(std::memcmp(&same.params, &viaInit.params, sizeof same.params), 0) << "entry " << k;
+    EXPECT_STREQ(same.text, viaInit.text);
+    ASSERT_EQ(same.rows.size(), viaInit.rows.size()) << "entry " << k;
+    EXPECT_EQ(
+        std::memcmp(same.rows.data(), viaInit.rows.data(), same.rows.size() * sizeof(ValueRow)), 0)
+        << "entry " << k;
   }
 }
 

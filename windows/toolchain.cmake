@@ -5,7 +5,7 @@
 # standard's threading (std::mutex, std::thread), which GoogleTest needs on
 # Windows and the win32 flavour of this compiler lacks. Its threading library
 # (winpthread) is linked in statically like the rest, so the program still
-# needs no DLL beside it; serieslab itself is single-threaded.
+# needs no DLL beside it; serieslab checks a group on threads.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

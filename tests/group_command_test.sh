@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# `serieslab check --group` end to end: the lines, summary and CSV of the
+# fixture group, every student's status against a single check of the same
+# file, the exit statuses, and the progress bar only on a terminal.
+#   group_command_test.sh SERIESLAB_EXE GROUP_FIXTURES
+set -u
+exe=$(realpath "$1")
+fixtures=$2
+# shellcheck source=tests/shell_test.sh
+source "$(dirname "$0")/shell_test.sh"
+
+cd "$fixtures" || exit 1
+
+# The fixture group: lines and summary on stdout, the malformed line on stderr.
+timeout 60 "$exe" check --group roster.csv --csv "$work/out.csv" >"$work/out" 2>"$work/err"
+[ $? -eq 1 ] || fail "fixture group: status $?, expected 1"
+diff -u expected.txt "$work/out" || fail "fixture group: the lines differ from expected.txt"
+diff -u expected.csv "$work/out.csv" || fail "fixture group: the CSV differs from expected.csv"
+[ "$(cat "$work/err")" = "serieslab check: roster.csv, строка 12: вариант «56» — не номер от 0 до 55; строка пропущена" ] ||
+  fail "fixture group: stderr $(cat "$work/err")"
+
+# Each student's status in the JSON is the exit status of a single check of
+# that file (the JSON has one member a line: entry, file, status in order).
+"$exe" check --group roster.csv --json >"$work/json" 2>/dev/null
+sed -n 's/^   "\(entry\|file\|status\)": "\{0,1\}\([^",]*\)"\{0,1\},\{0,1\}$/\2/p' "$work/json" | paste - - - >"$work/students"
+[ "$(wc -l <"$work/students")" -eq 12 ] || fail "JSON: $(wc -l <"$work/students") students, expected 12"
+while IFS=$'\t' read -r entry file status; do
+  "$exe" check "$entry" "$file" >/dev/null 2>&1 </dev/null
+  single=$?
+  [ "$single" -eq "$status" ] || fail "$file: status $status in the group, $single alone"
+done <"$work/students"
+
+# Everyone passes: 0. A roster that cannot be used: 2, with JSON too.
+printf 'name,entry,file\nA,3,check/double_cout.txt\nB,3,utf16_powershell.txt\n' >"$work/pass.csv"
+cp utf16_powershell.txt "$work/"
+mkdir "$work/check" && cp ../check/double_cout.txt "$work/check/"
+"$exe" check --group "$work/pass.csv" >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] || fail "a passing group: status $?: $(cat "$work/out" "$work/err")"
+grep -q "^Сдали: 2 из 2.$" "$work/out" || fail "a passing group: $(cat "$work/out")"
+[ ! -s "$work/err" ] || fail "a passing group: stderr $(cat "$work/err")"
+printf 'a;b;c\n' >"$work/no_header.csv"
+printf 'name;entry;file\n' >"$work/no_student.csv"
+for roster in "$work/absent.csv" "$work/no_header.csv" "$work/no_student.csv"; do
+  "$exe" check --group "$roster" --json >"$work/out" 2>"$work/err"
+  [ $? -eq 2 ] || fail "$roster: status $?, expected 2"
+  grep -q '"status": 2' "$work/out" || fail "$roster: JSON $(cat "$work/out")"
+  grep -q "^serieslab check: список " "$work/err" || fail "$roster: stderr $(cat "$work/err")"
+done
+"$exe" check --group "$work/pass.csv" --csv "$work/absent/out.csv" >/dev/null 2>"$work/err"
+[ $? -eq 2 ] || fail "unwritable --csv: status"
+grep -q "cannot write" "$work/err" || fail "unwritable --csv: $(cat "$work/err")"
+for args in "check --group" "check 3 --group roster.csv" "check 3 x.txt --csv out.csv"; do
+  # shellcheck disable=SC2086
+  "$exe" $args >/dev/null 2>"$work/err" </dev/null
+  [ $? -eq 2 ] && grep -q "see 'serieslab --help'" "$work/err" || fail "$args: no usage error"
+done
+
+# A large group: a progress bar on a terminal, none into a file.
+{
+  echo "name;entry;file"
+  for i in $(seq 60); do echo "Student $i;3;$fixtures/../check/double_cout.txt"; done
+} >"$work/large.csv"
+"$exe" check --group "$work/large.csv" >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] || fail "large group: status"
+[ ! -s "$work/err" ] || fail "progress bar into a file: $(cat -A "$work/err" | head -c 300)"
+script -qec "'$exe' check --group '$work/large.csv' >'$work/out2'" "$work/tty" >/dev/null
+grep -q "Проверено 60 из 60 \[#\{40\}\]" "$work/tty" || fail "no progress bar on a terminal: $(cat -A "$work/tty" | head -c 300)"
+cmp -s "$work/out" "$work/out2" || fail "the lines differ with a progress bar"
+
+finish "group check command: all cases pass"
