@@ -69,7 +69,10 @@ class ProgressBar {
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
   ~ProgressBar() {
-    if (drawn_) writeText(stderr, "\r" + std::string(lineWidth_, ' ') + "\r");
+    if (!drawn_) return;
+    std::string wipe(lineWidth_ + 2, ' ');
+    wipe.front() = wipe.back() = '\r';
+    writeText(stderr, wipe);
   }
 
   void update(std::size_t done) {
