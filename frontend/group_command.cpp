@@ -118,7 +118,8 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
   if (!roster.skipped.empty()) {
     std::vector<std::string> lines;
     for (const RosterProblem& p : roster.skipped) lines.push_back(std::to_string(p.line));
-    out += " Пропущены строки списка: " + joined(lines, ", ") + ".";
+    out += (lines.size() == 1 ? " Пропущена строка списка " : " Пропущены строки списка ") +
+           joined(lines, ", ") + ".";
   }
   out += "\n";
   if (!summary.mistakes.empty()) {
