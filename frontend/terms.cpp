@@ -1,7 +1,6 @@
 // Every term of one x: the value table's two sums taken apart, term by term,
 // through the table's own summation, so the last line is the table's row.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,11 +101,25 @@ std::string formatParameters(const SeriesParamsRecord& p) {
          " N=" + std::to_string(p.N) + " N0=" + std::to_string(p.N0);
 }
 
+// The shortest text that reads back as v, in fixed notation (printf's %f, so
+// a large whole number shows all its digits) or in exponent notation (%e),
+// whichever is shorter, fixed when equal: what std::to_chars writes, done
+// with printf, which every platform's library has, the page's among them.
 std::string shortestFloat(float v) {
   if (std::isnan(v)) return "nan";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, result.ptr);
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  const auto shortest = [v](const char* format, int most) {
+    char text[96];
+    for (int places = 0; places <= most; ++places) {
+      std::snprintf(text, sizeof text, format, places, static_cast<double>(v));
+      if (std::strtof(text, nullptr) == v) break;
+    }
+    return std::string(text);
+  };
+  const std::string exponent = shortest("%.*e", 8);
+  const std::string fixed = shortest("%.*f", 50);
+  return fixed.size() <= exponent.size() && std::strtof(fixed.c_str(), nullptr) == v ? fixed
+                                                                                     : exponent;
 }
 
 TermsReport computeTerms(int k, float x, bool inDouble, int cap) {

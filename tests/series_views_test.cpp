@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +286,25 @@ TEST(Csv, ShortestFloatText) {
         Case{1e-6f, "1e-06"}, Case{3.1415927f, "3.1415927"}, Case{1e20f, "1e+20"}, Case{inf, "inf"},
         Case{-inf, "-inf"}, Case{std::numeric_limits<float>::quiet_NaN(), "nan"}}) {
     EXPECT_EQ(shortestFloat(c.v), c.text);
+  }
+  // The same text as the standard library's shortest form, over floats of
+  // every magnitude and every length of digits.
+  const auto expectStandard = [](float v) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, v);
+    ASSERT_EQ(shortestFloat(v), std::string(text, result.ptr)) << v;
+  };
+  std::mt19937 random(3);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint32_t b = bits(random);
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    if (std::isfinite(v)) expectStandard(v);
+  }
+  for (int i = -100000; i <= 100000; i += 7) {
+    expectStandard(static_cast<float>(i) / 1000);
+    expectStandard(static_cast<float>(i) * 1000);
   }
 }
 
