@@ -23,8 +23,6 @@ constexpr int kTermsHead = 20;
 constexpr int kTermsTail = 10;
 // Lines around the terms: heading, parameters, column names, summary.
 constexpr int kTermsFrame = 9;
-// Points of the SVG's curves across [a, b].
-constexpr int kSvgSamples = 600;
 
 void write(const std::string& text) {
   writeText(stdout, text);

@@ -100,6 +100,9 @@ int plotSamples(const TextCanvas& canvas);
 // The picture for a terminal or a text file, lines ending in '\n'.
 std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canvas);
 
+// Points of an SVG's curves across [a, b].
+inline constexpr int kSvgSamples = 600;
+
 // The same picture as a standalone SVG document, with the table's points marked.
 std::string plotSvg(const PlotData& data, PlotKind kind);
 

@@ -13,6 +13,7 @@
   let lab = null;
   let catalogue = [];
   let shownEntry = -1;
+  let shownTermsRow = -1; // the table row whose terms are shown, or -1
   let latestCheck = 0; // only the answer to the latest check is shown
 
   // Timings the browser test reads: milliseconds from the page's start.
@@ -137,14 +138,21 @@
     parameterLine(table.params);
     $("values").querySelector("caption").textContent =
       "Значения функции " + table.formula + " и сумм её ряда, " + table.rows.length + " строк";
-    const rows = table.rows.map((row) => {
+    const rows = table.rows.map((row, i) => {
       // X heads its row, so a screen reader names it with each value.
       const x = element("th", "", row.x);
       x.scope = "row";
       const tr = element("tr");
       tr.append(x);
       for (const value of [row.sn, row.se, row.y]) tr.append(element("td", "", value));
-      tr.append(element("td", "terms", String(row.terms)));
+      // The term count opens the row's terms.
+      const open = element("button", "terms-row", String(row.terms));
+      open.type = "button";
+      open.title = "Члены ряда при x = " + row.x;
+      open.addEventListener("click", () => showTerms(i));
+      const terms = element("td", "terms");
+      terms.append(open);
+      tr.append(terms);
       return tr;
     });
     $("values").tBodies[0].replaceChildren(...rows);
@@ -152,6 +160,22 @@
     link.href = "#" + table.entry;
     link.textContent = location.href.replace(/#.*$/, "") + "#" + table.entry;
     $("table-view").hidden = false;
+  }
+
+  // Every term of the shown entry at the x of table row `row`.
+  function showTerms(row) {
+    shownTermsRow = row;
+    const text = $("terms-text");
+    text.textContent = lab.terms(shownEntry, row, $("terms-double").checked, false);
+    text.hidden = false;
+    text.focus({ preventScroll: true });
+    text.scrollIntoView({ block: "nearest" });
+  }
+
+  // The shown entry's curves: the module's own SVG, drawn by the program.
+  function showPlot() {
+    const errors = document.querySelector('input[name="plot-kind"]:checked').value === "errors";
+    $("plot").innerHTML = lab.plot(shownEntry, errors).replace(/^<\?xml[^>]*>\s*/, "");
   }
 
   function showEntry(k) {
@@ -171,6 +195,9 @@
       return;
     }
     showTable(lab.table(k));
+    shownTermsRow = -1;
+    $("terms-text").hidden = true;
+    showPlot();
     if (window.seriesLabTimings.firstTable === undefined)
       window.seriesLabTimings.firstTable = performance.now();
     document.title = "Функция " + k + ": " + catalogue[k].formula + " — Лр.№3";
@@ -416,6 +443,10 @@
     $("query").addEventListener("keydown", moveInList);
     $("catalogue").addEventListener("keydown", moveInList);
     $("number-form").addEventListener("submit", openNumber);
+    $("terms-double").addEventListener("change", () => {
+      if (shownTermsRow >= 0) showTerms(shownTermsRow);
+    });
+    $("plot-kind").addEventListener("change", showPlot);
     setUpCheck();
     startChecker();
     window.addEventListener("hashchange", onHashChange);

@@ -1,7 +1,7 @@
 // The page's way into the program's core: the catalogue, the formula search,
-// an entry's value table printed with the program's digits, and the check of a
-// student's output. Thin on purpose: every number and every match is the
-// core's own; this file only turns the answers into JavaScript values.
+// an entry's value table printed with the program's digits, the terms of one
+// row and the entry's curves, and the check of a student's output. Thin on purpose: every number
+// and every match is the core's own; this file only turns the answers into JavaScript values.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -11,6 +11,7 @@
 #include "catalogue.h"
 #include "check.h"
 #include "evaluation.h"
+#include "series_views.h"
 
 using emscripten::val;
 
@@ -72,6 +73,30 @@ val table(int k) {
   return result;
 }
 
+// On the page a long list of terms shows its head and its tail, as on a
+// terminal.
+constexpr int kTermsHead = 40;
+constexpr int kTermsTail = 20;
+
+// Every term of entry k at the x of its table's row (0 to 10), as `serieslab
+// terms K --row ROW` prints them; in double with inDouble; every line with
+// all, else the head and tail of a long list. Empty for no such entry or row.
+std::string terms(int k, int row, bool inDouble, bool all) {
+  if (k < 0 || k >= kVariantCount) return "";
+  const EntryDefinition& e = catalogueEntry(k);
+  const std::vector<float> xs = tableArguments({e.a, e.b, e.E, e.N, e.N0});
+  if (row < 0 || row >= static_cast<int>(xs.size())) return "";
+  const TermsReport report = computeTerms(k, xs[static_cast<std::size_t>(row)], inDouble);
+  return formatTerms(report, all ? 0 : kTermsHead, all ? 0 : kTermsTail);
+}
+
+// Entry k's curves as SVG, as `serieslab plot K [--error] --svg -` writes them:
+// Y, SN and SE, or with errors their distances from Y. Empty for no such entry.
+std::string plot(int k, bool errors) {
+  if (k < 0 || k >= kVariantCount) return "";
+  return plotSvg(computePlotData(k, kSvgSamples), errors ? PlotKind::Errors : PlotKind::Values);
+}
+
 // The check's JSON report of the bytes against entry k's table; for input
 // that cannot be checked, {"entry": k, "status": 2, "error": "..."}.
 std::string check(int k, const std::string& bytes) {
@@ -89,5 +114,7 @@ EMSCRIPTEN_BINDINGS(serieslab) {
   emscripten::function("catalogue", &catalogueList);
   emscripten::function("search", &search);
   emscripten::function("table", &table);
+  emscripten::function("terms", &terms);
+  emscripten::function("plot", &plot);
   emscripten::function("check", &check);
 }

@@ -159,6 +159,23 @@ def search_and_table(driver, base):
     row_headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "#values tbody th[scope=row]")]
     expect(row_headers == [row[0] for row in ENTRY_3_ROWS], "each row is headed by its X: %s" % row_headers)
 
+    # The series from inside: the curves drawn, a row's terms on a click, in
+    # double on a tick, the errors' curves on a choice.
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#plot svg polyline, #plot svg path"),
+         "entry 3's curves")
+    driver.find_element(By.CSS_SELECTOR, "#values tbody tr:first-child button.terms-row").click()
+    terms = driver.find_element(By.ID, "terms-text")
+    wait(driver, lambda d: terms.is_displayed(), "row 0's terms")
+    expect(terms.text.startswith("Члены ряда функции 1/(1+x*x) (вариант 3) при x = -0.7 (строка 0 таблицы)\n")
+           and terms.text.rstrip().endswith("Y= 0.671141  terms=8"), "row 0's terms: %r" % terms.text[:200])
+    driver.find_element(By.ID, "terms-double").click()
+    wait(driver, lambda d: "в double" in terms.text.split("\n")[0], "row 0's terms in double")
+    values_plot = driver.find_element(By.ID, "plot").get_attribute("innerHTML")
+    driver.find_element(By.CSS_SELECTOR, "input[name=plot-kind][value=errors]").click()
+    wait(driver, lambda d: d.find_element(By.ID, "plot").get_attribute("innerHTML") != values_plot,
+         "the errors' curves")
+    save_full_page(driver, "desktop-series.png", 1280, 800)
+
     # An entry by its number, the program's "2"; a number outside the catalogue.
     number = driver.find_element(By.ID, "number")
     number.send_keys("56", Keys.ENTER)

@@ -2,6 +2,9 @@
 // layout of the program's command line, so that a script can diff the two:
 //   node module_cli.js SITE tables          like `serieslab table all --terms`
 //   node module_cli.js SITE search WORD     like `serieslab search WORD`
+//   node module_cli.js SITE terms K ROW [double]
+//                                           like `serieslab terms K --row ROW --all [--double]`
+//   node module_cli.js SITE plot K [error]  like `serieslab plot K [--error] --svg -`
 //   node module_cli.js SITE check OUT K FILE [K FILE ...]
 //                                           like `serieslab check K FILE --json`
 //                                           for each FILE, into OUT/FILE's name
@@ -37,6 +40,8 @@ createSeriesLab({ wasmBinary: fs.readFileSync(path.resolve(site, "serieslab.wasm
   let out;
   if (command === "tables") out = tables(lab);
   else if (command === "search") out = search(lab, args[0]);
+  else if (command === "terms") out = lab.terms(Number(args[0]), Number(args[1]), args[2] === "double", true);
+  else if (command === "plot") out = lab.plot(Number(args[0]), args[1] === "error");
   else if (command === "check") {
     // One run for every file: loading the module takes longer than a check.
     for (let i = 1; i + 1 < args.length; i += 2)

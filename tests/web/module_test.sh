@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page's WebAssembly module gives the same answers as the program built for
 # this machine: all 56 tables digit by digit with their SE term counts, the
-# search, and the check's JSON report for every check fixture.
+# search, the terms of a row, the curves, and the check's JSON report for
+# every check fixture.
 # Usage: module_test.sh SERIESLAB SITE FIXTURES (SERIESLAB_WEB_SITE overrides SITE)
 set -u
 exe=$1
@@ -38,6 +39,21 @@ for word in sqrt 'pow(e,x)' x SIN; do
   "$exe" search "$word" >"$work/native" 2>/dev/null
   module search "$word" >"$work/module" || fail "module search $word"
   diff -u "$work/native" "$work/module" >"$work/diff" || fail "search '$word' differs: $(cat "$work/diff")"
+done
+
+# The terms of a row, in float and in double (entry 38: factorials, entry 0:
+# thousands of terms), and the curves as SVG.
+for args in "3 0" "3 10 double" "38 5" "0 0 double"; do
+  set -- $args
+  "$exe" terms "$1" --row "$2" --all ${3:+--double} >"$work/native" || fail "serieslab terms $args"
+  module terms "$@" >"$work/module" || fail "module terms $args"
+  diff -u "$work/native" "$work/module" >"$work/diff" || fail "terms $args differ: $(head -20 "$work/diff")"
+done
+for args in "3" "9 error"; do
+  set -- $args
+  "$exe" plot "$1" ${2:+--error} --svg - >"$work/native" || fail "serieslab plot $args"
+  module plot "$@" >"$work/module" || fail "module plot $args"
+  cmp -s "$work/native" "$work/module" || fail "plot $args differs"
 done
 
 # The check: the whole JSON report, code pages included. A fixture named
