@@ -86,10 +86,8 @@ class Search {
 
   // The best SN choice with the constants fixed.
   Choice bestSn(const SeriesRules& constants) {
-    Choice best;
-    best.rules = constants;
-    best.score = score(kColumnSn, best.rules);
-    if (catalogueConstants(constants) && differing_[kColumnSn] == 0) return best;
+    Choice best = withConstants(kColumnSn, constants);
+    if (settled(kColumnSn, constants)) return best;
     for (int first = -1; first <= 1; ++first) {
       for (int last = -1; last <= 1; ++last) {
         SeriesRules rules = constants;
@@ -104,10 +102,8 @@ class Search {
 
   // The best SE choice with the constants fixed.
   Choice bestSe(const SeriesRules& constants) {
-    Choice best;
-    best.rules = constants;
-    best.score = score(kColumnSe, best.rules);
-    if (catalogueConstants(constants) && differing_[kColumnSe] == 0) return best;
+    Choice best = withConstants(kColumnSe, constants);
+    if (settled(kColumnSe, constants)) return best;
     for (int first = -1; first <= 1; ++first) {
       for (int stop = 0; stop < kSeStopCount; ++stop) {
         for (int e = 0; e < kEChoiceCount; ++e) {
@@ -127,6 +123,15 @@ class Search {
   }
 
  private:
+  // The column's score with these constants and no other departure.
+  Choice withConstants(int column, const SeriesRules& constants) {
+    return {constants, score(column, constants), 0};
+  }
+  // With the catalogue's constants and nothing differing, no choice does better.
+  bool settled(int column, const SeriesRules& constants) const {
+    return catalogueConstants(constants) && differing_[column] == 0;
+  }
+
   static void consider(Choice* best, const SeriesRules& rules, int score, int departures) {
     if (score > best->score || (score == best->score && departures < best->departures))
       *best = {rules, score, departures};

@@ -237,8 +237,7 @@ VariantValues computeVariantRow(int k, double x, SeriesRules rules) {
 std::vector<double> xGrid(int k, XStepping stepping) {
   std::vector<double> xs;
   if (stepping == XStepping::Reference) {
-    const EntryDefinition& entry = catalogueEntry(k);
-    for (float x : tableArguments({entry.a, entry.b, entry.E, entry.N, entry.N0})) xs.push_back(x);
+    for (float x : entryArguments(k)) xs.push_back(x);
     return xs;
   }
   const EntryDefinition& entry = catalogueEntry(k);

@@ -37,6 +37,11 @@ ValueTable entryValueTable(int k);
 // The values of x the table steps through for parameters p, a to b.
 std::vector<float> tableArguments(const SeriesParamsRecord& p);
 
+// Entry k's parameters and the x of its table's rows, read from its definition
+// (no global written).
+SeriesParamsRecord entryParams(int k);
+std::vector<float> entryArguments(int k);
+
 // One summation for the table and for whatever shows its work: what a sum came
 // to and how many terms it took.
 struct SeriesSum {

@@ -71,11 +71,18 @@ std::vector<float> tableArguments(const SeriesParamsRecord& p) {
   return xs;
 }
 
-ValueTable entryValueTable(int k) {
+SeriesParamsRecord entryParams(int k) {
   const EntryDefinition& definition = catalogueEntry(k);
-  ValueTable table{
-      k, {definition.a, definition.b, definition.E, definition.N, definition.N0}, {}, {}};
-  std::strncpy(table.text, definition.text, sizeof table.text - 1);
+  return {definition.a, definition.b, definition.E, definition.N, definition.N0};
+}
+
+std::vector<float> entryArguments(int k) {
+  return tableArguments(entryParams(k));
+}
+
+ValueTable entryValueTable(int k) {
+  ValueTable table{k, entryParams(k), {}, {}};
+  std::strncpy(table.text, catalogueEntry(k).text, sizeof table.text - 1);
   const VariantFn entry = variantTable[k];  // Term and Exact touch no global
   for (const float x : tableArguments(table.params))
     table.rows.push_back(computeValueRow(entry, table.params, x));

@@ -55,8 +55,7 @@ int termsCommand(const Arguments& args) {
 
   float x = 0;
   if (row != nullptr) {
-    variantTable[k](Init, 0, 0);
-    const std::vector<float> xs = tableArguments(SeriesParams);
+    const std::vector<float> xs = entryArguments(k);
     int index = -1;
     if (!row->empty() && row->size() <= 2 &&
         row->find_first_not_of("0123456789") == std::string_view::npos)

@@ -53,6 +53,14 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
+// A usage error: status 2, nothing on stdout, one line on stderr.
+void expectUsageError(const char* args) {
+  const Outcome run = serieslab(args);
+  EXPECT_EQ(run.status, 2) << args;
+  EXPECT_EQ(run.out, "") << args;
+  EXPECT_EQ(lines(run.err).size(), 1u) << args << ": " << run.err;
+}
+
 struct Row {
   std::string x, sn, se, y;
   int terms;
@@ -330,10 +338,7 @@ TEST(CommandLine, WrongArgumentsGetOneLineAndStatusTwo) {
                            "check --json 3 ''",
                            "table --bogus 3",
                            "check 3 --terms"}) {
-    const Outcome run = serieslab(args);
-    EXPECT_EQ(run.status, 2) << args;
-    EXPECT_EQ(run.out, "") << args;
-    EXPECT_EQ(lines(run.err).size(), 1u) << args << ": " << run.err;
+    expectUsageError(args);
   }
 }
 
@@ -501,10 +506,7 @@ TEST(SeriesCommands, WrongArgumentsGetOneLineAndStatusTwo) {
                            "plot 3 --svg",
                            "plot 3 --bogus",
                            "table 3 --csv --bogus"}) {
-    const Outcome run = serieslab(args);
-    EXPECT_EQ(run.status, 2) << args;
-    EXPECT_EQ(run.out, "") << args;
-    EXPECT_EQ(lines(run.err).size(), 1u) << args << ": " << run.err;
+    expectUsageError(args);
   }
 }
 

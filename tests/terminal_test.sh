@@ -109,14 +109,7 @@ case $case_name in
     ;;
 
   search)
-    start 60
-    keys 1
-    wait_for "Введите строку поиска:"
-    type_text "sqrtz"
-    keys BSpace Enter
-    wait_for "51  -  log(x+sqrt(1+x*x))"
-    expect_row 10 "         Результат поиска по ключевому слову 'sqrt':"
-    expect_row 12 "             10  -  sqrt(1+x)-1-x/2"
+    search_sqrt
     expect_row 17 "             40  -  x*atan(x)-log(sqrt(1+x*x))"
     expect_row 19 ""
     # Enter on an empty entry keeps waiting; the search is case-sensitive.

@@ -44,5 +44,18 @@ start_session() {
      stty -a | grep -o -- '-\?icanon\|-\?echo ' | tr -d ' ' | tr '\n' ' '; echo; exec sleep 600"
 }
 
+# The search both backends' tests begin with, on a terminal of 60 rows (each
+# script's own start): "sqrtz", a backspace and Enter list the entries with sqrt.
+search_sqrt() {
+  start 60
+  keys 1
+  wait_for "Введите строку поиска:"
+  type_text "sqrtz"
+  keys BSpace Enter
+  wait_for "51  -  log(x+sqrt(1+x*x))"
+  expect_row 10 "         Результат поиска по ключевому слову 'sqrt':"
+  expect_row 12 "             10  -  sqrt(1+x)-1-x/2"
+}
+
 readonly title='         ║ Лр.№3. Программирование алгоритмов циклической структуры ║'
 readonly menu='         ║  1-Поиск функции │ 2-Вывод таблицы функции │  Esc-Выход  ║'

@@ -83,8 +83,7 @@ constexpr int kTermsTail = 20;
 // all, else the head and tail of a long list. Empty for no such entry or row.
 std::string terms(int k, int row, bool inDouble, bool all) {
   if (k < 0 || k >= kVariantCount) return "";
-  const EntryDefinition& e = catalogueEntry(k);
-  const std::vector<float> xs = tableArguments({e.a, e.b, e.E, e.N, e.N0});
+  const std::vector<float> xs = entryArguments(k);
   if (row < 0 || row >= static_cast<int>(xs.size())) return "";
   const TermsReport report = computeTerms(k, xs[static_cast<std::size_t>(row)], inDouble);
   return formatTerms(report, all ? 0 : kTermsHead, all ? 0 : kTermsTail);

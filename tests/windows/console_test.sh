@@ -55,14 +55,7 @@ case $case_name in
     screen | grep -qF "Y= 0.552486" || fail "the last screen is gone"
     ;;
   search)
-    start 60
-    keys 1
-    wait_for "Введите строку поиска:"
-    type_text "sqrtz"
-    keys BSpace Enter
-    wait_for "51  -  log(x+sqrt(1+x*x))"
-    expect_row 10 "         Результат поиска по ключевому слову 'sqrt':"
-    expect_row 12 "             10  -  sqrt(1+x)-1-x/2"
+    search_sqrt
     # Typed Cyrillic comes back as typed; nothing is found for it.
     keys 1
     type_text "синус"
