@@ -44,6 +44,7 @@
 //     X is no mistake.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -275,12 +276,18 @@ std::string formatCheckJson(const CheckReport& report);
 // {"entry": k, "status": 2, "error": "..."}.
 std::string formatCheckErrorJson(int k, const std::string& error);
 
-// Reads FILE, or standard input for "" or "-", at most kMaxCheckInput bytes.
+// A student's output is at most this long.
 inline constexpr std::size_t kMaxCheckInput = 16u << 20;
-bool readCheckInput(const std::string& path, std::string* bytes, std::string* error);
 
-// One file checked as `serieslab check K FILE` checks it: the exit status
-// that command gives (0, 1 or 2), why the file cannot be checked (status 2),
+// Reads an opened file to its end, at most kMaxCheckInput bytes; `name` is
+// how messages call it.
+bool readStudentOutput(std::FILE* file, const std::string& name, std::string* bytes,
+                       std::string* error);
+// Opens the file named path and reads it so.
+bool readStudentFile(const std::string& path, std::string* bytes, std::string* error);
+
+// One output checked as `serieslab check K FILE` checks it: the exit status
+// that command gives (0, 1 or 2), why the output cannot be checked (status 2),
 // and the report (status 0 or 1).
 struct FileCheck {
   int status = 2;
@@ -288,11 +295,7 @@ struct FileCheck {
   CheckReport report{};
 };
 FileCheck checkFile(int k, const std::string& path);
-
-// The whole command: reads, checks, prints the report (or JSON) on standard
-// output and problems on standard error (with --json, as JSON on standard
-// output too). Returns the exit status (0, 1 or 2).
-int runCheck(int k, const std::string& path, bool json);
+FileCheck checkBytes(int k, const std::string& bytes);
 
 // ---- A group ----
 //

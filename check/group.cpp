@@ -260,7 +260,7 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
 
 bool readRoster(const std::string& path, Roster* roster, std::string* error) {
   std::string bytes;
-  if (!readCheckInput(path, &bytes, error)) return false;
+  if (!readStudentFile(path, &bytes, error)) return false;
   const std::size_t slash = path == "-" ? std::string::npos : path.find_last_of("/\\");
   return parseRoster(bytes, slash == std::string::npos ? "" : path.substr(0, slash + 1), roster,
                      error);

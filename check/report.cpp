@@ -1,9 +1,8 @@
-// What the check says: the report for the student (Russian, coloured on a
-// terminal), the same as JSON for scripts, and the command that reads the
-// input and chooses between them.
+// What the check says: the report for the student (Russian, coloured where
+// the caller asks for colours) and the same as JSON for scripts; and the
+// reading of a student's output, bounded in size.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -157,34 +156,36 @@ std::string formatCheckJson(const CheckReport& report) {
   return dumped(json);
 }
 
-bool readCheckInput(const std::string& path, std::string* bytes, std::string* error) {
-  const bool standardInput = path.empty() || path == "-";
-  const std::string name = standardInput ? "стандартный ввод" : printableText(path);
-  FILE* file = standardInput ? stdin : openFile(path, "rb");
-  if (file == nullptr) {
-    *error = "не удаётся открыть " + name + ": " + std::strerror(errno);
-    return false;
-  }
+bool readStudentOutput(std::FILE* file, const std::string& name, std::string* bytes,
+                       std::string* error) {
   bytes->clear();
   std::vector<char> chunk(kReadChunk);
-  bool ok = true;
   for (;;) {
     const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
     if (bytes->size() + n > kMaxCheckInput) {
       *error = name + " больше 16 МиБ: это не вывод программы из лабораторной работы";
-      ok = false;
-      break;
+      return false;
     }
     bytes->append(chunk.data(), n);
     if (n < chunk.size()) {
       if (std::ferror(file)) {
         *error = "не удаётся прочитать " + name + ": " + std::strerror(errno);
-        ok = false;
+        return false;
       }
-      break;
+      return true;
     }
   }
-  if (!standardInput) std::fclose(file);
+}
+
+bool readStudentFile(const std::string& path, std::string* bytes, std::string* error) {
+  const std::string name = printableText(path);
+  FILE* file = openFile(path, "rb");
+  if (file == nullptr) {
+    *error = "не удаётся открыть " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool ok = readStudentOutput(file, name, bytes, error);
+  std::fclose(file);
   return ok;
 }
 
@@ -207,22 +208,15 @@ std::string formatCheckErrorJson(int k, const std::string& error) {
   return dumped({{"entry", k}, {"status", 2}, {"error", error}});
 }
 
-namespace {
-
-// Input that cannot be checked: the message on stderr and, for scripts that
-// check a whole group, as JSON on stdout too. Returns the exit status.
-int refuseInput(int k, bool json, const std::string& message) {
-  writeText(stderr, "serieslab check: " + message + "\n");
-  if (json) writeText(stdout, formatCheckErrorJson(k, message));
-  return 2;
-}
-
-}  // namespace
-
 FileCheck checkFile(int k, const std::string& path) {
   FileCheck result;
   std::string bytes;
-  if (!readCheckInput(path, &bytes, &result.error)) return result;
+  if (!readStudentFile(path, &bytes, &result.error)) return result;
+  return checkBytes(k, bytes);
+}
+
+FileCheck checkBytes(int k, const std::string& bytes) {
+  FileCheck result;
   InputProblem problem = InputProblem::None;
   result.report = checkStudentOutput(k, bytes, &problem);
   if (problem != InputProblem::None) {
@@ -231,20 +225,4 @@ FileCheck checkFile(int k, const std::string& path) {
   }
   result.status = checkStatus(result.report);
   return result;
-}
-
-int runCheck(int k, const std::string& path, bool json) {
-  const FileCheck checked = checkFile(k, path);
-  if (checked.status == 2) return refuseInput(k, json, checked.error);
-  const CheckReport& report = checked.report;
-  const char* noColour = std::getenv("NO_COLOR");
-  const bool colour = showsColours(stdout) && (noColour == nullptr || *noColour == '\0');
-  writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
-  const int status = checked.status;
-  if (status != 0) {
-    writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
-                          std::to_string(report.matchedRows) + " из " +
-                          std::to_string(report.referenceRows) + ")\n");
-  }
-  return status;
 }

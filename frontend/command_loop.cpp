@@ -7,7 +7,6 @@
 #include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
-#include "frontend_internal.h"
 
 namespace {
 

@@ -25,6 +25,10 @@ void printValueTable(int k);
 // Writes v with as many decimals as it needs, at most cap, and a blank.
 void printAdaptive(double v, int cap);
 
+// Writes one line of the search result at the cursor: the entry number, a
+// dash and the formula text.
+void printSearchLine(int k, const char* text);
+
 // Lists the entries whose formula text holds query; returns how many.
 int searchFunctions(const char* query);
 
@@ -32,6 +36,3 @@ int searchFunctions(const char* query);
 // goes away (returns 1).
 int mainLoop();
 
-// The program's entry point: the command-line mode, or the interactive one
-// when there are no arguments.
-int runSerieslab(int argc, char** argv);

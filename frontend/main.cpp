@@ -1,4 +1,4 @@
-#include "frontend.h"
+#include "cli.h"
 
 int main(int argc, char** argv) {
   return runSerieslab(argc, argv);

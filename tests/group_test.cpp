@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "check.h"
-#include "frontend_internal.h"
+#include "cli_internal.h"
 
 namespace {
 

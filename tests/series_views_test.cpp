@@ -1,7 +1,7 @@
 // Terms, plots and CSV as the views return them, without the command line.
 // The pictures are read back the way a person reads them: by their tick
 // labels, and the table's points must lie on their curves.
-#include "series_views.h"
+#include "views.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "catalogue.h"
 #include "check.h"
 #include "evaluation.h"
-#include "series_views.h"
+#include "views.h"
 
 using emscripten::val;
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend.h"
+#include "cli.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
-#include "frontend_internal.h"
+#include "cli_internal.h"
 #include "text.h"
 
 int usageError(const std::string& message) {
@@ -253,33 +253,6 @@ int searchCommand(const Arguments& args) {
   }
   printSearchLines(entries);
   return 0;
-}
-
-// check K [FILE] [--json]: FILE absent or "-" reads standard input.
-// check --group ROSTER [--csv FILE] [--json]: every student of a roster.
-int checkCommand(const Arguments& args) {
-  const std::vector<std::string_view>& operands = args.operands;
-  const std::string_view* roster = args.value("--group");
-  const std::string_view* csv = args.value("--csv");
-  if (roster != nullptr) {
-    if (!operands.empty())
-      return usageError("check --group takes the entries and files from the roster, not " +
-                        shown(operands[0]));
-    if (roster->empty()) return usageError("the roster's file name is empty");
-    if (csv != nullptr && csv->empty()) return usageError("the file name for --csv is empty");
-    const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
-    return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath);
-  }
-  if (csv != nullptr) return usageError("--csv goes with --group");
-  if (operands.empty() || operands.size() > 2)
-    return usageError("check needs an entry number from 0 to 55 and at most one file");
-  int k = 0;
-  if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
-  if (operands.size() == 2 && operands[1].empty())
-    return usageError("the file name is empty (for standard input give '-' or no file)");
-  return runCheck(k, operands.size() == 2 ? std::string(operands[1]) : std::string(),
-                  args.has("--json"));
 }
 
 int listCommand(const Arguments& args) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check.h"
-#include "frontend_internal.h"
+#include "cli_internal.h"
 #include "text.h"
 
 namespace {

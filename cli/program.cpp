@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "console.h"
+#include "cli.h"
 #include "frontend.h"
-#include "frontend_internal.h"
+#include "cli_internal.h"
 #include "text.h"
 
 namespace {

@@ -1,14 +1,10 @@
-// Pieces of the front end that its own files share.
+// Pieces of the command-line mode that its own files share.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-// Writes one line of the search result at the cursor: the entry number, a
-// dash and the formula text.
-void printSearchLine(int k, const char* text);
 
 // The command-line mode; argc > 1.
 int runCommandLine(int argc, char** argv);
@@ -43,6 +39,9 @@ struct Arguments {
   // The value given with option, or nullptr.
   const std::string_view* value(std::string_view option) const;
 };
+
+// check K [FILE] and check --group ROSTER (check_command.cpp).
+int checkCommand(const Arguments& args);
 
 // The commands that look inside a series (series_commands.cpp); each returns
 // the exit status.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "series_views.h"
+#include "views.h"
 
 namespace {
 

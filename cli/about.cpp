@@ -4,7 +4,7 @@
 #include <string>
 
 #include "build_commit.h"
-#include "frontend_internal.h"
+#include "cli_internal.h"
 #include "help_text.h"
 
 #ifndef SERIESLAB_VERSION

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "series_views.h"
+#include "views.h"
 
 // Curve bits: a cell of the terminal picture that several curves pass
 // through holds the bits of all of them and shows their colours mixed.

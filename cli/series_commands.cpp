@@ -1,6 +1,6 @@
 // The command-line mode's look inside a series: `terms`, `plot` and the CSV of
 // `table`. Reads the arguments, asks once what standard output can show, and
-// writes what the views in series_views.h return.
+// writes what the views in views.h return.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,8 +12,8 @@
 
 #include "console.h"
 #include "evaluation.h"
-#include "frontend_internal.h"
-#include "series_views.h"
+#include "cli_internal.h"
+#include "views.h"
 #include "text.h"
 
 namespace {

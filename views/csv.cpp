@@ -2,7 +2,7 @@
 // value the shortest text that reads back as the table's float.
 #include <string>
 
-#include "series_views.h"
+#include "views.h"
 
 std::string csvHeader() {
   return "entry,x,SN,SE,Y,terms\n";

@@ -1,0 +1,7 @@
+// The program's entry point: the command-line modes (table, search, list,
+// terms, plot, check and the group's check), or the interactive screen
+// program when there are no arguments.
+#pragma once
+
+// Returns the exit status.
+int runSerieslab(int argc, char** argv);
