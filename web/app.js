@@ -8,6 +8,9 @@
   const kEntryCount = 56;
   const kMaxInput = 16 * 1024 * 1024; // the check reads at most 16 MiB, as the program does
   const kColumns = ["X", "SN", "SE", "Y"];
+  const kShownChars = 16 * 1024; // a longer paste shows its beginning in the box (a textarea lays
+  // out its whole text at once: 64 KiB take a third of a second)
+  const kTitle = document.title;
 
   const $ = (id) => document.getElementById(id);
   let lab = null;
@@ -15,6 +18,7 @@
   let shownEntry = -1;
   let shownTermsRow = -1; // the table row whose terms are shown, or -1
   let latestCheck = 0; // only the answer to the latest check is shown
+  let waitingForEntry = false; // a check asked for before an entry was chosen
 
   // Timings the browser test reads: milliseconds from the page's start.
   window.seriesLabTimings = {};
@@ -86,41 +90,67 @@
   function openFirstMatch(event) {
     event.preventDefault();
     const first = $("catalogue").querySelector("a");
-    if (first && queryWord() !== "") location.hash = first.getAttribute("href");
+    if (first && queryWord() !== "") {
+      moveToTable = true;
+      location.hash = first.getAttribute("href");
+    }
   }
 
-  // The number typed after "2" in the program: an integer, maybe signed.
-  function openNumber(event) {
-    event.preventDefault();
-    const text = $("number").value.trim();
-    const status = $("search-status");
-    if (!/^[+-]?\d+$/.test(text)) {
-      status.className = "absent";
-      status.textContent = "Введите номер функции: целое число от 0 до " + (kEntryCount - 1);
-      return;
-    }
+  // The number typed after "2" in the program: an integer, maybe signed. The
+  // entry's number, or the message for any other text; the same for a number
+  // typed in the box and one in the address after "#".
+  function entryFromText(text) {
+    if (!/^[+-]?\d+$/.test(text)) return { message: "Введите номер функции: целое число от 0 до " + (kEntryCount - 1) };
     const k = Number(text);
-    if (k >= 0 && k < kEntryCount) {
-      status.textContent = "";
-      if (location.hash === "#" + k) showEntry(k);
-      else location.hash = "#" + k;
+    if (k >= 0 && k < kEntryCount) return { k };
+    return { message: "Функция с номером = '" + (Number.isSafeInteger(k) ? k : text) + "' отсутствует" };
+  }
+
+  function showNumberMessage(message) {
+    const status = $("number-status");
+    status.className = message ? "absent" : "";
+    status.textContent = message;
+  }
+
+  // A number that names no entry clears the table as well, so that no check
+  // runs against the entry chosen before.
+  function refuseNumber(message) {
+    showNumberMessage(message);
+    showEntry(-1);
+  }
+
+  function openNumber(event) {
+    if (event) event.preventDefault();
+    const text = $("number").value.trim();
+    if (text === "") return;
+    const found = entryFromText(text);
+    if (found.message) {
+      refuseNumber(found.message);
+      if (location.hash !== "") history.replaceState(null, "", location.pathname + location.search);
       return;
     }
-    status.className = "absent";
-    status.textContent = "Функция с номером = '" + (Number.isSafeInteger(k) ? k : text) + "' отсутствует";
+    showNumberMessage("");
+    if (location.hash !== "#" + found.k) location.hash = "#" + found.k;
+    else if (shownEntry !== found.k) showEntry(found.k);
   }
 
   // ---- The value table ----
 
-  // What the address asks for: an entry's number after "#", or nothing. Any
-  // other "#name" is an anchor on the page and changes nothing.
+  // What the address asks for: an entry's number after "#", nothing, or the
+  // name of a place on the page (an anchor, which changes nothing). Anything
+  // else is read as a number typed in the box.
   const kNoEntry = -1;
   const kAnchor = -2;
   function entryFromHash() {
-    if (location.hash === "" || location.hash === "#") return kNoEntry;
-    if (!/^#\d+$/.test(location.hash)) return kAnchor;
-    const k = parseInt(location.hash.slice(1), 10);
-    return k < kEntryCount ? k : kNoEntry;
+    if (location.hash === "" || location.hash === "#") return { k: kNoEntry };
+    let text = location.hash.slice(1);
+    try {
+      text = decodeURIComponent(text);
+    } catch (error) {
+      // a malformed escape stays as typed
+    }
+    if (document.getElementById(text)) return { k: kAnchor };
+    return { text, ...entryFromText(text) };
   }
 
   function parameterLine(params) {
@@ -184,14 +214,13 @@
       if (a.getAttribute("href") === "#" + k) a.setAttribute("aria-current", "true");
       else a.removeAttribute("aria-current");
     });
+    ++latestCheck; // a check still running was for the entry shown before
+    $("report").removeAttribute("aria-busy");
+    $("report").replaceChildren();
     if (k < 0) {
       $("table-view").hidden = true;
-      $("check").hidden = true;
-      if (location.hash !== "" && location.hash !== "#") {
-        const status = $("search-status");
-        status.className = "absent";
-        status.textContent = "Функция с адресом '" + location.hash + "' отсутствует";
-      }
+      $("check-entry").textContent = "";
+      document.title = kTitle;
       return;
     }
     showTable(lab.table(k));
@@ -201,20 +230,28 @@
     if (window.seriesLabTimings.firstTable === undefined)
       window.seriesLabTimings.firstTable = performance.now();
     document.title = "Функция " + k + ": " + catalogue[k].formula + " — Лр.№3";
-    $("check-entry").textContent = k + " (" + catalogue[k].formula + ")";
-    $("check").hidden = false;
-    ++latestCheck; // a check still running was for the entry shown before
-    $("report").removeAttribute("aria-busy");
-    $("report").replaceChildren();
+    $("number").value = String(k);
+    $("check-entry").textContent = catalogue[k].formula;
+    // What was given to check before the entry was chosen is checked now.
+    if (waitingForEntry) runCheck();
   }
 
-  // An entry opened by its address: its heading takes the focus, and the page
-  // scrolls to it where it is out of sight (below the catalogue on a phone).
+  // An entry opened from the catalogue or the search: its heading takes the
+  // focus, and the page scrolls to it where it is out of sight. One opened by
+  // its number or by the page's address stays below the check.
+  let moveToTable = false;
   function onHashChange() {
-    const k = entryFromHash();
-    if (k === kAnchor) return;
-    showEntry(k);
-    if (shownEntry < 0) return;
+    const found = entryFromHash();
+    if (found.k === kAnchor) return;
+    if (found.message) {
+      $("number").value = found.text;
+      refuseNumber(found.message);
+      return;
+    }
+    showNumberMessage("");
+    if (found.k !== shownEntry) showEntry(found.k);
+    if (!moveToTable || shownEntry < 0) return;
+    moveToTable = false;
     const title = $("table-title");
     title.focus({ preventScroll: true });
     const box = title.getBoundingClientRect();
@@ -271,7 +308,19 @@
     return tr;
   }
 
-  function showReport(report) {
+  // The rows of a long report (up to the check's 1000) go in a few at a time,
+  // each batch a short task of its own, while the report is still the latest.
+  const kRowsAtOnce = 100;
+  function appendRows(body, rows, request) {
+    body.append(...rows.slice(0, kRowsAtOnce).map(reportRow));
+    if (rows.length > kRowsAtOnce)
+      setTimeout(() => {
+        if (request === latestCheck) appendRows(body, rows.slice(kRowsAtOnce), request);
+      });
+  }
+
+  // The verdict and the diagnosis first, then the rows and what their marks mean.
+  function showReport(report, request) {
     const out = $("report");
     if (report.status === 2) {
       out.replaceChildren(element("p", "message", "Проверить нельзя: " + report.error + "."));
@@ -279,34 +328,8 @@
     }
     const nodes = [element("p", "heading",
       "Проверка таблицы функции " + report.function + " (вариант " + report.entry + ")")];
-    const summary = element("p", "summary",
-      "Совпало строк: " + report.summary.matchedRows + " из " + report.summary.referenceRows + ".");
-    nodes.push(summary);
-    if (report.encoding !== "utf-8") nodes.push(element("p", "hint", "Кодировка текста: " + report.encoding + "."));
-
-    const table = element("table", "report");
-    table.append(element("caption", "sr-only", "Проверка по строкам"));
-    const head = element("tr");
-    for (const name of ["Строка", ...kColumns]) {
-      const th = element("th", "", name);
-      th.scope = "col";
-      head.append(th);
-    }
-    table.append(element("thead"), element("tbody"));
-    table.tHead.append(head);
-    table.tBodies[0].append(...report.rows.map(reportRow));
-    const scroll = element("div", "scroll");
-    scroll.tabIndex = 0;
-    scroll.setAttribute("role", "region");
-    scroll.setAttribute("aria-label", "Проверка по строкам");
-    scroll.append(table);
-    nodes.push(scroll);
-
-    const verdicts = new Set(report.rows.flatMap((row) => kColumns.map((c) => row.columns[c].verdict)));
-    if (verdicts.has("near"))
-      nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
-    if (verdicts.has("double"))
-      nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
+    nodes.push(element("p", "summary",
+      "Совпало строк: " + report.summary.matchedRows + " из " + report.summary.referenceRows + "."));
     if (report.diagnoses.length > 0) {
       const list = element("ul", "diagnoses");
       for (const d of report.diagnoses) {
@@ -319,63 +342,188 @@
     } else if (report.status === 0) {
       nodes.push(element("p", "ok", "Таблица совпадает с эталоном."));
     }
+    if (report.encoding !== "utf-8") nodes.push(element("p", "hint", "Кодировка текста: " + report.encoding + "."));
+
+    const table = element("table", "report");
+    table.append(element("caption", "sr-only", "Проверка по строкам"));
+    const head = element("tr");
+    for (const name of ["Строка", ...kColumns]) {
+      const th = element("th", "", name);
+      th.scope = "col";
+      head.append(th);
+    }
+    table.append(element("thead"), element("tbody"));
+    table.tHead.append(head);
+    appendRows(table.tBodies[0], report.rows, request);
+    const scroll = element("div", "scroll");
+    scroll.tabIndex = 0;
+    scroll.setAttribute("role", "region");
+    scroll.setAttribute("aria-label", "Проверка по строкам");
+    scroll.append(table);
+    nodes.push(scroll);
+
+    const verdicts = new Set(report.rows.flatMap((row) => kColumns.map((c) => row.columns[c].verdict)));
+    if (verdicts.has("near"))
+      nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
+    if (verdicts.has("double"))
+      nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
     out.replaceChildren(...nodes);
   }
 
-  // The check runs in a worker of its own where the browser allows one, else
-  // here. Only the answer to the latest request is shown.
+  // ---- What is checked ----
+
+  // The box holds what is checked: typed or pasted text, or what it shows of
+  // a long paste or of a file (all of it, or its beginning). `source` is the
+  // long paste or the file, null for the box's own text.
+  let source = null;
+
+  function sizeText(bytes) {
+    if (bytes < 1024) return bytes + " Б";
+    const [value, unit] = bytes < 1024 * 1024 ? [bytes / 1024, "КиБ"] : [bytes / (1024 * 1024), "МиБ"];
+    return value.toFixed(1).replace(".", ",") + " " + unit;
+  }
+
+  function describeSource(shownWhole) {
+    let text = "";
+    if (source && source.file) {
+      text = "Проверяется файл «" + source.file.name + "», " + sizeText(source.file.size);
+      if (shownWhole === undefined) text += ": читается…";
+      else text += shownWhole ? "; в поле — весь его текст." : "; в поле — его начало.";
+    } else if (source) {
+      text = "Проверяется вставленный текст, " + source.text.length.toLocaleString("ru-RU") +
+        " знаков; в поле — его начало.";
+    }
+    $("student-source").textContent = text;
+  }
+
+  function useSource(newSource) {
+    source = newSource;
+    describeSource();
+  }
+
+  function refuse(message) {
+    ++latestCheck;
+    waitingForEntry = false;
+    const out = $("report");
+    out.removeAttribute("aria-busy");
+    out.replaceChildren(element("p", "message", "Проверить нельзя: " + message +
+      " — это не вывод программы из лабораторной работы."));
+  }
+
+  // The first whole lines of a long text, for the box.
+  function beginning(text) {
+    const cut = text.lastIndexOf("\n", kShownChars);
+    return text.slice(0, cut > 0 ? cut + 1 : kShownChars);
+  }
+
+  // ---- The check ----
+
+  // The check, and the reading of a file, run in a worker of their own: the
+  // page's thread only lays out the answer. In the one-file page the worker's
+  // script is built from the module's and its own, which the page holds.
   let checker = null;
+  let checkerFailure = "";
   let lastRequest = 0;
-  const pending = new Map(); // request id -> {entry, input, resolve}
+  const pending = new Map(); // request id -> resolve
+
+  function workerAddress() {
+    const inline = $("serieslab-worker");
+    if (!inline) return "check_worker.js";
+    const script = new Blob([$("serieslab-module").textContent, "\n", inline.textContent],
+                            { type: "text/javascript" });
+    return URL.createObjectURL(script);
+  }
 
   function startChecker() {
-    try {
-      checker = new Worker("check_worker.js");
-    } catch (error) {
-      return;
-    }
-    // A worker that cannot start or cannot load the module: what it was asked
-    // is checked here instead.
-    const giveUp = () => {
+    const giveUp = (reason) => {
       checker = null;
-      document.documentElement.dataset.checkedIn = "page";
-      for (const request of pending.values()) request.resolve(lab.check(request.entry, request.input));
+      checkerFailure = reason;
+      for (const resolve of pending.values()) resolve({ failed: true });
       pending.clear();
     };
-    checker.onerror = giveUp;
+    try {
+      checker = new Worker(workerAddress());
+    } catch (error) {
+      giveUp(String(error));
+      return;
+    }
+    checker.onerror = (event) => giveUp(event.message || "ошибка в потоке проверки");
     checker.onmessage = (event) => {
       if (event.data.ready) document.documentElement.dataset.checkerReady = "true";
-      if (event.data.failed) giveUp();
-      const request = pending.get(event.data.id);
+      if (event.data.failed) giveUp(event.data.failed);
+      const resolve = pending.get(event.data.id);
       pending.delete(event.data.id);
-      if (request) request.resolve(event.data.json);
+      if (resolve) resolve(event.data);
     };
   }
 
-  // Where the last check ran ("worker" or "page"), for the browser test.
-  function checkJson(entry, input) {
-    document.documentElement.dataset.checkedIn = checker ? "worker" : "page";
-    if (!checker) return Promise.resolve(lab.check(entry, input));
+  // A file goes to the worker as it is, for the worker to read. Text goes in
+  // parts, each posted in a task of its own: a copy of 15 MB of text at once
+  // would stop the page's thread for half a second, and so would its encoding.
+  const kPartChars = 1 << 20;
+  function askChecker(entry, input) {
+    if (!checker) return Promise.resolve({ failed: true });
+    document.documentElement.dataset.checkedIn = "worker";
     const id = ++lastRequest;
     return new Promise((resolve) => {
-      pending.set(id, { entry, input, resolve });
-      checker.postMessage({ id, entry, input });
+      pending.set(id, resolve);
+      if (typeof input !== "string") {
+        checker.postMessage({ id, entry, file: input });
+        return;
+      }
+      const post = (from) => {
+        if (!checker || !pending.has(id)) return;
+        const last = from + kPartChars >= input.length;
+        checker.postMessage({ id, entry, part: input.slice(from, from + kPartChars), last });
+        if (!last) setTimeout(() => post(from + kPartChars));
+      };
+      post(0);
     });
   }
 
-  // Text from the box reaches the check as UTF-8; a file's bytes go as they
-  // are, and the check finds their encoding itself.
-  function runCheck(input) {
-    if (shownEntry < 0) return Promise.resolve(null);
+  // Checks what the box holds against the shown entry. Without an entry it
+  // asks for one, keeps what it was given and checks it once the entry is
+  // chosen; a file is read all the same, for the box to show.
+  function runCheck() {
+    const input = source ? source.file || source.text : $("student").value;
+    if (typeof input === "string" && input.length > kMaxInput) {
+      refuse("текст больше 16 МиБ");
+      return Promise.resolve(null);
+    }
     const request = ++latestCheck;
     const out = $("report");
-    out.setAttribute("aria-busy", "true");
-    out.replaceChildren(element("p", "hint", "Проверка…"));
-    return checkJson(shownEntry, input).then((json) => {
-      if (request !== latestCheck) return null; // a newer check, or another entry
-      const report = JSON.parse(json);
+    waitingForEntry = shownEntry < 0;
+    if (waitingForEntry) {
       out.removeAttribute("aria-busy");
-      showReport(report);
+      out.replaceChildren(element("p", "message",
+        "Введите номер варианта (номер функции) — и " + (source && source.file ? "файл" : "текст") +
+        " будет проверен для него."));
+      $("number").focus();
+      if (!(source && source.file)) return Promise.resolve(null);
+    } else {
+      out.setAttribute("aria-busy", "true");
+      out.replaceChildren(element("p", "hint", "Проверка…"));
+    }
+    return askChecker(shownEntry, input).then((answer) => {
+      if (request !== latestCheck) return null; // a newer check, another entry or an edit
+      if (answer.shown) {
+        $("student").value = answer.shown.text;
+        describeSource(answer.shown.whole);
+      }
+      if (answer.failed) {
+        out.removeAttribute("aria-busy");
+        out.replaceChildren(element("p", "message", "Проверка не запустилась: " + checkerFailure +
+          ". Обновите страницу."));
+        return null;
+      }
+      if (answer.tooLarge) {
+        refuse((source && source.file ? "файл" : "текст") + " больше 16 МиБ");
+        return null;
+      }
+      if (!answer.json) return null;
+      const report = JSON.parse(answer.json);
+      out.removeAttribute("aria-busy");
+      showReport(report, request);
       return report;
     });
   }
@@ -383,29 +531,41 @@
   function checkFile(file) {
     if (!file) return;
     if (file.size > kMaxInput) {
-      $("report").replaceChildren(element("p", "message",
-        "Проверить нельзя: файл больше 16 МиБ — это не вывод программы из лабораторной работы."));
+      refuse("файл больше 16 МиБ");
       return;
     }
-    file.arrayBuffer().then((buffer) => {
-      const bytes = new Uint8Array(buffer);
-      // The box shows the text the check read, decoded as the check found it.
-      runCheck(bytes).then((report) => {
-        const decoderName = report && { "utf-8": "utf-8", "windows-1251": "windows-1251", "cp866": "ibm866" }[report.encoding];
-        if (report && report.status !== 2 && decoderName)
-          $("student").value = new TextDecoder(decoderName).decode(bytes);
-      });
-    });
+    useSource({ file });
+    $("student").value = "";
+    runCheck();
   }
 
   function setUpCheck() {
     const box = $("student");
     $("check-form").addEventListener("submit", (event) => {
       event.preventDefault();
-      runCheck(box.value);
+      runCheck();
     });
+    // A long paste is not put into the box whole: the box shows its
+    // beginning, and the worker checks all of it.
+    box.addEventListener("paste", (event) => {
+      const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+      if (text.length <= kShownChars) return; // the box takes it; its input event checks it
+      event.preventDefault();
+      if (text.length > kMaxInput) {
+        refuse("текст больше 16 МиБ");
+        return;
+      }
+      useSource({ text });
+      box.value = beginning(text);
+      runCheck();
+    });
+    // Text typed into the box replaces a file or a long paste it showed.
     box.addEventListener("input", (event) => {
-      if (event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop") runCheck(box.value);
+      if (source) {
+        useSource(null);
+        ++latestCheck;
+      }
+      if (event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop") runCheck();
     });
     $("student-file").addEventListener("change", (event) => {
       checkFile(event.target.files[0]);
@@ -427,7 +587,7 @@
       box.classList.remove("dropping");
       if (!hasFiles(event)) return;
       event.preventDefault();
-      if (shownEntry >= 0) checkFile(event.dataTransfer.files[0]);
+      checkFile(event.dataTransfer.files[0]);
     });
   }
 
@@ -443,6 +603,10 @@
     $("query").addEventListener("keydown", moveInList);
     $("catalogue").addEventListener("keydown", moveInList);
     $("number-form").addEventListener("submit", openNumber);
+    $("number").addEventListener("change", () => openNumber());
+    $("catalogue").addEventListener("click", (event) => {
+      if (event.target.closest("a")) moveToTable = true;
+    });
     $("terms-double").addEventListener("change", () => {
       if (shownTermsRow >= 0) showTerms(shownTermsRow);
     });
@@ -458,6 +622,6 @@
   createSeriesLab().then(start, (error) => {
     $("loading").className = "message";
     $("loading").textContent = "Не удалось загрузить модуль страницы: " + error +
-      (location.protocol === "file:" ? ". Откройте страницу через веб-сервер, а не как файл." : "");
+      (location.protocol === "file:" ? ". Откройте serieslab.html: он работает и без веб-сервера." : "");
   });
 })();

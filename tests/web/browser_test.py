@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The page in headless Chromium, served from 127.0.0.1 as a web server would.
 
-Searches, opens entry 3 and reads its eleven rows, opens a table by its
-address, pastes a student's output and drops a file in code page 1251 into the
-check, and looks at the page at a phone's width. Saves full-page screenshots
-and reports how long the first table took to appear (not asserted).
+Looks at the first screen on a laptop and a phone (the variant's number and
+the paste box in sight), searches, opens entry 3 and reads its eleven rows,
+opens a table by its address, pastes a student's output and drops or opens
+files (code page 1251, UTF-16, 15 MB while a heartbeat measures the page's
+longest pause) into the check, and opens the one-file page as file://. Saves
+screenshots and reports how long the first table took to appear (not asserted).
 
 Usage: browser_test.py SITE FIXTURES SCREENSHOT_DIR (SERIESLAB_WEB_SITE overrides SITE)
 """
@@ -28,6 +30,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 SITE, FIXTURES, SHOTS = sys.argv[1:4]
 SITE = os.environ.get("SERIESLAB_WEB_SITE") or SITE
 MAX_SITE_BYTES = 1_000_000
+ONE_FILE = "serieslab.html"
+TEMP = tempfile.mkdtemp(prefix="serieslab-web-test-")  # files the test opens
 
 # Entry 3's table as the program prints it: X, SN, SE, Y.
 ENTRY_3_ROWS = [
@@ -176,14 +180,18 @@ def search_and_table(driver, base):
          "the errors' curves")
     save_full_page(driver, "desktop-series.png", 1280, 800)
 
-    # An entry by its number, the program's "2"; a number outside the catalogue.
+    # An entry by its number, the program's "2"; a number outside the catalogue
+    # clears the table.
     number = driver.find_element(By.ID, "number")
+    number.clear()
     number.send_keys("56", Keys.ENTER)
-    status = driver.find_element(By.ID, "search-status").text
-    expect("Функция с номером = '56' отсутствует" in status, "entry 56 is absent: %r" % status)
+    status = driver.find_element(By.ID, "number-status").text
+    expect(status == "Функция с номером = '56' отсутствует", "entry 56 is absent: %r" % status)
+    expect(not driver.find_element(By.ID, "table-view").is_displayed(), "entry 56 leaves no table on screen")
     number.clear()
     number.send_keys("0", Keys.ENTER)
     wait(driver, lambda d: d.find_element(By.ID, "table-formula").text == "x/2", "entry 0 by number")
+    expect(driver.find_element(By.ID, "number-status").text == "", "entry 0 clears the message")
 
 
 def paste(driver, element, text):
@@ -197,6 +205,17 @@ def paste(driver, element, text):
     element.send_keys(Keys.CONTROL, "v")
 
 
+def drop_file(driver, data, name):
+    """Drops a file with these bytes on the paste box."""
+    driver.execute_script("""
+        const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+        const files = new DataTransfer();
+        files.items.add(new File([bytes], arguments[1], {type: "text/plain"}));
+        document.getElementById("student").dispatchEvent(
+            new DragEvent("drop", {dataTransfer: files, bubbles: true, cancelable: true}));
+    """, base64.b64encode(data).decode("ascii"), name)
+
+
 def check_report(driver, base):
     open_page(driver, base, "index.html#3")
     box = driver.find_element(By.ID, "student")
@@ -206,33 +225,46 @@ def check_report(driver, base):
     expect(summary == "Совпало строк: 1 из 11.", "summary of the pasted output: %r" % summary)
     names = [li.get_attribute("data-name") for li in driver.find_elements(By.CSS_SELECTOR, "#report .diagnoses li")]
     expect(names == ["se-skips-last-term"], "the pasted output's diagnosis: %s" % names)
+    # The verdict and the diagnosis come before the rows.
+    order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
+    expect(order[:3] == ["heading", "summary", "diagnoses"] and order.index("scroll") == 3,
+           "the report gives the verdict and the diagnosis before the rows: %s" % order)
     first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(4)").text
     expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
     report_rows = driver.find_elements(By.CSS_SELECTOR, "#report tbody tr")
     expect(len(report_rows) == 11, "the report has a row for each of the 11 rows, not %d" % len(report_rows))
     checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
     expect(checked_in == "worker", "the check ran in its worker, not in %r" % checked_in)
-    save_full_page(driver, "desktop-check.png", 1280, 900)
-    save_full_page(driver, "phone-check.png", 375, 740)
-    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     # A file in code page 1251 dropped on the box: its bytes reach the check,
     # which finds the encoding; the box shows the text decoded.
-    driver.execute_script("""
-        const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
-        const files = new DataTransfer();
-        files.items.add(new File([bytes], "output.txt", {type: "text/plain"}));
-        document.getElementById("student").dispatchEvent(
-            new DragEvent("drop", {dataTransfer: files, bubbles: true, cancelable: true}));
-    """, base64.b64encode(read_fixture("float_printf_cp1251.txt")).decode("ascii"))
+    drop_file(driver, read_fixture("float_printf_cp1251.txt"), "output.txt")
     wait(driver, lambda d: "11 из 11" in d.find_element(By.CSS_SELECTOR, "#report .summary").text,
          "the report of the dropped file")
     expect("Кодировка текста: windows-1251" in driver.find_element(By.ID, "report").text,
            "the report names the dropped file's code page")
     expect("Лабораторная работа №3" in box.get_attribute("value"), "the box shows the dropped file decoded")
+    source = driver.find_element(By.ID, "student-source").text
+    expect(source.startswith("Проверяется файл «output.txt», ") and source.endswith("в поле — весь его текст."),
+           "the box names the dropped file: %r" % source)
+
+    # A UTF-16 file opened, as Windows PowerShell writes one, and then another:
+    # the box shows each as it is checked.
+    text = read_fixture("mistake_se_skips_last_term.txt").decode("utf-8")
+    for name, data, summary in (("utf16.txt", "\ufeff".encode("utf-16-le") + text.encode("utf-16-le"), "1 из 11"),
+                                ("cp1251.txt", read_fixture("float_printf_cp1251.txt"), "11 из 11")):
+        path = os.path.join(TEMP, name)
+        with open(path, "wb") as out:
+            out.write(data)
+        driver.find_element(By.ID, "student-file").send_keys(path)
+        wait(driver, lambda d: summary in d.find_element(By.CSS_SELECTOR, "#report .summary").text
+             and name in d.find_element(By.ID, "student-source").text, "the report of the opened " + name)
+        shown = box.get_attribute("value").replace("\r\n", "\n")
+        expected = data.decode("utf-16" if name == "utf16.txt" else "cp1251").replace("\r\n", "\n")
+        expect(shown == expected, "the box shows the opened %s: %r" % (name, shown[:80]))
 
     # Nothing to check.
-    box.clear()
+    box.send_keys(Keys.CONTROL, "a", Keys.DELETE)
     driver.find_element(By.CSS_SELECTOR, "#check-form button[type=submit]").click()
     message = driver.find_element(By.CSS_SELECTOR, "#report .message").text
     expect("вход пуст" in message, "an empty box is refused with the check's message: %r" % message)
@@ -245,10 +277,24 @@ def address_and_phone(driver, base):
     first_table = driver.execute_script("return window.seriesLabTimings.firstTable")
     print("first table (entry 7, opened as index.html#7) shown %.0f ms after the page's start" % first_table)
 
-    open_page(driver, base, "index.html#99")
-    expect(driver.find_element(By.ID, "table-view").get_attribute("hidden") is not None,
-           "index.html#99 shows no table")
-    expect("отсутствует" in driver.find_element(By.ID, "search-status").text, "index.html#99 says the entry is absent")
+    # A bad address says what a bad number says, and clears the table shown.
+    bad_number = "Введите номер функции: целое число от 0 до 55"
+    for address, message in (("#99", "Функция с номером = '99' отсутствует"),
+                              ("#-1", "Функция с номером = '-1' отсутствует"),
+                              ("#abc", bad_number)):
+        open_page(driver, base, "index.html" + address)
+        expect(not driver.find_element(By.ID, "table-view").is_displayed(), address + " shows no table")
+        status = driver.find_element(By.ID, "number-status").text
+        expect(status == message, "%s says %r, not %r" % (address, message, status))
+    open_page(driver, base, "index.html#3")
+    driver.execute_script("location.hash = '#abc'")
+    wait(driver, lambda d: not d.find_element(By.ID, "table-view").is_displayed(), "#abc to clear entry 3's table")
+    status = driver.find_element(By.ID, "number-status").text
+    expect(status == bad_number, "#abc after #3 says %r, not %r" % (bad_number, status))
+    number = driver.find_element(By.ID, "number")
+    number.clear()
+    number.send_keys("abc", Keys.ENTER)
+    expect(driver.find_element(By.ID, "number-status").text == bad_number, "the number 'abc' says the same")
 
     open_page(driver, base, "index.html#3")
     driver.find_element(By.CSS_SELECTOR, "a.skip").send_keys(Keys.ENTER)  # an anchor, not an entry
@@ -283,15 +329,158 @@ def offline(driver, base):
     expect(names == ["other-entry"], "entry 3's output checked against entry 45 offline: %s" % names)
 
 
+def in_sight(driver, element_id):
+    """The element's box and whether all of it is inside the window, unscrolled."""
+    return driver.execute_script("""
+        const box = document.getElementById(arguments[0]).getBoundingClientRect();
+        return [Math.round(box.top), Math.round(box.bottom), Math.round(box.right),
+                box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth
+                && scrollY === 0];""", element_id)
+
+
+def first_screen(driver, base):
+    """The check is what a student sees first, on a laptop and on a phone."""
+    for name, width, height in (("laptop", 1366, 768), ("phone", 375, 812)):
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+        for address in ("index.html", "index.html#3"):
+            open_page(driver, base, address)
+            for element_id in ("number", "student"):
+                box = in_sight(driver, element_id)
+                expect(box[3], "%s at %dx%d: #%s in the first screen (top, bottom, right: %s)"
+                       % (address, width, height, element_id, box[:3]))
+        shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+        with open(os.path.join(SHOTS, "first-screen-%s.png" % name), "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+        paste(driver, driver.find_element(By.ID, "student"),
+              read_fixture("mistake_se_skips_last_term.txt").decode("utf-8"))
+        wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the report at %dx%d" % (width, height))
+        save_full_page(driver, "%s-check.png" % name, width, height)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def before_entry(driver, base):
+    """A file dropped before a variant is chosen waits for it and is checked then."""
+    open_page(driver, base, "index.html")
+    drop_file(driver, read_fixture("mistake_se_skips_last_term.txt"), "early.txt")
+    wait(driver, lambda d: "Таблица значений функции 1/(1+x*x)" in d.find_element(By.ID, "student").get_attribute("value"),
+         "the box to show the file dropped before an entry")
+    message = driver.find_element(By.ID, "report").text
+    expect(message.startswith("Введите номер варианта"), "a file before an entry asks for it: %r" % message)
+    expect(driver.execute_script("return document.activeElement.id") == "number", "the number field has the focus")
+    driver.find_element(By.ID, "number").send_keys("3", Keys.ENTER)
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the waiting file's report")
+    summary = driver.find_element(By.CSS_SELECTOR, "#report .summary").text
+    expect(summary == "Совпало строк: 1 из 11.", "the file dropped early, checked for entry 3: %r" % summary)
+
+
+HEARTBEAT = """
+    window.heartbeat = {last: performance.now(), longest: 0};
+    window.heartbeat.timer = setInterval(() => {
+      const now = performance.now();
+      heartbeat.longest = Math.max(heartbeat.longest, now - heartbeat.last);
+      heartbeat.last = now;
+    }, 5);"""
+
+
+def longest_pause(driver):
+    time.sleep(0.3)  # the page's last steps after the report
+    return driver.execute_script("clearInterval(heartbeat.timer); return heartbeat.longest")
+
+
+def big_input(driver, base):
+    """15 MB opened and pasted: the page never stops for 100 ms; 17 MB pasted is refused."""
+    open_page(driver, base, "index.html#3")
+    wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.checkerReady"),
+         "the check's worker to load its module")
+    table = read_fixture("mistake_se_skips_last_term.txt")
+    path = os.path.join(TEMP, "big.txt")
+    with open(path, "wb") as out:
+        out.write(table * (15_000_000 // len(table) + 1))
+    size = os.path.getsize(path)
+    box = driver.find_element(By.ID, "student")
+
+    driver.execute_script(HEARTBEAT)
+    driver.find_element(By.ID, "student-file").send_keys(path)
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary") and box.get_attribute("value"),
+         "the report of the 15 MB file", 120)
+    longest = longest_pause(driver)
+    print("opened file of %d bytes: the page's longest pause %.0f ms" % (size, longest))
+    expect(longest < 100, "a 15 MB file keeps the page responsive: longest pause %.0f ms" % longest)
+    shown = box.get_attribute("value")
+    expect(shown.startswith(table.decode("utf-8")[:40]) and len(shown) <= 16 * 1024,
+           "the box shows the 15 MB file's beginning: %d characters" % len(shown))
+    source = driver.find_element(By.ID, "student-source").text
+    expect(source == "Проверяется файл «big.txt», 14,3 МиБ; в поле — его начало.", "the box names the file: %r" % source)
+
+    # A paste: the page's own part, from the paste event on, with the text
+    # handed to the event as the browser hands it.
+    for megabytes, refused in ((15, False), (17, True)):
+        driver.execute_script("""
+            window.pasted = new DataTransfer();
+            pasted.setData("text/plain", arguments[0].repeat(Math.ceil(arguments[1] * 1048576 / arguments[0].length)));
+            """, table.decode("utf-8"), megabytes)
+        driver.execute_script(HEARTBEAT)
+        driver.execute_script("""document.getElementById("student").dispatchEvent(
+            new ClipboardEvent("paste", {clipboardData: pasted, bubbles: true, cancelable: true}));""")
+        if refused:
+            wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .message"), "a 17 MiB paste refused")
+            message = driver.find_element(By.CSS_SELECTOR, "#report .message").text
+            expect(message.startswith("Проверить нельзя: текст больше 16 МиБ"), "a 17 MiB paste: %r" % message)
+        else:
+            wait(driver, lambda d: "вставленный текст" in d.find_element(By.ID, "student-source").text
+                 and d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the 15 MiB paste's report", 120)
+            shown = box.get_attribute("value")
+            expect(0 < len(shown) <= 16 * 1024, "the box shows the 15 MiB paste's beginning: %d characters" % len(shown))
+        longest = longest_pause(driver)
+        print("pasted %d MiB: the page's longest pause %.0f ms" % (megabytes, longest))
+        expect(longest < 100, "a %d MiB paste keeps the page responsive: longest pause %.0f ms" % (megabytes, longest))
+
+    # Ctrl+V itself: Chromium reads the clipboard on the page's thread before
+    # any script of the page runs, the longer the text the longer. Printed,
+    # not asserted.
+    box.send_keys(Keys.CONTROL, "a", Keys.DELETE)
+    driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        navigator.clipboard.writeText(arguments[0].repeat(Math.ceil(15 * 1048576 / arguments[0].length)))
+            .then(done, e => done(String(e)));""", table.decode("utf-8"))
+    driver.execute_script(HEARTBEAT)
+    box.send_keys(Keys.CONTROL, "v")
+    wait(driver, lambda d: "вставленный текст" in d.find_element(By.ID, "student-source").text
+         and d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the report of 15 MiB pasted with Ctrl+V", 120)
+    print("Ctrl+V of 15 MiB, the browser's reading of the clipboard included: longest pause %.0f ms"
+          % longest_pause(driver))
+
+
+def one_file(driver, base):
+    """serieslab.html opened from a disk: the table, the check in its worker, offline."""
+    driver.get("about:blank")
+    driver.get("file://" + os.path.abspath(os.path.join(SITE, "serieslab.html")) + "#3")
+    wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.ready"), "serieslab.html to load")
+    expect(len(table_rows(driver)) == 11, "serieslab.html#3 shows entry 3's 11 rows")
+    wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.checkerReady"),
+         "serieslab.html's worker to load its module")
+    drop_file(driver, read_fixture("float_printf_cp1251.txt"), "output.txt")
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary"), "a check in serieslab.html")
+    summary = driver.find_element(By.CSS_SELECTOR, "#report .summary").text
+    expect(summary == "Совпало строк: 11 из 11.", "serieslab.html checks a file: %r" % summary)
+    checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
+    expect(checked_in == "worker", "serieslab.html checks in its worker, not in %r" % checked_in)
+
+
 def browser_errors(driver):
     return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
-    size = sum(os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE))
+    size = sum(os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE) if name != ONE_FILE)
     print("page with its module: %d bytes" % size)
     expect(size < MAX_SITE_BYTES, "the page with its module is under 1 MB: %d bytes" % size)
+    one_file_size = os.path.getsize(os.path.join(SITE, ONE_FILE))
+    print("the page in one file, %s: %d bytes" % (ONE_FILE, one_file_size))
+    expect(one_file_size < MAX_SITE_BYTES, "%s is under 1 MB: %d bytes" % (ONE_FILE, one_file_size))
 
     global SERVER
     server = SERVER = start_server()
@@ -300,7 +489,8 @@ def main():
     try:
         base = "http://127.0.0.1:%d/" % server.server_address[1]
         driver = start_browser(profile)
-        for step in (search_and_table, check_report, address_and_phone, offline):
+        for step in (first_screen, search_and_table, check_report, before_entry, address_and_phone, big_input,
+                     one_file, offline):
             started = time.monotonic()
             try:
                 step(driver, base)
@@ -315,6 +505,7 @@ def main():
         server.shutdown()
         server.server_close()
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(TEMP, ignore_errors=True)
     print("screenshots in " + SHOTS)
     if failures:
         print("%d failures" % len(failures))
