@@ -477,7 +477,7 @@
         checker.postMessage({ id, entry, part: input.slice(from, from + kPartChars), last });
         if (!last) setTimeout(() => post(from + kPartChars));
       };
-      post(0);
+      setTimeout(() => post(0)); // after the task that took the paste
     });
   }
 
@@ -488,7 +488,7 @@
     const input = source ? source.file || source.text : $("student").value;
     if (typeof input === "string" && input.length > kMaxInput) {
       refuse("текст больше 16 МиБ");
-      return Promise.resolve(null);
+      return;
     }
     const request = ++latestCheck;
     const out = $("report");
@@ -499,13 +499,13 @@
         "Введите номер варианта (номер функции) — и " + (source && source.file ? "файл" : "текст") +
         " будет проверен для него."));
       $("number").focus();
-      if (!(source && source.file)) return Promise.resolve(null);
+      if (!(source && source.file)) return;
     } else {
       out.setAttribute("aria-busy", "true");
       out.replaceChildren(element("p", "hint", "Проверка…"));
     }
-    return askChecker(shownEntry, input).then((answer) => {
-      if (request !== latestCheck) return null; // a newer check, another entry or an edit
+    askChecker(shownEntry, input).then((answer) => {
+      if (request !== latestCheck) return; // a newer check, another entry or an edit
       if (answer.shown) {
         $("student").value = answer.shown.text;
         describeSource(answer.shown.whole);
@@ -514,17 +514,19 @@
         out.removeAttribute("aria-busy");
         out.replaceChildren(element("p", "message", "Проверка не запустилась: " + checkerFailure +
           ". Обновите страницу."));
-        return null;
+        return;
       }
       if (answer.tooLarge) {
         refuse((source && source.file ? "файл" : "текст") + " больше 16 МиБ");
-        return null;
+        return;
       }
-      if (!answer.json) return null;
-      const report = JSON.parse(answer.json);
-      out.removeAttribute("aria-busy");
-      showReport(report, request);
-      return report;
+      if (!answer.json) return;
+      // The report in a task of its own, after the box's text is laid out.
+      setTimeout(() => {
+        if (request !== latestCheck) return;
+        out.removeAttribute("aria-busy");
+        showReport(JSON.parse(answer.json), request);
+      });
     });
   }
 

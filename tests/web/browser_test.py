@@ -266,6 +266,7 @@ def check_report(driver, base):
     # Nothing to check.
     box.send_keys(Keys.CONTROL, "a", Keys.DELETE)
     driver.find_element(By.CSS_SELECTOR, "#check-form button[type=submit]").click()
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .message"), "the empty box's message")
     message = driver.find_element(By.CSS_SELECTOR, "#report .message").text
     expect("вход пуст" in message, "an empty box is refused with the check's message: %r" % message)
 
@@ -375,7 +376,10 @@ def before_entry(driver, base):
 
 
 HEARTBEAT = """
-    window.heartbeat = {last: performance.now(), longest: 0};
+    window.heartbeat = {last: performance.now(), longest: 0, longestTask: 0};
+    new PerformanceObserver(list => {
+      for (const task of list.getEntries()) heartbeat.longestTask = Math.max(heartbeat.longestTask, task.duration);
+    }).observe({type: "longtask"});
     window.heartbeat.timer = setInterval(() => {
       const now = performance.now();
       heartbeat.longest = Math.max(heartbeat.longest, now - heartbeat.last);
@@ -384,8 +388,13 @@ HEARTBEAT = """
 
 
 def longest_pause(driver):
+    """The longest task on the page's thread the browser saw (0 when none took 50 ms); the longest
+    gap between heartbeats is printed beside it, which on a busy machine also holds the time the
+    page was given no processor."""
     time.sleep(0.3)  # the page's last steps after the report
-    return driver.execute_script("clearInterval(heartbeat.timer); return heartbeat.longest")
+    gap, task = driver.execute_script("clearInterval(heartbeat.timer); return [heartbeat.longest, heartbeat.longestTask]")
+    print("  longest gap between heartbeats %.0f ms, longest task %.0f ms" % (gap, task))
+    return task
 
 
 def big_input(driver, base):
@@ -405,8 +414,8 @@ def big_input(driver, base):
     wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary") and box.get_attribute("value"),
          "the report of the 15 MB file", 120)
     longest = longest_pause(driver)
-    print("opened file of %d bytes: the page's longest pause %.0f ms" % (size, longest))
-    expect(longest < 100, "a 15 MB file keeps the page responsive: longest pause %.0f ms" % longest)
+    print("opened file of %d bytes: the page's longest task %.0f ms" % (size, longest))
+    expect(longest < 100, "a 15 MB file keeps the page responsive: longest task %.0f ms" % longest)
     shown = box.get_attribute("value")
     expect(shown.startswith(table.decode("utf-8")[:40]) and len(shown) <= 16 * 1024,
            "the box shows the 15 MB file's beginning: %d characters" % len(shown))
@@ -433,8 +442,8 @@ def big_input(driver, base):
             shown = box.get_attribute("value")
             expect(0 < len(shown) <= 16 * 1024, "the box shows the 15 MiB paste's beginning: %d characters" % len(shown))
         longest = longest_pause(driver)
-        print("pasted %d MiB: the page's longest pause %.0f ms" % (megabytes, longest))
-        expect(longest < 100, "a %d MiB paste keeps the page responsive: longest pause %.0f ms" % (megabytes, longest))
+        print("pasted %d MiB: the page's longest task %.0f ms" % (megabytes, longest))
+        expect(longest < 100, "a %d MiB paste keeps the page responsive: longest task %.0f ms" % (megabytes, longest))
 
     # Ctrl+V itself: Chromium reads the clipboard on the page's thread before
     # any script of the page runs, the longer the text the longer. Printed,
@@ -449,7 +458,7 @@ def big_input(driver, base):
     box.send_keys(Keys.CONTROL, "v")
     wait(driver, lambda d: "вставленный текст" in d.find_element(By.ID, "student-source").text
          and d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the report of 15 MiB pasted with Ctrl+V", 120)
-    print("Ctrl+V of 15 MiB, the browser's reading of the clipboard included: longest pause %.0f ms"
+    print("Ctrl+V of 15 MiB, the browser's reading of the clipboard included: longest task %.0f ms"
           % longest_pause(driver))
 
 
