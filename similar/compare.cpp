@@ -174,7 +174,11 @@ class Comparison {
         }
         const std::size_t lastA = i + length - 1 + kGram - 1;
         const std::size_t lastB = j + length - 1 + kGram - 1;
-        pair.regions.push_back({fa.lines[i], fa.lines[lastA], fb.lines[j], fb.lines[lastB]});
+        const auto [firstA, endA] =
+            std::minmax_element(fa.lines.begin() + i, fa.lines.begin() + lastA + 1);
+        const auto [firstB, endB] =
+            std::minmax_element(fb.lines.begin() + j, fb.lines.begin() + lastB + 1);
+        pair.regions.push_back({*firstA, *endA, *firstB, *endB});
       }
       i += length;
     }

@@ -161,10 +161,20 @@ std::size_t closing(const std::vector<Token>& t, std::size_t open) {
   return t.size();
 }
 
+// Whether a statement may start after this token.
+bool startsStatement(const Token& before) {
+  return before.text == ";" || before.text == "{" || before.text == "}" || before.text == ")" ||
+         before.text == "main";
+}
+
 // Drops what declares without doing: `using namespace`, casts to a type,
-// declarations without a value, and the type words of the rest.
+// declarations without a value, and the type words of the rest; a
+// declaration of several names is one statement a name, in which a name
+// without a value is dropped too.
 std::vector<Token> dropDeclarations(const std::vector<Token>& t) {
   std::vector<Token> out;
+  bool declaring = false;  // in a declaration at statement level
+  int level = 0;           // of brackets inside it
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (is(t, i, "using")) {
       while (i < t.size() && t[i].text != ";") ++i;
@@ -180,10 +190,27 @@ std::vector<Token> dropDeclarations(const std::vector<Token>& t) {
         continue;
       }
     }
+    if (declaring) {
+      const std::string& x = t[i].text;
+      if (x == "(" && level == 0 && !out.empty() && out.back().text != "=" &&
+          (out.size() == 1 || startsStatement(out[out.size() - 2])))
+        declaring = false;  // a function's
+      if (x == "(" || x == "[" || x == "{") ++level;
+      if (x == ")" || x == "]" || x == "}") --level;
+      if (level < 0 || x == ";") declaring = false;
+      if (level == 0 && (x == "," || x == ";")) {
+        // A name alone was declared and given nothing.
+        if (!out.empty() && out.back().text == "I" &&
+            (out.size() == 1 || startsStatement(out[out.size() - 2])))
+          out.pop_back();
+        else
+          out.push_back({";", "", t[i].line});
+        continue;
+      }
+    }
     if (t[i].text == "T") {
       // A declaration without values, ended by ';'.
-      const bool statementStart = out.empty() || out.back().text == ";" || out.back().text == "{" ||
-                                  out.back().text == "}" || out.back().text == ")";
+      const bool statementStart = out.empty() || startsStatement(out.back());
       std::size_t j = i;
       while (j < t.size() &&
              (t[j].text == "T" || t[j].text == "I" || t[j].text == "," || t[j].text == "*" ||
@@ -192,6 +219,10 @@ std::vector<Token> dropDeclarations(const std::vector<Token>& t) {
       if (statementStart && is(t, j, ";")) {
         i = j;
         continue;
+      }
+      if (statementStart) {
+        declaring = true;
+        level = 0;
       }
       continue;  // the type word itself
     }
@@ -312,7 +343,7 @@ class LoopRewriter {
 };
 
 // i++, ++i, i += 1 and i = i + 1 as one form (i += N); x = x op y as x op= y;
-// a > b as a < b; and the braces gone.
+// and the braces and parentheses gone, which a rewrite adds or takes away.
 std::vector<Token> rewriteStatements(const std::vector<Token>& t) {
   std::vector<Token> out;
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -344,16 +375,93 @@ std::vector<Token> rewriteStatements(const std::vector<Token>& t) {
         continue;
       }
     }
-    if (token.text == ">") {
-      out.push_back({"<", "", token.line});
-      continue;
-    }
-    if (token.text == ">=") {
-      out.push_back({"<=", "", token.line});
-      continue;
-    }
-    if (token.text == "{" || token.text == "}") continue;
+    if (token.text == "{" || token.text == "}" || token.text == "(" || token.text == ")") continue;
     out.push_back(token);
+  }
+  return out;
+}
+
+bool isComparison(std::string_view op) {
+  return op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=";
+}
+
+std::string_view negated(std::string_view op) {
+  if (op == "<") return ">=";
+  if (op == ">=") return "<";
+  if (op == ">") return "<=";
+  if (op == "<=") return ">";
+  return op == "==" ? "!=" : "==";
+}
+
+std::string_view mirrored(std::string_view op) {
+  if (op == "<") return ">";
+  if (op == ">") return "<";
+  if (op == "<=") return ">=";
+  if (op == ">=") return "<=";
+  return op;
+}
+
+std::string joined(const std::vector<Token>& t, std::size_t begin, std::size_t end) {
+  std::string text;
+  for (std::size_t i = begin; i < end; ++i) text += t[i].text + " ";
+  return text;
+}
+
+// The condition of an if or a while in one form: a test of two sides, a > b
+// or b < a, with the sides in a fixed order; !(a < b) as a >= b; an empty or
+// constant condition as N.
+std::vector<Token> canonicalConditions(const std::vector<Token>& t) {
+  std::vector<Token> out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    out.push_back(t[i]);
+    if ((t[i].text != "if" && t[i].text != "while") || !is(t, i + 1, "(")) continue;
+    const std::size_t open = i + 1;
+    const std::size_t close = closing(t, open);
+    if (close == t.size()) continue;
+    std::size_t begin = open + 1;
+    std::size_t end = close;
+    bool negate = false;
+    if (is(t, begin, "!") && is(t, begin + 1, "(") && closing(t, begin + 1) + 1 == end) {
+      negate = true;
+      begin += 2;
+      end -= 1;
+    }
+    std::size_t at = 0;
+    int comparisons = 0;
+    int level = 0;
+    for (std::size_t j = begin; j < end; ++j) {
+      const std::string& x = t[j].text;
+      if (x == "(" || x == "[") ++level;
+      if (x == ")" || x == "]") --level;
+      if (level != 0) continue;
+      if (isComparison(x)) {
+        ++comparisons;
+        at = j;
+      } else if (x == "&&" || x == "||" || x == "?" || x == "," || x == "=") {
+        comparisons = 2;
+      }
+    }
+    if (begin == end) {
+      out.push_back(t[open]);
+      out.push_back({"N", "", t[i].line});
+      out.push_back(t[close]);
+      i = close;
+      continue;
+    }
+    if (comparisons != 1 || at == begin || at + 1 == end) continue;
+    std::string_view op = t[at].text;
+    if (negate) op = negated(op);
+    const bool swap = joined(t, begin, at) > joined(t, at + 1, end);
+    if (swap) op = mirrored(op);
+    out.push_back(t[open]);
+    const auto copy = [&](std::size_t from, std::size_t to) {
+      for (std::size_t j = from; j < to; ++j) out.push_back(t[j]);
+    };
+    swap ? copy(at + 1, end) : copy(begin, at);
+    out.push_back({std::string(op), "", t[at].line});
+    swap ? copy(begin, at) : copy(at + 1, end);
+    out.push_back(t[close]);
+    i = close;
   }
   return out;
 }
@@ -363,7 +471,7 @@ std::vector<Token> rewriteStatements(const std::vector<Token>& t) {
 NormalisedProgram normaliseProgram(std::string_view source) {
   const std::vector<Token> declared = dropDeclarations(tokenize(source));
   const std::vector<Token> loops = LoopRewriter(declared).run();
-  const std::vector<Token> rewritten = rewriteStatements(loops);
+  const std::vector<Token> rewritten = rewriteStatements(canonicalConditions(loops));
   NormalisedProgram program;
   program.tokens.reserve(rewritten.size());
   program.lines.reserve(rewritten.size());
