@@ -43,6 +43,9 @@ struct Arguments {
 // check K [FILE] and check --group ROSTER (check_command.cpp).
 int checkCommand(const Arguments& args);
 
+// similar FILE... (similar_command.cpp): near copies among programs.
+int similarCommand(const Arguments& args);
+
 // The commands that look inside a series (series_commands.cpp); each returns
 // the exit status.
 int termsCommand(const Arguments& args);

@@ -270,6 +270,7 @@ const Command kCommands[] = {
     {"search", {}, searchCommand},
     {"check", {"--json"}, checkCommand, {"--group", "--csv"}},
     {"list", {}, listCommand},
+    {"similar", {"--json"}, similarCommand, {"--threshold"}},
 };
 
 // --help and --version stand alone.

@@ -16,7 +16,7 @@ _serieslab() {
   entries=$(printf '%s ' {0..55})
 
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "table terms plot search list check --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "table terms plot search list check similar --help --version" -- "$cur")
     return
   fi
   # The operands typed so far after the command, and the options; after
@@ -27,6 +27,7 @@ _serieslab() {
     terms) valued="--row" ;;
     plot) valued="--svg" ;;
     check) valued="--group --csv" ;;
+    similar) valued="--threshold" ;;
   esac
   local operands=0 options="" ended=0 i
   for ((i = 2; i < cword; i++)); do
@@ -95,6 +96,20 @@ _serieslab() {
         candidates="--json"
       elif ((operands == 0)); then
         candidates=$entries
+      elif declare -F _filedir >/dev/null; then
+        _filedir
+        return
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+      fi
+      ;;
+    similar)
+      # Source files, and the options.
+      if [[ $prev_word == --threshold ]]; then
+        return
+      elif ((option)); then
+        candidates="--json --threshold"
       elif declare -F _filedir >/dev/null; then
         _filedir
         return

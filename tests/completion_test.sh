@@ -68,6 +68,9 @@ expect "serieslab table -- " "$entries all"
 expect "serieslab table -- 3 " ""
 expect "serieslab search " ""
 expect "serieslab list " ""
+expect "serieslab similar " "my_program output.txt results"
+expect "serieslab similar a.c b.c --" "--json --threshold"
+expect "serieslab similar a.c --threshold " ""
 
 # The entries the completion offers are the catalogue's.
 [ "$("$exe" list | wc -l)" -eq 56 ] || fail "the catalogue no longer has 56 entries"

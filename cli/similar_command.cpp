@@ -1,0 +1,135 @@
+// similar FILE... [--json] [--threshold P]: which of the students' programs
+// are near copies of each other, every pair judged.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli_internal.h"
+#include "similar.h"
+#include "text.h"
+
+namespace {
+
+// A student's program is at most this long.
+constexpr std::size_t kMaxSource = 4u << 20;
+
+// Reads the file named path; on failure says why, in a sentence for stderr.
+bool readSource(const std::string& path, std::string* text, std::string* error) {
+  std::FILE* file = openFile(path, "rb");
+  if (file == nullptr) {
+    *error = "не удаётся открыть файл " + shown(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() <= kMaxSource)
+    text->append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = "не удаётся прочитать файл " + shown(path) + ": " + std::strerror(readError);
+    return false;
+  }
+  if (text->size() > kMaxSource) {
+    *error = "файл " + shown(path) + " длиннее 4 МБ: это не программа студента";
+    return false;
+  }
+  return true;
+}
+
+// A similarity as the reports print it: two decimals, or three in JSON.
+double rounded(double value, double scale) {
+  return std::round(value * scale) / scale;
+}
+
+std::string lineRange(int first, int last) {
+  return first == last ? std::to_string(first) : std::to_string(first) + "–" + std::to_string(last);
+}
+
+std::string similarText(const std::vector<SourceText>& sources,
+                        const std::vector<SimilarPair>& pairs, double threshold) {
+  std::string text;
+  std::size_t copied = 0;
+  char number[32];
+  for (const SimilarPair& pair : pairs) {
+    if (!pair.copied) break;
+    ++copied;
+    std::snprintf(number, sizeof number, "%.2f", rounded(pair.similarity, 100));
+    text += std::string(number) + "  " + printableText(sources[pair.a].name) + "  и  " +
+            printableText(sources[pair.b].name) + "\n";
+    for (const MatchingRegion& region : pair.regions)
+      text += "      строки " + lineRange(region.firstA, region.lastA) + "  ~  строки " +
+              lineRange(region.firstB, region.lastB) + "\n";
+  }
+  std::snprintf(number, sizeof number, "%.2f", threshold);
+  const std::string judged = "Проверено пар: " + std::to_string(pairs.size()) + ".";
+  if (copied == 0) {
+    text += judged + " Похожих пар (сходство от " + number + ") нет.";
+    if (!pairs.empty() && pairs.front().similarity > 0) {
+      char highest[32];
+      std::snprintf(highest, sizeof highest, "%.2f", rounded(pairs.front().similarity, 100));
+      text += " Наибольшее сходство " + std::string(highest) + ": " +
+              printableText(sources[pairs.front().a].name) + " и " +
+              printableText(sources[pairs.front().b].name) + ".";
+    }
+    return text + "\n";
+  }
+  return text + judged + " Похоже на списанное (сходство от " + number +
+         "): " + std::to_string(copied) + ".\n";
+}
+
+std::string similarJson(const std::vector<SourceText>& sources,
+                        const std::vector<SimilarPair>& pairs) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const SimilarPair& pair : pairs) {
+    nlohmann::ordered_json regions = nlohmann::ordered_json::array();
+    for (const MatchingRegion& r : pair.regions)
+      regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
+    list.push_back({{"a", sources[pair.a].name},
+                    {"b", sources[pair.b].name},
+                    {"similarity", rounded(pair.similarity, 1000)},
+                    {"copied", pair.copied},
+                    {"regions", std::move(regions)}});
+  }
+  const nlohmann::ordered_json json = {{"pairs", std::move(list)}};
+  return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool parseThreshold(std::string_view word, double* threshold) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || !(value >= 0 && value <= 1))
+    return false;
+  *threshold = value;
+  return true;
+}
+
+}  // namespace
+
+int similarCommand(const Arguments& args) {
+  if (args.operands.size() < 2) return usageError("similar needs at least two files");
+  SimilarityOptions options;
+  if (const std::string_view* threshold = args.value("--threshold");
+      threshold != nullptr && !parseThreshold(*threshold, &options.threshold))
+    return usageError("--threshold takes a number from 0 to 1, not " + shown(*threshold));
+  std::vector<SourceText> sources;
+  for (std::string_view operand : args.operands) {
+    SourceText source{std::string(operand), {}};
+    std::string error;
+    if (!readSource(source.name, &source.text, &error)) {
+      writeText(stderr, "serieslab: " + error + "\n");
+      return 2;
+    }
+    sources.push_back(std::move(source));
+  }
+  const std::vector<SimilarPair> pairs = findSimilarPairs(sources, options);
+  writeText(stdout, args.has("--json") ? similarJson(sources, pairs)
+                                       : similarText(sources, pairs, options.threshold));
+  return !pairs.empty() && pairs.front().copied ? 1 : 0;
+}

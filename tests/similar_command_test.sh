@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# serieslab similar end to end: the exit statuses, the JSON's shape, the text
+# and the message for a file that cannot be read.
+#   similar_command_test.sh SERIESLAB_EXE FIXTURES
+set -u
+exe=$1
+fixtures=$2
+# shellcheck source=tests/shell_test.sh
+source "$(dirname "$0")/shell_test.sh"
+
+status_of() { "$exe" "$@" >"$work/out" 2>"$work/err"; echo $?; }
+
+[ "$(status_of similar "$fixtures/s1_float_printf_pow.c" "$fixtures/s1_light.c")" = 1 ] ||
+  fail "a copied pair should give status 1"
+grep -q "строки" "$work/out" || fail "the text should name the matching lines: $(cat "$work/out")"
+[ "$(status_of similar "$fixtures/s1_float_printf_pow.c" "$fixtures/s2_double_cout_recurrence.cpp")" = 0 ] ||
+  fail "independent programs should give status 0"
+grep -q "Похожих пар" "$work/out" || fail "the text should say no pair is copied: $(cat "$work/out")"
+
+[ "$(status_of similar "$fixtures"/s1_*.c "$fixtures/s2_light.cpp" --json)" = 1 ] ||
+  fail "--json with copies should give status 1"
+python3 - "$work/out" <<'PY' || fail "the JSON is not as documented: $(head -c 400 "$work/out")"
+import json, sys
+pairs = json.load(open(sys.argv[1]))["pairs"]
+assert len(pairs) == 10, len(pairs)
+assert all(set(p) == {"a", "b", "similarity", "copied", "regions"} for p in pairs)
+flags = [p["copied"] for p in pairs]
+assert flags == sorted(flags, reverse=True), "copied pairs first"
+assert any(flags) and not all(flags)
+assert all(0 <= p["similarity"] <= 1 for p in pairs)
+assert all(p["regions"] for p in pairs if p["copied"])
+PY
+
+[ "$(status_of similar "$fixtures/s1_light.c" "$work/missing.c")" = 2 ] ||
+  fail "a missing file should give status 2"
+grep -q "не удаётся открыть файл '.*missing.c'" "$work/err" || fail "no clear message: $(cat "$work/err")"
+[ "$(status_of similar "$fixtures/s1_light.c" "$fixtures")" = 2 ] || fail "a folder should give status 2"
+[ "$(status_of similar "$fixtures/s1_light.c")" = 2 ] || fail "one file should be a usage error"
+[ "$(status_of similar "$fixtures/s1_light.c" "$fixtures/s1_medium.c" --threshold 1.5)" = 2 ] ||
+  fail "a threshold past 1 should be a usage error"
+[ "$(status_of similar "$fixtures/s1_light.c" "$fixtures/s1_heavy.c" --threshold 0.3)" = 1 ] ||
+  fail "a lower threshold should take the heavy copy"
+finish "similar: every case passed"
