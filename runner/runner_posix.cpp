@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 // Who runs the program when we are root: nobody.
 constexpr uid_t kNobody = 65534;
 // Limits of the program beyond the wall clock.
-constexpr rlim_t kAddressSpace = 512u << 20;
+constexpr rlim_t kAddressSpace = 256u << 20;
 constexpr rlim_t kFileSize = 16u << 20;
 // Processes besides those its user already has: bubblewrap's two and a few.
 constexpr rlim_t kExtraProcesses = 16;
