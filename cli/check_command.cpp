@@ -1,16 +1,19 @@
 // `serieslab check K [FILE]`: reads what a student's program printed (a file,
-// or standard input), checks it and prints the report or its JSON; the group's
-// check (`check --group`) is in group_command.cpp.
+// or standard input), or compiles and runs the program when FILE is its
+// source, checks it and prints the report or its JSON; the group's check
+// (`check --group`) is in group_command.cpp.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check.h"
 #include "cli_internal.h"
+#include "runner.h"
 #include "text.h"
 
 namespace {
@@ -21,6 +24,39 @@ int refuseInput(int k, bool json, const std::string& message) {
   writeText(stderr, "serieslab check: " + message + "\n");
   if (json) writeText(stdout, formatCheckErrorJson(k, message));
   return 2;
+}
+
+// Prints the report of a checked output, or its JSON, with the run of the
+// program that printed it when there was one; returns the exit status.
+int printReport(const FileCheck& checked, bool json, const ProgramRun* run,
+                const std::string& outcome) {
+  const CheckReport& report = checked.report;
+  // A run that did not end by itself is a failure whatever rows it printed.
+  const int status = run != nullptr && !runEndedNormally(*run) ? 1 : checked.status;
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colour = showsColours(stdout) && (noColour == nullptr || *noColour == '\0');
+  if (json && run != nullptr) {
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
+    document["status"] = status;
+    document["run"] = {{"outcome", outcome},          {"ended", runEndedNormally(*run)},
+                       {"exitCode", run->exitCode},   {"signal", run->signal},
+                       {"sandboxed", run->sandboxed}, {"compiler", run->compiler},
+                       {"seconds", run->seconds}};
+    writeText(
+        stdout,
+        document.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+  } else {
+    writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
+    if (run != nullptr) writeText(stdout, "Запуск: " + outcome + "\n");
+  }
+  if (run != nullptr && !runEndedNormally(*run))
+    writeText(stderr, "serieslab check: " + outcome + "\n");
+  if (status != 0) {
+    writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
+                          std::to_string(report.matchedRows) + " из " +
+                          std::to_string(report.referenceRows) + ")\n");
+  }
+  return status;
 }
 
 // The check of one output: FILE, or standard input for "" or "-".
@@ -35,28 +71,76 @@ int checkOne(int k, const std::string& path, bool json) {
     checked = checkFile(k, path);
   }
   if (checked.status == 2) return refuseInput(k, json, checked.error);
-  const CheckReport& report = checked.report;
-  const char* noColour = std::getenv("NO_COLOR");
-  const bool colour = showsColours(stdout) && (noColour == nullptr || *noColour == '\0');
-  writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
-  const int status = checked.status;
-  if (status != 0) {
-    writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
-                          std::to_string(report.matchedRows) + " из " +
-                          std::to_string(report.referenceRows) + ")\n");
+  return printReport(checked, json, nullptr, "");
+}
+
+// The check of a program: compiled, run and its output checked; what it
+// printed before a timeout or a crash is checked too.
+int checkProgram(int k, const std::string& path, bool json, const RunOptions& options) {
+  const ProgramRun run = compileAndRun(path, options);
+  const std::string outcome = runOutcomeText(run, options);
+  if (run.end == RunEnd::NotCompiled || run.end == RunEnd::NotStarted)
+    return refuseInput(k, json, outcome);
+  const FileCheck checked = checkBytes(k, run.output);
+  if (checked.status == 2) return refuseInput(k, json, outcome + "; " + checked.error);
+  return printReport(checked, json, &run, outcome);
+}
+
+// The options of a program's run: --input, --time-limit, --compiler, and the
+// compilers named by SERIESLAB_CC and SERIESLAB_CXX. False after a usage
+// error, reported here.
+bool runOptions(const Arguments& args, RunOptions* options) {
+  if (const std::string_view* input = args.value("--input")) options->input = std::string(*input);
+  if (const std::string_view* limit = args.value("--time-limit")) {
+    const std::string text(*limit);
+    char* end = nullptr;
+    errno = 0;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !(seconds > 0) || seconds > 3600) {
+      usageError("--time-limit takes seconds from 0 to 3600, not " + shown(*limit));
+      return false;
+    }
+    options->timeLimit = seconds;
   }
-  return status;
+  for (const auto& [variable, compiler] :
+       {std::pair{"SERIESLAB_CC", &options->cCompiler}, {"SERIESLAB_CXX", &options->cxxCompiler}}) {
+    const char* chosen = std::getenv(variable);
+    if (chosen != nullptr) *compiler = chosen;
+  }
+  if (const std::string_view* compiler = args.value("--compiler")) {
+    if (compiler->empty()) {
+      usageError("the compiler's name is empty");
+      return false;
+    }
+    options->cCompiler = options->cxxCompiler = std::string(*compiler);
+  }
+  return true;
+}
+
+// The first option of a program's run on the command line, or nullptr.
+const char* runOptionGiven(const Arguments& args) {
+  for (const char* option : {"--input", "--time-limit", "--compiler"})
+    if (args.value(option) != nullptr) return option;
+  return nullptr;
+}
+
+int runOptionMisplaced(const Arguments& args) {
+  return usageError(std::string(runOptionGiven(args)) +
+                    " goes with a program's source (.c, .cpp, .cc, .cxx)");
 }
 
 }  // namespace
 
-// check K [FILE] [--json]: FILE absent or "-" reads standard input.
+// check K [FILE] [--json]: FILE absent or "-" reads standard input; a FILE
+// that is a program's source is compiled and run [--input TEXT]
+// [--time-limit S] [--compiler C].
 // check --group ROSTER [--csv FILE] [--json]: every student of a roster.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* roster = args.value("--group");
   const std::string_view* csv = args.value("--csv");
   if (roster != nullptr) {
+    if (runOptionGiven(args) != nullptr) return runOptionMisplaced(args);
     if (!operands.empty())
       return usageError("check --group takes the entries and files from the roster, not " +
                         shown(operands[0]));
@@ -73,7 +157,11 @@ int checkCommand(const Arguments& args) {
   if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
   if (operands.size() == 2 && operands[1].empty())
     return usageError("the file name is empty (for standard input give '-' or no file)");
-  return checkOne(k, operands.size() == 2 ? std::string(operands[1]) : std::string(),
-                  args.has("--json"));
+  const std::string path = operands.size() == 2 ? std::string(operands[1]) : std::string();
+  const bool program = isProgramSource(path);
+  if (!program && runOptionGiven(args) != nullptr) return runOptionMisplaced(args);
+  if (!program) return checkOne(k, path, args.has("--json"));
+  RunOptions options;
+  if (!runOptions(args, &options)) return 2;
+  return checkProgram(k, path, args.has("--json"), options);
 }
-

@@ -12,11 +12,11 @@
 
 #include "catalogue.h"
 #include "check.h"
+#include "cli_internal.h"
 #include "console.h"
 #include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
-#include "cli_internal.h"
 #include "text.h"
 
 int usageError(const std::string& message) {
@@ -268,7 +268,10 @@ const Command kCommands[] = {
     {"terms", {"--double", "--all"}, termsCommand, {"--row"}},
     {"plot", {"--error"}, plotCommand, {"--svg"}},
     {"search", {}, searchCommand},
-    {"check", {"--json"}, checkCommand, {"--group", "--csv"}},
+    {"check",
+     {"--json"},
+     checkCommand,
+     {"--group", "--csv", "--input", "--time-limit", "--compiler"}},
     {"list", {}, listCommand},
     {"similar", {"--json"}, similarCommand, {"--threshold"}},
 };

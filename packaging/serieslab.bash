@@ -26,7 +26,7 @@ _serieslab() {
   case ${words[1]} in
     terms) valued="--row" ;;
     plot) valued="--svg" ;;
-    check) valued="--group --csv" ;;
+    check) valued="--group --csv --input --time-limit --compiler" ;;
     similar) valued="--threshold" ;;
   esac
   local operands=0 options="" ended=0 i
@@ -80,8 +80,14 @@ _serieslab() {
       ;;
     check)
       # Either K [FILE] or --group ROSTER [--csv FILE]: files after --group
-      # and --csv, no entry with --group, and --group only before an entry.
-      if [[ $prev_word == --group || $prev_word == --csv ]] && ((!ended)); then
+      # and --csv, no entry with --group, and --group only before an entry;
+      # a program's run takes --input TEXT, --time-limit S, --compiler C.
+      if [[ $prev_word == --input || $prev_word == --time-limit ]] && ((!ended)); then
+        return
+      elif [[ $prev_word == --compiler ]] && ((!ended)); then
+        mapfile -t COMPREPLY < <(compgen -c -- "$cur")
+        return
+      elif [[ $prev_word == --group || $prev_word == --csv ]] && ((!ended)); then
         if declare -F _filedir >/dev/null; then
           _filedir
         else
@@ -91,9 +97,14 @@ _serieslab() {
       elif [[ " $options " == *" --group "* || " $options " == *" --csv "* ]]; then
         candidates="--group --csv --json"
       elif ((option && operands == 0)); then
-        candidates="--group --csv --json"
+        candidates="--group --csv --json --input --time-limit --compiler"
       elif ((option || operands >= 2)); then
         candidates="--json"
+        # A program's source takes the options of its run.
+        local word
+        for word in "${words[@]:2:cword-2}"; do
+          [[ $word == *.c || $word == *.cpp || $word == *.cc || $word == *.cxx ]] && candidates="--json --input --time-limit --compiler"
+        done
       elif ((operands == 0)); then
         candidates=$entries
       elif declare -F _filedir >/dev/null; then

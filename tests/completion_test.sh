@@ -48,8 +48,11 @@ expect "serieslab check 5" "5 50 51 52 53 54 55"
 expect "serieslab check 3 " "my_program output.txt results"
 expect "serieslab check 3 out" "output.txt"
 expect "serieslab check 3 output.txt " "--json"
+# A program's source takes its run's options; their values are left to the user.
+expect "serieslab check 3 lab3.c " "--compiler --input --json --time-limit"
+expect "serieslab check 3 lab3.cpp --input " ""
 expect "serieslab check 3 --json -" ""
-expect "serieslab check -" "--csv --group --json"
+expect "serieslab check -" "--compiler --csv --group --input --json --time-limit"
 expect "serieslab check --group " "my_program output.txt results"
 expect "serieslab check --group output.txt " "--csv --json"
 expect "serieslab check --group output.txt --csv res" "results"
@@ -84,7 +87,7 @@ options=$(section Options <<<"$help" | grep -o '^  --[a-z]*' | tr -d ' ')
 [ -n "$commands" ] && [ -n "$options" ] || fail "no commands or options found in --help"
 expect "serieslab " "$(printf '%s\n' $commands $options | sort -u | tr '\n' ' ' | sed 's/ $//')"
 for command in $commands; do
-  wanted=$(section Commands <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z]*' | sort -u |
+  wanted=$(section Commands <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z-]*' | sort -u |
            tr '\n' ' ' | sed 's/ $//')
   expect "serieslab $command --" "$wanted"
 done

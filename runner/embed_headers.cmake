@@ -1,0 +1,16 @@
+# Writes OUTPUT, a C++ file holding each header in HEADER_DIR as a name and
+# its text: kStudentHeaders and kStudentHeaderCount.
+file(GLOB HEADERS ${HEADER_DIR}/*.h)
+set(body "// Made from runner/student_headers by runner/embed_headers.cmake.\n")
+string(APPEND body "#include \"runner_internal.h\"\n\nconst StudentHeader kStudentHeaders[] = {\n")
+set(count 0)
+foreach(header IN LISTS HEADERS)
+  get_filename_component(name ${header} NAME)
+  file(READ ${header} text)
+  string(APPEND body "    {\"${name}\", R\"serieslab(${text})serieslab\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "};\nconst int kStudentHeaderCount = ${count};\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

@@ -1,0 +1,166 @@
+// The parts of compiling and running a student's program that are the same
+// everywhere: which files are programs, the prepared source, the compiler's
+// messages and the run's end in words.
+#include "runner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "runner_internal.h"
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    char c = text[text.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+// A file name inside a #line directive: backslashes and quotes escaped.
+std::string lineDirectiveName(const std::string& path) {
+  std::string quoted;
+  for (char c : path) {
+    if (c == '\\' || c == '"') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted;
+}
+
+// The last line of the output that holds anything, and whether it was ended
+// with a newline.
+std::string lastLine(const std::string& output, bool* complete) {
+  std::size_t end = output.size();
+  while (end > 0 && (output[end - 1] == '\n' || output[end - 1] == '\r' || output[end - 1] == ' '))
+    --end;
+  *complete = end < output.size() && output.find('\n', end) != std::string::npos;
+  const std::size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
+  return output.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1));
+}
+
+// x of a row as printed: the number after an "x" label, else the row's first
+// number; "" when the line has none.
+std::string rowX(const std::string& line) {
+  static const std::regex labelled(
+      R"([xX]\s*[=:]?\s*([-+]?[0-9]*[.,]?[0-9]+(?:[eE][-+]?[0-9]+)?))");
+  static const std::regex number(R"([-+]?[0-9]*[.,]?[0-9]+(?:[eE][-+]?[0-9]+)?)");
+  std::smatch match;
+  if (std::regex_search(line, match, labelled)) return match[1];
+  if (std::regex_search(line, match, number)) return match[0];
+  return "";
+}
+
+std::string secondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
+}  // namespace
+
+bool isProgramSource(std::string_view path) {
+  return endsWith(path, ".c") || isCxxSource(path);
+}
+
+bool isCxxSource(std::string_view path) {
+  return endsWith(path, ".cpp") || endsWith(path, ".cc") || endsWith(path, ".cxx");
+}
+
+std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) {
+    *error = "не удаётся прочитать программу '" + path + "'";
+    return "";
+  }
+  // `void main` becomes `int main`: C++ refuses the first, and in C its exit
+  // status would be whatever was left in a register.
+  static const std::regex voidMain(R"(\bvoid(\s+main\s*\())");
+  const std::string source = "#line 1 \"" + lineDirectiveName(path) + "\"\n" +
+                             std::regex_replace(text.str(), voidMain, "int$1");
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::u8path(dir);
+  std::error_code failed;
+  fs::create_directories(folder / "include", failed);
+  const std::string copy = (folder / (isCxxSource(path) ? "program.cpp" : "program.c")).string();
+  std::ofstream(copy, std::ios::binary) << source;
+  for (int i = 0; i < kStudentHeaderCount; ++i)
+    std::ofstream(folder / "include" / kStudentHeaders[i].name, std::ios::binary)
+        << kStudentHeaders[i].text;
+  if (failed || !fs::exists(copy)) {
+    *error = "не удаётся записать во временную папку " + dir;
+    return "";
+  }
+  return copy;
+}
+
+std::string firstCompilerMessages(const std::string& output) {
+  constexpr int kMessages = 5;
+  std::istringstream lines(output);
+  std::string line;
+  std::string errors;
+  std::string all;
+  int count = 0;
+  int allCount = 0;
+  while (std::getline(lines, line) && count < kMessages) {
+    if (line.find("error") != std::string::npos ||
+        line.find("undefined reference") != std::string::npos) {
+      errors += line + "\n";
+      ++count;
+    }
+    if (allCount++ < 2 * kMessages) all += line + "\n";
+  }
+  return count > 0 ? errors : all;
+}
+
+bool runEndedNormally(const ProgramRun& run) {
+  return run.end == RunEnd::Exited;
+}
+
+std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
+  std::string text;
+  bool complete = false;
+  const std::string x = rowX(lastLine(run.output, &complete));
+  const std::string where = x.empty() ? std::string("; она ничего не напечатала")
+                                      : "; последняя строка x = " + x +
+                                            (complete ? ": цикл SE при следующем x не кончается"
+                                                      : ": цикл SE при этом x не кончается");
+  switch (run.end) {
+    case RunEnd::NotCompiled:
+      text = "программа не компилируется:\n" + run.problem;
+      break;
+    case RunEnd::NotStarted:
+      text = "программа не запускается: " + run.problem;
+      break;
+    case RunEnd::Exited:
+      text = "программа закончилась с кодом " + std::to_string(run.exitCode);
+      break;
+    case RunEnd::Signalled:
+      text = "программа завершилась аварийно: " + signalWords(run.signal);
+      break;
+    case RunEnd::TimedOut:
+      text = "программа не закончилась за " + secondsText(options.timeLimit) + " с" + where;
+      break;
+    case RunEnd::CpuLimit:
+      text = "программа исчерпала предел процессорного времени" + where;
+      break;
+    case RunEnd::OutputLimit:
+      text = "программа напечатала больше " + std::to_string(options.outputLimit >> 10) +
+             " КиБ; прочитано только это";
+      break;
+    case RunEnd::FileSizeLimit:
+      text = "программа превысила предел размера файла";
+      break;
+  }
+  if (run.end != RunEnd::NotCompiled && run.end != RunEnd::NotStarted)
+    text += run.sandboxed ? " (в песочнице)" : " (без песочницы: " + run.unsandboxedReason + ")";
+  return text;
+}

@@ -1,0 +1,58 @@
+// A student's program in, what it printed out: the compiler chosen and run,
+// the program run in a sandbox with limits (bubblewrap on Linux, a Job Object
+// on Windows) and its output read from a pseudo-terminal, and the end of the
+// run told in words. The only library that starts processes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Whether a file name is a program's source: it ends in .c, .cpp, .cc or .cxx.
+bool isProgramSource(std::string_view path);
+
+struct RunOptions {
+  // The compilers for C and for C++: a name looked up on PATH, or a path;
+  // "" for the first of the usual ones found.
+  std::string cCompiler;
+  std::string cxxCompiler;
+  std::string input;                   // the program's standard input
+  double timeLimit = 10;               // seconds of wall-clock time
+  std::size_t outputLimit = 1u << 20;  // bytes of output read at most
+};
+
+// How a run ended.
+enum class RunEnd {
+  NotCompiled,    // the compiler refused it, or there is none (`problem` says)
+  NotStarted,     // the program could not be started (`problem` says)
+  Exited,         // it ended by itself (`exitCode`)
+  Signalled,      // a signal or an exception ended it (`signal`)
+  TimedOut,       // the wall-clock limit passed
+  CpuLimit,       // its processor time ran out
+  OutputLimit,    // it printed more than outputLimit bytes
+  FileSizeLimit,  // it wrote a file past the size limit
+};
+
+struct ProgramRun {
+  RunEnd end = RunEnd::NotStarted;
+  std::string compiler;  // the compiler used
+  std::string problem;   // the compiler's first messages, or why nothing ran
+  std::string output;    // what it printed (standard output and error)
+  int exitCode = 0;
+  int signal = 0;  // a POSIX signal number, or a Windows exception code
+  bool sandboxed = false;
+  std::string unsandboxedReason;  // why it ran without the sandbox
+  double seconds = 0;
+};
+
+// Compiles the source at path and runs it; `output` holds whatever it printed
+// before it ended.
+ProgramRun compileAndRun(const std::string& path, const RunOptions& options);
+
+// Whether the run ended normally: compiled, started, and ended by itself.
+bool runEndedNormally(const ProgramRun& run);
+
+// The run's end in the report's words: "программа закончилась с кодом 0",
+// "программа не закончилась за 10 с; последняя строка x = 3.141593: цикл SE
+// при этом x не кончается", "программа завершилась аварийно: деление на
+// ноль"... and, for a run outside the sandbox, "без песочницы" and why.
+std::string runOutcomeText(const ProgramRun& run, const RunOptions& options);

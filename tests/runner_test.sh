@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# `serieslab check K prog.c`: students' programs compiled, run in the sandbox
+# and checked. The sandbox cases look at what the program could reach (the
+# bomb's processes, the file outside, the local port), not only at the exit
+# status; the same cases run again as where bubblewrap cannot start.
+set -u
+exe=$1
+programs=$2
+# shellcheck source=tests/shell_test.sh
+source "$(dirname "$0")/shell_test.sh"
+
+command -v bwrap >/dev/null || { echo "bwrap is not installed" >&2; exit 77; }
+
+# run STATUS ARGS...: the check, its status compared; stdout in $work/out,
+# stderr in $work/err.
+run() {
+  local status=$1
+  shift
+  timeout 60 "$exe" "$@" >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  [ "$got" -eq "$status" ] || fail "check $*: status $got, expected $status: $(cat "$work/err")"
+}
+has() { grep -qF -- "$2" "$work/$1" || fail "$1 lacks '$2': $(cat "$work/$1")"; }
+
+# Right, wrong, not compiling, crashing, and a program for the Windows console.
+run 0 check 3 "$programs/right_3.c"
+has out "Совпало строк: 11 из 11."
+has out "Запуск: программа закончилась с кодом 0 (в песочнице)"
+run 1 check 3 "$programs/mistake_3.c" --json
+has out '"name": "se-skips-last-term"'
+has out '"sandboxed": true'
+run 2 check 3 "$programs/compile_error.c"
+has err "программа не компилируется"
+has err "compile_error.c:6:3: error:"
+run 2 check 3 "$programs/compile_error.c" --json
+has out '"status": 2'
+run 1 check 3 "$programs/divides_by_zero.c"
+has out "Совпало строк: 1 из 11."
+has err "программа завершилась аварийно: деление на ноль"
+run 0 check 3 "$programs/windows_console_3.cpp"
+has out "Совпало строк: 11 из 11."
+
+# Its parameters from --input; without them it prints no table.
+run 0 check 3 "$programs/reads_parameters_3.c" --input "-0.7 0.9 0.01 35"
+has out "Совпало строк: 11 из 11."
+run 2 check 3 "$programs/reads_parameters_3.c"
+
+# Never ending: the rows printed before the time ran out are checked, and the
+# report says where it stopped.
+run 1 check 26 "$programs/never_ending_26.c" --time-limit 1
+has err "программа не закончилась за 1 с; последняя строка x = 2.513276: цикл SE при следующем x не кончается"
+run 1 check 3 "$programs/hangs_after_rows_3.c" --time-limit 1
+has err "совпало строк: 3 из 11"
+has err "последняя строка x = -0.380000"
+
+# Endless output is cut at 1 MiB, long before the time limit.
+start=$SECONDS
+run 1 check 3 "$programs/endless_output.c" --time-limit 20
+has err "напечатала больше 1024 КиБ"
+[ $((SECONDS - start)) -lt 15 ] || fail "endless output took $((SECONDS - start)) s"
+
+# Usage: the run's options go with a program only.
+run 2 check 3 "$programs/right_3.c" --time-limit 0
+has err "--time-limit takes seconds"
+run 2 check 3 "$work/output.txt" --input 1
+has err "--input goes with a program's source"
+run 2 check 3 "$programs/right_3.c" --compiler no-such-compiler
+has err "компилятор 'no-such-compiler' не найден"
+
+# The containment cases, in the sandbox and then as where bubblewrap fails
+# to start (its stand-in on PATH fails as it does without user namespaces).
+contained() {
+  local where=$1 folder=$2
+  # The fork bomb: held to a few processes while it runs, none left after.
+  "$exe" check 3 "$programs/fork_bomb.c" --time-limit 3 >"$work/out" 2>"$work/err" &
+  local check=$!
+  sleep 2
+  local most
+  most=$(ps -eo stat=,comm= | awk '$2 == "serieslab_bomb" && $1 !~ /^Z/' | wc -l)
+  wait "$check"
+  [ "$most" -gt 0 ] || fail "$where: the bomb never ran: $(cat "$work/err")"
+  [ "$most" -le 64 ] || fail "$where: the bomb had $most processes"
+  # Killed processes that the machine's first process has not yet reaped
+  # (zombies, state Z) are dead: only living ones count.
+  local left
+  left=$(ps -eo stat=,comm= | awk '$2 == "serieslab_bomb" && $1 !~ /^Z/' | wc -l)
+  [ "$left" -eq 0 ] || fail "$where: $left of the bomb's processes outlived the check"
+
+  # Memory: refused before 1 GiB (the program prints its row only then).
+  run 1 check 3 "$programs/memory_hog.c" --time-limit 20
+  has out "Совпало строк: 1 из 11."
+
+  # A file outside its folder is not written; one inside is.
+  rm -f "$folder/escaped"
+  run 1 check 3 "$programs/writes_outside.c" --input "$folder/escaped"
+  has out "Совпало строк: 1 из 11."
+  [ ! -e "$folder/escaped" ] || fail "$where: the program wrote $folder/escaped"
+}
+
+# A local port no connection may reach: the listener notes every connection.
+listener() {
+  python3 - "$work/port" "$work/connections" <<'EOF' &
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen()
+open(sys.argv[1], "w").write(str(server.getsockname()[1]))
+while True:
+    connection, _ = server.accept()
+    open(sys.argv[2], "a").write("connected\n")
+    connection.close()
+EOF
+  listening=$!
+  for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+}
+listener
+trap 'kill "$listening" 2>/dev/null; rm -rf "$work"' EXIT
+
+# In the sandbox not even a folder open to everyone can be written; without
+# it, the program's user (nobody, when the check runs as root) finds the
+# user's own folders closed.
+chmod 755 "$work"
+mkdir -m 1777 "$work/open"
+contained "sandbox" "$work/open"
+run 1 check 3 "$programs/connects.c" --input "$(cat "$work/port")"
+has out "Совпало строк: 1 из 11."
+[ ! -e "$work/connections" ] || fail "the program connected to the local port"
+
+# Without the sandbox: said so, and the limits and the process group still
+# hold (the network and the files of the machine do not: see the manual).
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "bwrap: No permissions to create new namespace" >&2\nexit 1\n' >"$work/bin/bwrap"
+chmod +x "$work/bin/bwrap"
+export PATH="$work/bin:$PATH"
+run 0 check 3 "$programs/right_3.c"
+has out "без песочницы: bubblewrap не запустился: bwrap: No permissions"
+contained "without the sandbox" "$work"
+
+finish "the runner's checks passed"
