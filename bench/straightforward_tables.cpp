@@ -29,9 +29,8 @@ void printNumber(const char* name, double v, int cap) {
 
 void printTable(int k) {
   const VariantFn entry = variantTable[k];
-  entry(Init, 0, 0);
-  const SeriesParamsRecord p = SeriesParams;
-  std::printf("Таблица значений функции %s:\n\n", functionText);
+  const EntryDefinition& p = catalogueEntry(k);
+  std::printf("Таблица значений функции %s:\n\n", p.text);
   printNumber("a", p.a, 5);
   printNumber("b", p.b, 5);
   printNumber("E", p.E, 9);

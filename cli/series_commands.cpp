@@ -105,5 +105,5 @@ int plotCommand(const Arguments& args) {
 
 void printCsv(const std::vector<int>& entries) {
   write(csvHeader());
-  for (int k : entries) write(csvRows(computeValueTable(k)));
+  for (int k : entries) write(csvRows(entryValueTable(k)));
 }

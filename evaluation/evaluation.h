@@ -26,13 +26,14 @@ struct ValueTable {
   std::vector<ValueRow> rows;
 };
 
-// Computes entry k's table (0 <= k < kVariantCount). Leaves SeriesParams and
-// functionText describing entry k.
-ValueTable computeValueTable(int k);
-
-// The same table from the entry's definition, with no global written: for
-// checks that run on several threads at once.
+// Computes entry k's table (0 <= k < kVariantCount) from its definition,
+// reading and writing no global: a pure function of k, for every caller but
+// the interactive screen.
 ValueTable entryValueTable(int k);
+
+// The interactive screen's table: Init of entry k, which leaves SeriesParams
+// and functionText describing it, then the same table as entryValueTable(k).
+ValueTable computeValueTable(int k);
 
 // The values of x the table steps through for parameters p, a to b.
 std::vector<float> tableArguments(const SeriesParamsRecord& p);

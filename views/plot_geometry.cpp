@@ -43,7 +43,7 @@ PlotAxis linearAxis(double low, double high, int maxTicks, bool widen) {
 }  // namespace
 
 PlotData computePlotData(int k, int samples) {
-  const ValueTable table = computeValueTable(k);
+  const ValueTable table = entryValueTable(k);
   const SeriesParamsRecord& p = table.params;
   std::vector<float> xs;
   for (const ValueRow& row : table.rows) xs.push_back(row.x);

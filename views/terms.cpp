@@ -123,12 +123,11 @@ std::string shortestFloat(float v) {
 }
 
 TermsReport computeTerms(int k, float x, bool inDouble, int cap) {
-  const VariantFn entry = variantTable[k];
-  entry(Init, 0, 0);
+  const VariantFn entry = variantTable[k];  // Term and Exact touch no global
   TermsReport r{};
   r.entry = k;
-  r.params = SeriesParams;
-  r.formula = functionText;
+  r.params = entryParams(k);
+  r.formula = catalogueEntry(k).text;
   r.x = x;
   r.inDouble = inDouble;
   const std::vector<float> xs = tableArguments(r.params);
