@@ -4,6 +4,7 @@
 // only: drawing them is the front end's business.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -25,6 +26,28 @@ struct ValueTable {
   char text[kFunctionTextSize];
   std::vector<ValueRow> rows;
 };
+
+// A data row as the table prints it and as a student's program must print it,
+// x, SN, SE and Y widened to double, without the line end:
+// "X=-0.700000  SN= 0.671141  SE= 0.668910  Y= 0.671141".
+inline constexpr char kValueRowFormat[] = "X=%9f  SN=%9f  SE=%9f  Y=%9f";
+
+// A row in kValueRowFormat; double arguments, so that a table computed in
+// double prints the same way.
+std::string valueRowText(double x, double sn, double se, double y);
+
+// One entry of the parameter line: its name and its value as the table prints it.
+struct ParameterText {
+  const char* name;  // "a", "b", "E", "N", "N0"
+  std::string value;
+};
+
+// The five entries of the parameter line in order: a and b with at most five
+// decimals, E with at most nine (adaptiveText), N and N0 as whole numbers.
+std::array<ParameterText, 5> parameterTexts(const SeriesParamsRecord& p);
+
+// The parameter line: "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0".
+std::string formatParameters(const SeriesParamsRecord& p);
 
 // Computes entry k's table (0 <= k < kVariantCount) from its definition,
 // reading and writing no global: a pure function of k, for every caller but

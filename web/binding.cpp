@@ -48,11 +48,8 @@ val table(int k) {
   if (k < 0 || k >= kVariantCount) return val::null();
   const ValueTable t = entryValueTable(k);
   val params = val::object();
-  params.set("a", adaptiveText(t.params.a, 5));
-  params.set("b", adaptiveText(t.params.b, 5));
-  params.set("E", adaptiveText(t.params.E, 9));
-  params.set("N", std::to_string(t.params.N));
-  params.set("N0", std::to_string(t.params.N0));
+  for (const ParameterText& parameter : parameterTexts(t.params))
+    params.set(parameter.name, parameter.value);
   val rows = val::array();
   for (const ValueRow& r : t.rows) {
     val row = val::object();
