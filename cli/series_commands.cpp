@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli_internal.h"
 #include "console.h"
 #include "evaluation.h"
-#include "cli_internal.h"
-#include "views.h"
 #include "text.h"
+#include "views.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // Terms, plots and CSV as the views return them, without the command line.
 // The pictures are read back the way a person reads them: by their tick
 // labels, and the table's points must lie on their curves.
-#include "views.h"
-
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -17,6 +15,7 @@
 
 #include "check.h"
 #include "evaluation.h"
+#include "views.h"
 
 namespace {
 
