@@ -1,41 +1,20 @@
 // The yardstick for `serieslab table all`: a straightforward program that
 // prints the same 56 tables, byte for byte, with loops and printf and nothing
-// else, on the same catalogue. bench/table_all_cost compares the instructions
-// each executes.
+// else, on the same catalogue, with the table's row format and parameter line.
+// bench/table_all_cost compares the instructions each executes.
 #include <cmath>
 #include <cstdio>
 
 #include "catalogue.h"
+#include "evaluation.h"
 
 namespace {
 
-// As many decimals as v needs, at most cap, found the way the table finds them.
-int decimals(double v, int cap) {
-  float f = static_cast<float>(std::fabs(v));
-  if (!std::isfinite(f)) return 0;
-  int count = 0;
-  while (f != 0) {
-    ++count;
-    f = static_cast<float>(10 * f);
-    f = static_cast<float>(f - std::trunc(f));
-  }
-  return count < cap ? count : cap;
-}
-
-void printNumber(const char* name, double v, int cap) {
-  const int d = decimals(v, cap);
-  std::printf("%s=%.*f ", name, d <= 10 ? d : 20, v);
-}
-
 void printTable(int k) {
   const VariantFn entry = variantTable[k];
-  entry(Init, 0, 0);
-  const SeriesParamsRecord p = SeriesParams;
-  std::printf("Таблица значений функции %s:\n\n", functionText);
-  printNumber("a", p.a, 5);
-  printNumber("b", p.b, 5);
-  printNumber("E", p.E, 9);
-  std::printf("N=%d N0=%d\n\n", p.N, p.N0);
+  const SeriesParamsRecord p = entryParams(k);
+  std::printf("Таблица значений функции %s:\n\n", catalogueEntry(k).text);
+  std::printf("%s\n\n", formatParameters(p).c_str());
   const long double step = (static_cast<long double>(p.b) - p.a) * 0.1L;
   for (float x = p.a; static_cast<long double>(p.b) + 0.00001 >= x;
        x = static_cast<float>(x + step)) {
@@ -49,8 +28,9 @@ void printTable(int k) {
       se = static_cast<float>(static_cast<long double>(t) + se);
     } while (!(std::fabs(static_cast<double>(t)) < static_cast<double>(p.E)));
     const float y = static_cast<float>(entry(Exact, x, 0));
-    std::printf("X=%9f  SN=%9f  SE=%9f  Y=%9f\n", static_cast<double>(x),
-                static_cast<double>(sn), static_cast<double>(se), static_cast<double>(y));
+    std::printf(kValueRowFormat, static_cast<double>(x), static_cast<double>(sn),
+                static_cast<double>(se), static_cast<double>(y));
+    std::putchar('\n');
   }
 }
 

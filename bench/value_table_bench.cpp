@@ -10,7 +10,7 @@ void heaviestTable(benchmark::State& state) {
   const int entry = static_cast<int>(state.range(0));
   long terms = 0;
   for (auto _ : state) {
-    const ValueTable table = computeValueTable(entry);
+    const ValueTable table = entryValueTable(entry);
     for (const ValueRow& row : table.rows) terms += row.seTerms;
     benchmark::DoNotOptimize(table.rows.data());
   }
@@ -22,7 +22,7 @@ BENCHMARK(heaviestTable)->Arg(0)->Arg(45)->Arg(52)->Arg(54)->Unit(benchmark::kMi
 void wholeCatalogue(benchmark::State& state) {
   for (auto _ : state) {
     for (int k = 0; k < kVariantCount; ++k) {
-      const ValueTable table = computeValueTable(k);
+      const ValueTable table = entryValueTable(k);
       benchmark::DoNotOptimize(table.rows.data());
     }
   }

@@ -4,9 +4,15 @@
 // Every entry is one function of the shape VariantFn that answers three modes:
 // Init loads SeriesParams and functionText, Exact returns the function's value,
 // Term returns one summand of its series. Entry k is variantTable[k].
+//
+// The two globals that Init writes are the interactive screen's: it makes an
+// entry the current one and reads them back. Everything else reads an entry's
+// definition with catalogueEntry(k), which touches no global, so it may run
+// in any order and on any thread.
 #pragma once
 
 #include <array>
+#include <vector>
 
 enum VariantMode { Init = 0, Exact = 1, Term = 2 };
 
@@ -31,9 +37,12 @@ extern SeriesParamsRecord SeriesParams;
 extern char functionText[kFunctionTextSize];
 extern const std::array<VariantFn, kVariantCount> variantTable;
 
-// Makes entry k the current one and tells whether its formula text holds
-// query: the search's match, a case-sensitive byte comparison.
+// Whether entry k's formula text holds query: the search's match, a
+// case-sensitive byte comparison. No global is read or written.
 bool formulaHolds(int k, const char* query);
+
+// The entries whose formula text holds query, in catalogue order.
+std::vector<int> matchingEntries(const char* query);
 
 // The constants a formula uses, at the values the catalogue gives them.
 struct Constants {

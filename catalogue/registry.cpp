@@ -114,6 +114,12 @@ const EntryDefinition& catalogueEntry(int k) {
 }
 
 bool formulaHolds(int k, const char* query) {
-  variantTable[k](Init, 0, 0);
-  return std::strstr(functionText, query) != nullptr;
+  return std::strstr(catalogueEntry(k).text, query) != nullptr;
+}
+
+std::vector<int> matchingEntries(const char* query) {
+  std::vector<int> entries;
+  for (int k = 0; k < kVariantCount; ++k)
+    if (formulaHolds(k, query)) entries.push_back(k);
+  return entries;
 }

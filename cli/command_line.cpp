@@ -139,7 +139,7 @@ void printTable(int k, bool withTerms) {
   resetConsole();
   outputRow = kFirstOutputRow;
   const int firstRow = outputRow;
-  const ValueTable table = computeValueTable(k);
+  const ValueTable table = entryValueTable(k);
   drawValueTable(table);
   const int firstDataRow = outputRow - static_cast<int>(table.rows.size());
   for (int row = firstRow; row < outputRow; ++row) {
@@ -154,17 +154,9 @@ void printSearchLines(const std::vector<int>& entries) {
   for (int k : entries) {
     resetConsole();
     gotoXY(kTextColumn, 1);
-    variantTable[k](Init, 0, 0);
-    printSearchLine(k, functionText);
+    printSearchLine(k, catalogueEntry(k).text);
     printScreenLine(1);
   }
-}
-
-std::vector<int> matchingEntries(const char* query) {
-  std::vector<int> entries;
-  for (int k = 0; k < kVariantCount; ++k)
-    if (formulaHolds(k, query)) entries.push_back(k);
-  return entries;
 }
 
 // One command: its name, the options it takes (alone, or with the word after

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli_internal.h"
 #include "console.h"
 #include "evaluation.h"
-#include "cli_internal.h"
-#include "views.h"
 #include "text.h"
+#include "views.h"
 
 namespace {
 
@@ -105,5 +105,5 @@ int plotCommand(const Arguments& args) {
 
 void printCsv(const std::vector<int>& entries) {
   write(csvHeader());
-  for (int k : entries) write(csvRows(computeValueTable(k)));
+  for (int k : entries) write(csvRows(entryValueTable(k)));
 }

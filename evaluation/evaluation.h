@@ -4,6 +4,7 @@
 // only: drawing them is the front end's business.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -26,13 +27,36 @@ struct ValueTable {
   std::vector<ValueRow> rows;
 };
 
-// Computes entry k's table (0 <= k < kVariantCount). Leaves SeriesParams and
-// functionText describing entry k.
-ValueTable computeValueTable(int k);
+// A data row as the table prints it and as a student's program must print it,
+// x, SN, SE and Y widened to double, without the line end:
+// "X=-0.700000  SN= 0.671141  SE= 0.668910  Y= 0.671141".
+inline constexpr char kValueRowFormat[] = "X=%9f  SN=%9f  SE=%9f  Y=%9f";
 
-// The same table from the entry's definition, with no global written: for
-// checks that run on several threads at once.
+// A row in kValueRowFormat; double arguments, so that a table computed in
+// double prints the same way.
+std::string valueRowText(double x, double sn, double se, double y);
+
+// One entry of the parameter line: its name and its value as the table prints it.
+struct ParameterText {
+  const char* name;  // "a", "b", "E", "N", "N0"
+  std::string value;
+};
+
+// The five entries of the parameter line in order: a and b with at most five
+// decimals, E with at most nine (adaptiveText), N and N0 as whole numbers.
+std::array<ParameterText, 5> parameterTexts(const SeriesParamsRecord& p);
+
+// The parameter line: "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0".
+std::string formatParameters(const SeriesParamsRecord& p);
+
+// Computes entry k's table (0 <= k < kVariantCount) from its definition,
+// reading and writing no global: a pure function of k, for every caller but
+// the interactive screen.
 ValueTable entryValueTable(int k);
+
+// The interactive screen's table: Init of entry k, which leaves SeriesParams
+// and functionText describing it, then the same table as entryValueTable(k).
+ValueTable computeValueTable(int k);
 
 // The values of x the table steps through for parameters p, a to b.
 std::vector<float> tableArguments(const SeriesParamsRecord& p);

@@ -94,6 +94,29 @@ ValueTable computeValueTable(int k) {
   return entryValueTable(k);
 }
 
+std::string valueRowText(double x, double sn, double se, double y) {
+  // Ordinary rows take 52 characters; a row of a diverging series, with sums
+  // past 1e30, is cut at 159.
+  char text[160];
+  std::snprintf(text, sizeof text, kValueRowFormat, x, sn, se, y);
+  return text;
+}
+
+std::array<ParameterText, 5> parameterTexts(const SeriesParamsRecord& p) {
+  return {{{"a", adaptiveText(p.a, 5)},
+           {"b", adaptiveText(p.b, 5)},
+           {"E", adaptiveText(p.E, 9)},
+           {"N", std::to_string(p.N)},
+           {"N0", std::to_string(p.N0)}}};
+}
+
+std::string formatParameters(const SeriesParamsRecord& p) {
+  std::string line;
+  for (const ParameterText& parameter : parameterTexts(p))
+    line.append(line.empty() ? "" : " ").append(parameter.name).append("=").append(parameter.value);
+  return line;
+}
+
 int adaptiveDecimals(double v, int cap) {
   float f = static_cast<float>(std::fabs(v));
   if (!std::isfinite(f)) return 0;  // the digits of inf or nan never run out

@@ -94,10 +94,13 @@ void printSearchLine(int k, const char* text) {
   conPrintf("%s\n", text);
 }
 
+// Every entry is made the current one in turn and its text read from
+// functionText, so that afterwards the globals describe the last entry.
 int searchFunctions(const char* query) {
   int count = 0;
   for (int k = 0; k < kVariantCount; ++k) {
-    if (!formulaHolds(k, query)) continue;
+    variantTable[k](Init, 0, 0);
+    if (std::strstr(functionText, query) == nullptr) continue;
     gotoXY(kListColumn, outputRow++);
     printSearchLine(k, functionText);
     ++count;

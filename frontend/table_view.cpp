@@ -24,7 +24,6 @@ void moveToNextRow() {
 }  // namespace
 
 void drawValueTable(const ValueTable& table) {
-  const SeriesParamsRecord& p = table.params;
   moveToNextRow();
   setTextAttr(29);
   put(toConsoleText(kTableHeading.c_str()));
@@ -42,23 +41,20 @@ void drawValueTable(const ValueTable& table) {
     put("=");
     setTextAttr(26);
   };
-  label("a");
-  printAdaptive(p.a, 5);
-  label("b");
-  printAdaptive(p.b, 5);
-  label("E");
-  printAdaptive(p.E, 9);
-  label("N");
-  conPrintf("%d ", p.N);
-  label("N0");
-  conPrintf("%d", p.N0);
+  const auto parameters = parameterTexts(table.params);
+  for (const ParameterText& parameter : parameters) {
+    label(parameter.name);
+    put(parameter.value);
+    if (&parameter != &parameters.back()) put(" ");
+  }
 
   ++outputRow;
   setTextAttr(31);
   for (const ValueRow& row : table.rows) {
     moveToNextRow();
-    conPrintf("X=%9f  SN=%9f  SE=%9f  Y=%9f\n", static_cast<double>(row.x),
-              static_cast<double>(row.sn), static_cast<double>(row.se), static_cast<double>(row.y));
+    conPrintf(kValueRowFormat, static_cast<double>(row.x), static_cast<double>(row.sn),
+              static_cast<double>(row.se), static_cast<double>(row.y));
+    put("\n");
   }
   setCursorType(0);
 }

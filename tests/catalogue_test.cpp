@@ -35,14 +35,23 @@ TEST(Catalogue, InitCopiesTheTextWithItsTerminator) {
   EXPECT_EQ(functionText[9], '\0');
 }
 
-TEST(Catalogue, InitializingEveryEntryLeavesTheLastOne) {
-  for (int k = 0; k < kVariantCount; ++k) variantTable[k](Init, 0, 0);
-  EXPECT_STREQ(functionText, "log(1/tan(x/2))/2");
-  EXPECT_EQ(SeriesParams.a, 0.3f);
-  EXPECT_EQ(SeriesParams.b, 1.4f);
-  EXPECT_EQ(SeriesParams.E, 0.00001f);
-  EXPECT_EQ(SeriesParams.N, 3000);
-  EXPECT_EQ(SeriesParams.N0, 1);
+// Init loads entry k's own definition, whichever entry was current before:
+// the table of functions and the table of definitions number the entries alike.
+TEST(Catalogue, InitLoadsTheEntrysDefinition) {
+  for (int k = 0; k < kVariantCount; ++k) {
+    variantTable[kVariantCount - 1 - k](Init, 0, 0);
+    variantTable[k](Init, 0, 0);
+    const EntryDefinition& definition = catalogueEntry(k);
+    EXPECT_EQ(SeriesParams.a, definition.a) << "entry " << k;
+    EXPECT_EQ(SeriesParams.b, definition.b) << "entry " << k;
+    EXPECT_EQ(SeriesParams.E, definition.E) << "entry " << k;
+    EXPECT_EQ(SeriesParams.N, definition.N) << "entry " << k;
+    EXPECT_EQ(SeriesParams.N0, definition.N0) << "entry " << k;
+    EXPECT_STREQ(functionText, definition.text) << "entry " << k;
+    const float x = (definition.a + definition.b) / 2;  // inside the entry's interval
+    EXPECT_EQ(variantTable[k](Exact, x, 0), definition.exact(x)) << "entry " << k;
+    EXPECT_EQ(variantTable[k](Term, x, 3), definition.term(x, 3)) << "entry " << k;
+  }
 }
 
 // Bounds computed from the single-precision pi, as the table stores them.

@@ -433,8 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"programs/recurrence_float_16/output.txt", 16, 0, {}, 11},
         FixtureCase{"programs/recurrence_double_cout_17/output.txt", 17, 0, {}, 11},
         FixtureCase{"programs/short_e_cout_20/output.txt", 20, 1, {"short-e"}, 0}),
-    [](const ::testing::TestParamInfo<FixtureCase>& info) {
-      std::string name = info.param.file;
+    [](const ::testing::TestParamInfo<FixtureCase>& testInfo) {
+      std::string name = testInfo.param.file;
       for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;

@@ -27,23 +27,37 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-// A file of its own for every capture: ctest runs these tests side by side.
-std::string tempFile() {
-  std::string path = ::testing::TempDir() + "/serieslab_cli_XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd >= 0) close(fd);
-  return path;
-}
+// A file of its own for every capture (ctest runs these tests side by side),
+// gone when it goes out of scope. Its path is a fresh unique name with the
+// suffix after it; both are removed.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& suffix = "")
+      : unique_(::testing::TempDir() + "/serieslab_cli_XXXXXX") {
+    const int fd = mkstemp(unique_.data());
+    if (fd >= 0) close(fd);
+    path_ = unique_ + suffix;
+  }
+  ~ScratchFile() {
+    std::remove(path_.c_str());
+    std::remove(unique_.c_str());
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string unique_;
+  std::string path_;
+};
 
 Outcome serieslab(const std::string& args) {
-  const std::string out = tempFile(), err = tempFile();
-  const std::string command =
-      std::string(SERIESLAB_EXE) + " " + args + " >" + out + " 2>" + err + " </dev/null";
+  const ScratchFile out, err;
+  const std::string command = std::string(SERIESLAB_EXE) + " " + args + " >" + out.path() + " 2>" +
+                              err.path() + " </dev/null";
   const int raw = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return outcome;
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out.path()), readFile(err.path())};
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -393,17 +407,16 @@ TEST(CommandLine, WriteErrorsAreReported) {
 // buffer of output, ten of them.
 TEST(CommandLine, WritingStopsAtTheFirstError) {
   if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "strace is not installed";
-  const std::string trace = tempFile();
+  const ScratchFile trace;
   // LeakSanitizer cannot run under strace's ptrace: off here in the sanitizer build.
   const int raw =
-      std::system(("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -o " + trace +
+      std::system(("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -o " + trace.path() +
                    " -e trace=write " + SERIESLAB_EXE + " table all >/dev/full 2>/dev/null")
                       .c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 2);
   int failed = 0;
-  for (const std::string& line : lines(readFile(trace)))
+  for (const std::string& line : lines(readFile(trace.path())))
     if (line.find("ENOSPC") != std::string::npos) ++failed;
-  std::remove(trace.c_str());
   EXPECT_GE(failed, 1);
   EXPECT_LE(failed, 2);
 }
@@ -426,15 +439,15 @@ TEST(TermsCommand, EveryRowEndsWithTheTablesRow) {
   ASSERT_EQ(rows.size(), 616u);
   // One shell runs all 616 and keeps the last line of each; a run that fails
   // adds a line of its own.
-  const std::string script = tempFile(), out = tempFile();
-  std::ofstream(script) << "for k in $(seq 0 55); do for i in $(seq 0 10); do\n"
-                           "  r=$(\"$1\" terms $k --row $i 2>&1) || echo \"status $? at $k $i\"\n"
-                           "  echo \"${r##*$'\\n'}\"\n"
-                           "done; done\n";
-  EXPECT_EQ(std::system(("bash " + script + " " + SERIESLAB_EXE + " >" + out).c_str()), 0);
-  const std::vector<std::string> last = lines(readFile(out));
-  std::remove(script.c_str());
-  std::remove(out.c_str());
+  const ScratchFile script, out;
+  std::ofstream(script.path())
+      << "for k in $(seq 0 55); do for i in $(seq 0 10); do\n"
+         "  r=$(\"$1\" terms $k --row $i 2>&1) || echo \"status $? at $k $i\"\n"
+         "  echo \"${r##*$'\\n'}\"\n"
+         "done; done\n";
+  EXPECT_EQ(
+      std::system(("bash " + script.path() + " " + SERIESLAB_EXE + " >" + out.path()).c_str()), 0);
+  const std::vector<std::string> last = lines(readFile(out.path()));
   ASSERT_EQ(last.size(), 616u);
   for (std::size_t i = 0; i < last.size(); ++i)
     EXPECT_EQ(last[i], rows[i]) << "entry " << i / 11 << " row " << i % 11;
@@ -513,7 +526,9 @@ TEST(SeriesCommands, WrongArgumentsGetOneLineAndStatusTwo) {
 // The SVG is XML, and an SVG renderer draws it.
 TEST(PlotCommand, SvgParsesAndRenders) {
   const std::string dir = ::testing::TempDir();
-  const std::string svg = tempFile() + ".svg", png = tempFile() + ".png";
+  const ScratchFile svgFile(".svg"), pngFile(".png");
+  const std::string& svg = svgFile.path();
+  const std::string& png = pngFile.path();
   for (const char* kind : {"", " --error"}) {
     SCOPED_TRACE(kind);
     const Outcome run = serieslab("plot 52" + std::string(kind) + " --svg " + svg);
@@ -522,11 +537,11 @@ TEST(PlotCommand, SvgParsesAndRenders) {
     EXPECT_EQ(std::system(("xmllint --noout " + svg).c_str()), 0);
     // The table's eleven points on each curve, and one in the legend.
     const Outcome marks = [&] {
-      const std::string out = tempFile();
+      const ScratchFile out;
       std::system(("xmllint --xpath 'count(//*[local-name()=\"rect\" and @width=\"8\"])' " + svg +
-                   " >" + out)
+                   " >" + out.path())
                       .c_str());
-      return Outcome{0, readFile(out), ""};
+      return Outcome{0, readFile(out.path()), ""};
     }();
     EXPECT_EQ(marks.out, "12\n");
     ASSERT_EQ(std::system(("rsvg-convert " + svg + " -o " + png).c_str()), 0);
@@ -534,8 +549,6 @@ TEST(PlotCommand, SvgParsesAndRenders) {
     EXPECT_EQ(picture.substr(0, 4), "\x89PNG");
     EXPECT_GT(picture.size(), 10000u);
   }
-  std::remove(svg.c_str());
-  std::remove(png.c_str());
 
   const Outcome nowhere = serieslab("plot 3 --svg " + dir + "/no/such/folder/plot.svg");
   EXPECT_EQ(nowhere.status, 2);

@@ -184,18 +184,13 @@ class FixtureGroup : public ::testing::Test {
   Roster roster;
 };
 
-TEST_F(FixtureGroup, EveryStudentGetsWhatTheSingleCheckGivesInTheRostersOrder) {
+// Every student's result, whatever the number of threads, in the roster's
+// order: what each fixture file is known to hold.
+TEST_F(FixtureGroup, EveryStudentGetsTheVerdictOfTheirFileInTheRostersOrder) {
   std::vector<std::size_t> progress;
   const std::vector<StudentCheck> parallel =
       checkGroup(roster, 4, [&](std::size_t done) { progress.push_back(done); });
-  const std::vector<StudentCheck> oneByOne = checkGroup(roster, 1);
-  ASSERT_EQ(parallel.size(), roster.students.size());
-  EXPECT_EQ(parallel, oneByOne);
-  for (std::size_t i = 0; i < roster.students.size(); ++i) {
-    const RosterStudent& s = roster.students[i];
-    const FileCheck single = checkFile(s.entry, s.path);
-    EXPECT_EQ(parallel[i], studentCheckOf(single)) << s.name;
-  }
+  EXPECT_EQ(parallel, checkGroup(roster, 1));
   std::vector<std::size_t> counted(roster.students.size());
   for (std::size_t i = 0; i < counted.size(); ++i) counted[i] = i + 1;
   EXPECT_EQ(progress, counted);
@@ -203,26 +198,36 @@ TEST_F(FixtureGroup, EveryStudentGetsWhatTheSingleCheckGivesInTheRostersOrder) {
   const struct {
     int status;
     bool doubleTable;
+    int matchedRows;
     std::vector<std::string> diagnoses;
+    std::string error;  // a part of it, for status 2
   } expected[] = {
-      {0, false, {}},
-      {0, false, {}},
-      {0, true, {}},
-      {0, true, {}},
-      {1, false, {"se-skips-last-term"}},
-      {1, false, {"step"}},
-      {1, false, {"sn-range"}},
-      {1, false, {"step"}},
-      {1, false, {"rows-missing"}},
-      {2, false, {}},
-      {2, false, {}},
-      {2, false, {}},
+      {0, false, 11, {}, ""},
+      {0, false, 11, {}, ""},
+      {0, true, 11, {}, ""},
+      {0, true, 11, {}, ""},
+      {1, false, 1, {"se-skips-last-term"}, ""},
+      {1, false, 2, {"step"}, ""},
+      {1, false, 0, {"sn-range"}, ""},
+      {1, false, 2, {"step"}, ""},
+      {1, false, 10, {"rows-missing"}, ""},
+      {2, false, 0, {}, "вход пуст"},
+      {2, false, 0, {}, "не текст"},
+      {2, false, 0, {}, "не удаётся открыть"},
   };
   ASSERT_EQ(std::size(expected), parallel.size());
   for (std::size_t i = 0; i < parallel.size(); ++i) {
-    EXPECT_EQ(parallel[i].status, expected[i].status) << roster.students[i].name;
-    EXPECT_EQ(parallel[i].doubleTable, expected[i].doubleTable) << roster.students[i].name;
-    EXPECT_EQ(parallel[i].diagnoses, expected[i].diagnoses) << roster.students[i].name;
+    SCOPED_TRACE(roster.students[i].name);
+    const StudentCheck& got = parallel[i];
+    EXPECT_EQ(got.status, expected[i].status);
+    EXPECT_EQ(got.doubleTable, expected[i].doubleTable);
+    EXPECT_EQ(got.matchedRows, expected[i].matchedRows);
+    EXPECT_EQ(got.referenceRows, got.status == 2 ? 0 : 11);
+    EXPECT_EQ(got.diagnoses, expected[i].diagnoses);
+    if (expected[i].error.empty())
+      EXPECT_EQ(got.error, "");
+    else
+      EXPECT_NE(got.error.find(expected[i].error), std::string::npos) << got.error;
   }
   EXPECT_EQ(groupStatus(roster, parallel), 1);
 }

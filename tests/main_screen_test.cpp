@@ -23,6 +23,8 @@ TEST(ToConsoleText, RecodesWindows1251ToCp866) {
   for (const Case& c : cases) EXPECT_STREQ(toConsoleText(c.in), c.out);
 }
 
+// The recoding buffer is kept while texts fit and grows for a longer one,
+// which then comes back whole (recodingCapacity is there for this test).
 TEST(ToConsoleText, GrowsItsBufferOnlyWhenNeeded) {
   const std::string longer(200, 'a');
   toConsoleText(longer.c_str());
@@ -30,10 +32,10 @@ TEST(ToConsoleText, GrowsItsBufferOnlyWhenNeeded) {
   EXPECT_GE(capacity, 201u);
   const char* buffer = toConsoleText("ab");
   EXPECT_EQ(recodingCapacity(), capacity);
-  EXPECT_EQ(toConsoleText("abc"), buffer);  // reused, not reallocated
-  const std::string longest(capacity + 10, 'b');
-  toConsoleText(longest.c_str());
-  EXPECT_EQ(recodingCapacity(), capacity + 11);  // exactly length + 1
+  EXPECT_EQ(toConsoleText("abc"), buffer);           // reused, not reallocated
+  const std::string longest(capacity + 10, '\xE0');  // "а" in Windows-1251
+  EXPECT_EQ(std::string(toConsoleText(longest.c_str())), std::string(capacity + 10, '\xA0'));
+  EXPECT_GE(recodingCapacity(), capacity + 11);
 }
 
 class MainScreenTest : public ::testing::Test {

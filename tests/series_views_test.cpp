@@ -1,8 +1,6 @@
 // Terms, plots and CSV as the views return them, without the command line.
 // The pictures are read back the way a person reads them: by their tick
 // labels, and the table's points must lie on their curves.
-#include "views.h"
-
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -17,6 +15,7 @@
 
 #include "check.h"
 #include "evaluation.h"
+#include "views.h"
 
 namespace {
 
@@ -202,7 +201,7 @@ TEST(Plot, ErrorsUseDecadesAndGiveZeroItsOwn) {
 
 TEST(Terms, ShortenedListKeepsHeadAndTail) {
   // Entry 0's third row takes 5410 terms.
-  const TermsReport report = computeTerms(0, computeValueTable(0).rows.at(2).x, false);
+  const TermsReport report = computeTerms(0, entryValueTable(0).rows.at(2).x, false);
   ASSERT_EQ(report.seTerms, 5410);
   const std::vector<std::string> all = lines(formatTerms(report));
   const std::vector<std::string> shown = lines(formatTerms(report, 20, 10));
@@ -256,7 +255,7 @@ TEST(Terms, DoubleAgreesWithTheChecksDoubleTable) {
   SeriesRules inDouble;
   inDouble.arithmetic = Arithmetic::Double;
   for (int k = 0; k < kVariantCount; ++k) {
-    const std::vector<ValueRow> rows = computeValueTable(k).rows;
+    const std::vector<ValueRow> rows = entryValueTable(k).rows;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const ValueRow& row = rows[i];
       const TermsReport r = computeTerms(k, row.x, true);

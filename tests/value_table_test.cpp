@@ -87,23 +87,35 @@ TEST(ValueTableRows, XIsAccumulatedInSinglePrecision) {
   }
 }
 
-// The table that checks on several threads compute: the same to the bit, and
-// the current entry's globals left as they were.
-TEST(ValueTableRows, TheTableFromTheDefinitionIsTheTableInitGives) {
+// The table that the command line, the page and the checks on several
+// threads compute reads and writes no global: the current entry stays
+// current, and which entry that is makes no difference to the table.
+TEST(ValueTableRows, TheTableFromTheDefinitionLeavesTheGlobalsAlone) {
+  variantTable[3](Init, 0, 0);
+  const SeriesParamsRecord before = SeriesParams;
   for (int k = 0; k < kVariantCount; ++k) {
-    const ValueTable viaInit = computeValueTable(k);
-    const SeriesParamsRecord before = SeriesParams;
-    entryValueTable((k + 1) % kVariantCount);
+    const ValueTable table = entryValueTable(k);
     EXPECT_EQ(std::memcmp(&SeriesParams, &before, sizeof before), 0) << "entry " << k;
-    EXPECT_STREQ(functionText, viaInit.text) << "entry " << k;
-    const ValueTable same = entryValueTable(k);
-    EXPECT_EQ(std::memcmp(&same.params, &viaInit.params, sizeof same.params), 0) << "entry " << k;
-    EXPECT_STREQ(same.text, viaInit.text);
-    ASSERT_EQ(same.rows.size(), viaInit.rows.size()) << "entry " << k;
-    EXPECT_EQ(
-        std::memcmp(same.rows.data(), viaInit.rows.data(), same.rows.size() * sizeof(ValueRow)), 0)
-        << "entry " << k;
+    EXPECT_STREQ(functionText, "1/(1+x*x)") << "entry " << k;
+    EXPECT_STREQ(table.text, catalogueEntry(k).text);
+    EXPECT_EQ(table.rows.size(), 11u) << "entry " << k;
   }
+  const ValueTable whileThree = entryValueTable(0);
+  variantTable[55](Init, 0, 0);
+  const ValueTable whileFiftyFive = entryValueTable(0);
+  ASSERT_EQ(whileThree.rows.size(), whileFiftyFive.rows.size());
+  EXPECT_EQ(std::memcmp(whileThree.rows.data(), whileFiftyFive.rows.data(),
+                        whileThree.rows.size() * sizeof(ValueRow)),
+            0);
+}
+
+// The screen's table makes its entry the current one, as the screen expects.
+TEST(ValueTableRows, TheScreensTableLeavesItsEntryCurrent) {
+  variantTable[55](Init, 0, 0);
+  const ValueTable table = computeValueTable(12);
+  EXPECT_STREQ(functionText, "1/sqrt(1-x*x)");
+  EXPECT_EQ(SeriesParams.N, table.params.N);
+  EXPECT_STREQ(table.text, "1/sqrt(1-x*x)");
 }
 
 TEST(PrintAdaptive, UsesAsManyDecimalsAsTheValueNeeds) {

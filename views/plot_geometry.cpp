@@ -43,7 +43,7 @@ PlotAxis linearAxis(double low, double high, int maxTicks, bool widen) {
 }  // namespace
 
 PlotData computePlotData(int k, int samples) {
-  const ValueTable table = computeValueTable(k);
+  const ValueTable table = entryValueTable(k);
   const SeriesParamsRecord& p = table.params;
   std::vector<float> xs;
   for (const ValueRow& row : table.rows) xs.push_back(row.x);
@@ -148,13 +148,9 @@ std::string plotTitle(const PlotData& data, PlotKind kind, bool ascii) {
   return data.formula + ", вариант " + std::to_string(data.entry) + ": " + what;
 }
 
-const char* svgColour(unsigned bit) {
-  switch (bit) {
-    case kCurveY:
-      return "#1f5fbf";
-    case kCurveSn:
-      return "#1e9a3a";
-    default:
-      return "#d62828";
-  }
+const SvgCurveStyle& svgCurveStyle(unsigned bit) {
+  static constexpr SvgCurveStyle kY{"#1f5fbf", ""};
+  static constexpr SvgCurveStyle kSn{"#1e9a3a", " stroke-dasharray=\"9 5\""};
+  static constexpr SvgCurveStyle kSe{"#d62828", " stroke-dasharray=\"2 4\""};
+  return bit == kCurveY ? kY : bit == kCurveSn ? kSn : kSe;
 }

@@ -48,5 +48,12 @@ std::string tickLabel(const PlotAxis& axis, double tick);
 // English, for a terminal whose character set has no Cyrillic letters.
 std::string plotTitle(const PlotData& data, PlotKind kind, bool ascii = false);
 
-// A curve's colour in the SVG ("#1f5fbf").
-const char* svgColour(unsigned bit);
+// How the SVG draws one curve: its colour and its stroke pattern, so that the
+// curves part on a grey printout too.
+struct SvgCurveStyle {
+  const char* colour;  // "#1f5fbf"
+  const char* dashes;  // the stroke-dasharray attribute with a blank before it, or ""
+};
+
+// The style of kCurveY, kCurveSn or kCurveSe.
+const SvgCurveStyle& svgCurveStyle(unsigned bit);

@@ -43,23 +43,11 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-// Each curve's stroke pattern, so the curves part on a grey printout too.
-const char* dashes(unsigned bit) {
-  switch (bit) {
-    case kCurveY:
-      return "";
-    case kCurveSn:
-      return " stroke-dasharray=\"9 5\"";
-    default:
-      return " stroke-dasharray=\"2 4\"";
-  }
-}
-
 // The mark of a table point at (x, y): a wide circle on Y, a square on SN and
 // a small diamond on SE, hollow, so that where the three coincide all show.
 std::string marker(unsigned bit, double x, double y) {
-  const std::string style =
-      "fill=\"none\" stroke=\"" + std::string(svgColour(bit)) + "\" stroke-width=\"1.5\"/>\n";
+  const std::string style = "fill=\"none\" stroke=\"" + std::string(svgCurveStyle(bit).colour) +
+                            "\" stroke-width=\"1.5\"/>\n";
   switch (bit) {
     case kCurveY:
       return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"7\" " + style;
@@ -102,8 +90,9 @@ std::string plotSvg(const PlotData& data, PlotKind kind) {
   // Legend: a stretch of each curve with its mark, in a row under the title.
   double legendX = kLeft;
   for (const PlotCurve& c : curves) {
+    const SvgCurveStyle& style = svgCurveStyle(c.bit);
     out += "<line x1=\"" + number(legendX) + "\" y1=\"58\" x2=\"" + number(legendX + 40) +
-           "\" y2=\"58\" stroke=\"" + svgColour(c.bit) + "\" stroke-width=\"2\"" + dashes(c.bit) +
+           "\" y2=\"58\" stroke=\"" + style.colour + "\" stroke-width=\"2\"" + style.dashes +
            "/>\n";
     out += marker(c.bit, legendX + 20, 58);
     out += "<text x=\"" + number(legendX + 48) + "\" y=\"62\">" + escaped(c.name) + "</text>\n";
@@ -155,7 +144,8 @@ std::string plotSvg(const PlotData& data, PlotKind kind) {
       path += (joined ? " L" : " M") + number(px(data.points[i].x)) + " " + number(py(v));
       joined = true;
     }
-    out += "<path stroke=\"" + std::string(svgColour(c.bit)) + "\"" + dashes(c.bit) + " d=\"" +
+    const SvgCurveStyle& style = svgCurveStyle(c.bit);
+    out += "<path stroke=\"" + std::string(style.colour) + "\"" + style.dashes + " d=\"" +
            path.substr(path.empty() ? 0 : 1) + "\"/>\n";
   }
   out += "</g>\n<g>\n";

@@ -88,18 +88,7 @@ void computeInDouble(VariantFn entry, TermsReport& r, int cap) {
   r.y = static_cast<double>(entry(Exact, r.x, 0));
 }
 
-std::string tableRowText(double x, double sn, double se, double y) {
-  char text[160];
-  std::snprintf(text, sizeof text, "X=%9f  SN=%9f  SE=%9f  Y=%9f", x, sn, se, y);
-  return text;
-}
-
 }  // namespace
-
-std::string formatParameters(const SeriesParamsRecord& p) {
-  return "a=" + adaptiveText(p.a, 5) + " b=" + adaptiveText(p.b, 5) + " E=" + adaptiveText(p.E, 9) +
-         " N=" + std::to_string(p.N) + " N0=" + std::to_string(p.N0);
-}
 
 // The shortest text that reads back as v, in fixed notation (printf's %f, so
 // a large whole number shows all its digits) or in exponent notation (%e),
@@ -123,12 +112,11 @@ std::string shortestFloat(float v) {
 }
 
 TermsReport computeTerms(int k, float x, bool inDouble, int cap) {
-  const VariantFn entry = variantTable[k];
-  entry(Init, 0, 0);
+  const VariantFn entry = variantTable[k];  // Term and Exact touch no global
   TermsReport r{};
   r.entry = k;
-  r.params = SeriesParams;
-  r.formula = functionText;
+  r.params = entryParams(k);
+  r.formula = catalogueEntry(k).text;
   r.x = x;
   r.inDouble = inDouble;
   const std::vector<float> xs = tableArguments(r.params);
@@ -187,6 +175,6 @@ std::string formatTerms(const TermsReport& r, int keepFirst, int keepLast) {
     out += " (n = " + std::to_string(p.N0) + " ... " + std::to_string(p.N0 + r.snTerms - 1) + ")";
   out += "; SE: членов " + std::to_string(r.seTerms) + " (n = " + std::to_string(p.N0) + " ... " +
          std::to_string(p.N0 + r.seTerms - 1) + ")\n";
-  out += tableRowText(r.x, r.sn, r.se, r.y) + "  terms=" + std::to_string(r.seTerms) + "\n";
+  out += valueRowText(r.x, r.sn, r.se, r.y) + "  terms=" + std::to_string(r.seTerms) + "\n";
   return out;
 }

@@ -16,9 +16,6 @@
 
 // ---- Shared pieces ----
 
-// The parameter line as the table prints it: "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0".
-std::string formatParameters(const SeriesParamsRecord& p);
-
 // The shortest decimal text that reads back as exactly v ("0.1", "-0.54",
 // "1e-06"); "inf", "-inf" or "nan" for those.
 std::string shortestFloat(float v);

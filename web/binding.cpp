@@ -27,10 +27,9 @@ std::string fixed(float value) {
 val catalogueList() {
   val list = val::array();
   for (int k = 0; k < kVariantCount; ++k) {
-    variantTable[k](Init, 0, 0);
     val entry = val::object();
     entry.set("entry", k);
-    entry.set("formula", std::string(functionText));
+    entry.set("formula", std::string(catalogueEntry(k).text));
     list.call<void>("push", entry);
   }
   return list;
@@ -39,8 +38,7 @@ val catalogueList() {
 // The entries whose formula holds the word, in catalogue order.
 val search(const std::string& word) {
   val found = val::array();
-  for (int k = 0; k < kVariantCount; ++k)
-    if (formulaHolds(k, word.c_str())) found.call<void>("push", k);
+  for (const int k : matchingEntries(word.c_str())) found.call<void>("push", k);
   return found;
 }
 
@@ -48,13 +46,10 @@ val search(const std::string& word) {
 // every number as the program prints it. Null for a k outside the catalogue.
 val table(int k) {
   if (k < 0 || k >= kVariantCount) return val::null();
-  const ValueTable t = computeValueTable(k);
+  const ValueTable t = entryValueTable(k);
   val params = val::object();
-  params.set("a", adaptiveText(t.params.a, 5));
-  params.set("b", adaptiveText(t.params.b, 5));
-  params.set("E", adaptiveText(t.params.E, 9));
-  params.set("N", std::to_string(t.params.N));
-  params.set("N0", std::to_string(t.params.N0));
+  for (const ParameterText& parameter : parameterTexts(t.params))
+    params.set(parameter.name, parameter.value);
   val rows = val::array();
   for (const ValueRow& r : t.rows) {
     val row = val::object();
