@@ -29,3 +29,19 @@ TEST(Text, ValidUtf8) {
 TEST(Text, ConvertsCp1251ToUtf8) {
   EXPECT_EQ(cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2 \xB9"), "Привет №");
 }
+
+// A byte a single-byte code page leaves undefined costs one '?' and nothing
+// else: the bytes after it (here 0xB8, ё, which looks like a UTF-8
+// continuation byte) are characters of their own.
+TEST(Text, UndefinedSingleByteCostsOneCharacter) {
+  EXPECT_EQ(cp1251ToUtf8("\x98\xB8\xE0"), "?ёа");
+  EXPECT_EQ(cp1251ToUtf8("\x98\x98\xA8"), "??Ё");
+}
+
+// A UTF-8 character the console's code page lacks is one '?', however many
+// bytes it takes; a broken sequence too.
+TEST(Text, UnconvertibleUtf8CostsOneCharacter) {
+  EXPECT_EQ(utf8ToCp866("a€б"), "a?\xA1");
+  EXPECT_EQ(utf8ToCp866("a😀б"), "a?\xA1");
+  EXPECT_EQ(utf8ToCp866("a\xE2\x82б"), "a?\xA1");
+}
