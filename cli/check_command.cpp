@@ -28,6 +28,7 @@ int checkOne(int k, const std::string& path, bool json) {
   FileCheck checked;
   if (path.empty() || path == "-") {
     std::string bytes;
+    readStandardInputAsBytes();
     if (!readStudentOutput(stdin, "стандартный ввод", &bytes, &checked.error))
       return refuseInput(k, json, checked.error);
     checked = checkBytes(k, bytes);
@@ -76,4 +77,3 @@ int checkCommand(const Arguments& args) {
   return checkOne(k, operands.size() == 2 ? std::string(operands[1]) : std::string(),
                   args.has("--json"));
 }
-

@@ -34,6 +34,11 @@ void writeText(std::FILE* stream, std::string_view utf8);
 // sequences.
 bool showsColours(std::FILE* stream);
 
+// Makes standard input give its bytes as they are. Windows reads it as text,
+// which would end the input at a 0x1A byte (in UTF-16, the first of a
+// capital К) and turn CR LF into LF; elsewhere there is nothing to do.
+void readStandardInputAsBytes();
+
 // The program's arguments (argv[0] included) as UTF-8.
 std::vector<std::string> programArguments(int argc, char** argv);
 
