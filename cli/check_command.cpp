@@ -37,8 +37,7 @@ int checkOne(int k, const std::string& path, bool json) {
   }
   if (checked.status == 2) return refuseInput(k, json, checked.error);
   const CheckReport& report = checked.report;
-  const char* noColour = std::getenv("NO_COLOR");
-  const bool colour = showsColours(stdout) && (noColour == nullptr || *noColour == '\0');
+  const bool colour = coloursWanted(stdout, ColourTest::stream);
   writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
   const int status = checked.status;
   if (status != 0) {

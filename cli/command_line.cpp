@@ -12,11 +12,10 @@
 
 #include "catalogue.h"
 #include "check.h"
+#include "cli_internal.h"
 #include "console.h"
-#include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
-#include "cli_internal.h"
 #include "text.h"
 
 int usageError(const std::string& message) {

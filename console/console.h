@@ -117,7 +117,7 @@ struct StandardOutput {
   bool terminal;  // a terminal, not a file or a pipe
   int columns;    // its size; COLUMNS and LINES, or 80 x 24, where it has none
   int rows;
-  bool colour;  // a terminal that takes colours, and NO_COLOR not set
+  bool colour;  // a terminal that takes colours, and the user has not refused them
   bool utf8;    // the locale's character set is UTF-8 (or left unnamed)
 };
 

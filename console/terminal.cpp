@@ -62,7 +62,7 @@ struct TerminalState {
 
   // What the terminal can show.
   bool wideText = false;        // the locale is UTF-8: the status line may be in Russian
-  bool colours = false;         // colours in use (the terminal has them, NO_COLOR is not set)
+  bool colours = false;         // colours in use (the terminal has them, the user wants them)
   bool sixteenColours = false;  // bright colours of their own, else bold stands in
   wchar_t glyph[256] = {};      // what each code page 866 byte is drawn as
   wchar_t codePoint[256] = {};  // the character each byte stands for, for typed keys
@@ -185,7 +185,9 @@ void removeHandlers() {
   term.handlersInstalled = false;
 }
 
-bool localeIsUtf8() {
+// The character set of the locale in force, once chooseLocale has set it;
+// unlike localeNamesUtf8, what the C library took, not what the user named.
+bool localeInForceIsUtf8() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
@@ -197,7 +199,7 @@ void chooseLocale() {
   if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0 &&
       std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
     std::setlocale(LC_CTYPE, "");
-  term.wideText = localeIsUtf8();
+  term.wideText = localeInForceIsUtf8();
 }
 
 wchar_t decodeUtf8(const std::string& text) {
@@ -245,8 +247,7 @@ void buildGlyphs() {
 }
 
 void setUpColours() {
-  const char* noColour = std::getenv("NO_COLOR");
-  term.colours = has_colors() && (noColour == nullptr || *noColour == '\0') && start_color() == OK;
+  term.colours = has_colors() && coloursWanted(stdout, ColourTest::userOnly) && start_color() == OK;
   if (!term.colours) return;
   use_default_colors();  // pair 0 is then the terminal's own colours
   term.sixteenColours = COLORS >= 16;

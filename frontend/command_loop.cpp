@@ -4,9 +4,9 @@
 
 #include "catalogue.h"
 #include "console.h"
-#include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
+#include "text.h"
 
 namespace {
 

@@ -1,11 +1,8 @@
-// Text recoding and the main screen: the frame with the title, the address
-// and the menu on rows 1 to 8.
-#include <cstdlib>
-#include <cstring>
-
+// The main screen: the frame with the title, the address and the menu on rows
+// 1 to 8.
 #include "console.h"
-#include "cp1251.h"
 #include "frontend.h"
+#include "text.h"
 
 #ifndef SERIESLAB_WEB_ADDRESS
 #define SERIESLAB_WEB_ADDRESS "lab3.example.org"
@@ -14,9 +11,6 @@
 int outputRow = 1;
 
 namespace {
-
-char* recodingBuffer = nullptr;  // grows on demand, lives until the program ends
-unsigned recodingBufferCapacity = 0;
 
 constexpr int kFrameColumn = 10;
 constexpr int kFrameWidth = 60;
@@ -74,36 +68,6 @@ void writeIn(int attr, const char* text) {
 }
 
 }  // namespace
-
-const char* toConsoleText(const char* text) {
-  const std::size_t length = std::strlen(text);
-  if (length + 1 > recodingBufferCapacity) {
-    std::free(recodingBuffer);
-    recodingBufferCapacity = static_cast<unsigned>(length + 1);
-    recodingBuffer = static_cast<char*>(std::malloc(recodingBufferCapacity));
-    if (recodingBuffer == nullptr) std::abort();
-  }
-  for (std::size_t i = 0; i <= length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    unsigned char out = c;
-    if (c >= 0xC0 && c <= 0xEF)
-      out = c - 0x40;
-    else if (c >= 0xF0)
-      out = c - 0x10;
-    else if (c == 0xA8)
-      out = 0xF0;
-    else if (c == 0xB8)
-      out = 0xF1;
-    else if (c == 0xB9)
-      out = 0xFC;
-    recodingBuffer[i] = static_cast<char>(out);
-  }
-  return recodingBuffer;
-}
-
-unsigned recodingCapacity() {
-  return recodingBufferCapacity;
-}
 
 void drawMainScreen() {
   clearScreen();

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console.h"
-#include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
+#include "text.h"
 
 namespace {
 
