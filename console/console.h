@@ -30,6 +30,15 @@ inline constexpr int kEntryEndOfInput = -1;
 // grey on black, is what it looks like where a terminal has no defaults.
 inline constexpr unsigned short kConsoleAttr = 0x107;
 
+// The program's colour attributes, all on blue.
+inline constexpr int kFrameAttr = 23;     // light grey: frames and plain text
+inline constexpr int kMenuWordAttr = 26;  // light green: menu words and parameter values
+inline constexpr int kTitleAttr = 27;     // light cyan: the title
+inline constexpr int kMessageAttr = 28;   // light red: failed requests
+inline constexpr int kHeadingAttr = 29;   // light magenta: headings
+inline constexpr int kKeyAttr = 30;       // yellow: keys, labels and numbers
+inline constexpr int kInputAttr = 31;     // white: typed input and results
+
 struct ScreenCell {
   unsigned char ch;     // code page 866 byte
   unsigned short attr;  // background in bits 4-7, foreground in bits 0-3, or kConsoleAttr

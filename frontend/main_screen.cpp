@@ -71,39 +71,39 @@ void writeIn(int attr, const char* text) {
 
 void drawMainScreen() {
   clearScreen();
-  setTextAttr(23);
+  setTextAttr(kFrameAttr);
   writeAt(kFrameColumn, 1, kTopLine);
   writeAt(kFrameColumn, 2, toConsoleText(kEmptyLine));
 
   writeAt(kFrameColumn, 3, toConsoleText(kTitleLeft));
-  writeIn(27, toConsoleText(kTitle.c_str()));
-  writeIn(23, toConsoleText(kTitleRight));
+  writeIn(kTitleAttr, toConsoleText(kTitle.c_str()));
+  writeIn(kFrameAttr, toConsoleText(kTitleRight));
 
   writeAt(kFrameColumn, 4, toConsoleText(kEmptyLine));
 
   writeAt(kFrameColumn, 5, toConsoleText(kAddressLeft.bytes));
-  writeIn(30, kWebAddress);
-  writeIn(23, kAddressRight);
+  writeIn(kKeyAttr, kWebAddress);
+  writeIn(kFrameAttr, kAddressRight);
 
   writeAt(kFrameColumn, 6, kSeparator);
 
   writeAt(kFrameColumn, 7, toConsoleText(kMenuLeft));
-  writeIn(30, "1");
-  writeIn(23, "-");
-  writeIn(26, toConsoleText(kMenuSearch.c_str()));
-  writeIn(23, kMenuGap);
-  writeIn(30, "2");
-  writeIn(23, "-");
-  writeIn(26, toConsoleText(kMenuTable.c_str()));
-  writeIn(23, kMenuGap);
-  writeIn(30, " Esc");
-  writeIn(23, "-");
-  writeIn(26, toConsoleText(kMenuExit.c_str()));
-  writeIn(23, kMenuRight);
+  writeIn(kKeyAttr, "1");
+  writeIn(kFrameAttr, "-");
+  writeIn(kMenuWordAttr, toConsoleText(kMenuSearch.c_str()));
+  writeIn(kFrameAttr, kMenuGap);
+  writeIn(kKeyAttr, "2");
+  writeIn(kFrameAttr, "-");
+  writeIn(kMenuWordAttr, toConsoleText(kMenuTable.c_str()));
+  writeIn(kFrameAttr, kMenuGap);
+  writeIn(kKeyAttr, " Esc");
+  writeIn(kFrameAttr, "-");
+  writeIn(kMenuWordAttr, toConsoleText(kMenuExit.c_str()));
+  writeIn(kFrameAttr, kMenuRight);
 
   writeAt(kFrameColumn, 8, kBottomLine);
 
-  setCursorType(0);
+  setCursorType(kCursorHidden);
   gotoXY(kFrameColumn, kFirstOutputRow);
   outputRow = kFirstOutputRow;
 }

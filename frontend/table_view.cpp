@@ -26,21 +26,21 @@ void moveToNextRow() {
 void drawValueTable(const ValueTable& table) {
   const SeriesParamsRecord& p = table.params;
   moveToNextRow();
-  setTextAttr(29);
+  setTextAttr(kHeadingAttr);
   put(toConsoleText(kTableHeading.c_str()));
-  setTextAttr(30);
+  setTextAttr(kKeyAttr);
   put(table.text);
-  setTextAttr(23);
+  setTextAttr(kFrameAttr);
   put(":");
 
   ++outputRow;
   moveToNextRow();
   const auto label = [](const char* name) {
-    setTextAttr(30);
+    setTextAttr(kKeyAttr);
     put(name);
-    setTextAttr(23);
+    setTextAttr(kFrameAttr);
     put("=");
-    setTextAttr(26);
+    setTextAttr(kMenuWordAttr);
   };
   label("a");
   printAdaptive(p.a, 5);
@@ -54,13 +54,13 @@ void drawValueTable(const ValueTable& table) {
   conPrintf("%d", p.N0);
 
   ++outputRow;
-  setTextAttr(31);
+  setTextAttr(kInputAttr);
   for (const ValueRow& row : table.rows) {
     moveToNextRow();
     conPrintf("X=%9f  SN=%9f  SE=%9f  Y=%9f\n", static_cast<double>(row.x),
               static_cast<double>(row.sn), static_cast<double>(row.se), static_cast<double>(row.y));
   }
-  setCursorType(0);
+  setCursorType(kCursorHidden);
 }
 
 void printValueTable(int k) {
