@@ -306,8 +306,8 @@ std::string lastPicture() {
 // Undoes whatever part of openTerminal happened, in reverse order. With
 // `leavePicture` the last screen stays on the terminal's main screen.
 // A fatal signal's handler cannot run this (curses may be in the middle of
-// anything); it runs restoreTerminalNow, this function's first step made
-// safe for a handler.
+// anything); it runs restoreTerminalNow (terminal_signals.cpp), this
+// function's first step made safe for a handler.
 void tearDown(bool leavePicture) {
   if (term.screen != nullptr) {
     // Curses leaves the alternate screen and restores the modes.
@@ -334,7 +334,6 @@ bool openTerminal(std::string* reason) {
   term.drawnCursor = -1;
   chooseLocale();
   buildGlyphs();
-  // Before curses starts, so curses keeps its own hands off the signals.
   if (!startTerminalSignals(reason)) {
     tearDown(false);
     return false;
@@ -362,8 +361,8 @@ bool openTerminal(std::string* reason) {
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
-  // Keys are read here, not through curses: curses must not look at the
-  // input to put off drawing.
+  // Keys are read by terminal_input.cpp, not through curses: curses must not
+  // look at the input to put off drawing.
   typeahead(-1);
   startKeyReader();
   setUpColours();
