@@ -33,8 +33,7 @@ int printReport(const FileCheck& checked, bool json, const ProgramRun* run,
   const CheckReport& report = checked.report;
   // A run that did not end by itself is a failure whatever rows it printed.
   const int status = run != nullptr && !runEndedNormally(*run) ? 1 : checked.status;
-  const char* noColour = std::getenv("NO_COLOR");
-  const bool colour = showsColours(stdout) && (noColour == nullptr || *noColour == '\0');
+  const bool colour = coloursWanted(stdout, ColourTest::stream);
   if (json && run != nullptr) {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
     document["status"] = status;
@@ -64,6 +63,7 @@ int checkOne(int k, const std::string& path, bool json) {
   FileCheck checked;
   if (path.empty() || path == "-") {
     std::string bytes;
+    readStandardInputAsBytes();
     if (!readStudentOutput(stdin, "стандартный ввод", &bytes, &checked.error))
       return refuseInput(k, json, checked.error);
     checked = checkBytes(k, bytes);

@@ -14,7 +14,6 @@
 #include "check.h"
 #include "cli_internal.h"
 #include "console.h"
-#include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
 #include "text.h"

@@ -15,14 +15,6 @@ constexpr std::size_t kMaxNameWidth = 32;      // longer names push their line's
 constexpr std::size_t kProgressStudents = 50;  // a smaller group is checked in a moment
 constexpr std::size_t kProgressWidth = 40;
 
-// Characters of UTF-8 text, each taken as one column wide.
-std::size_t width(const std::string& text) {
-  std::size_t count = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 std::string joined(const std::vector<std::string>& words, const std::string& between) {
   std::string out;
   for (const std::string& word : words) out += (out.empty() ? "" : between) + word;
@@ -83,7 +75,7 @@ class ProgressBar {
     const std::string line = "Проверено " + std::to_string(done) + " из " + std::to_string(total_) +
                              " [" + std::string(filled, '#') +
                              std::string(kProgressWidth - filled, '.') + "]";
-    lineWidth_ = width(line);
+    lineWidth_ = displayWidth(line);
     writeText(stderr, "\r" + line);
     std::fflush(stderr);
     drawn_ = true;
@@ -102,14 +94,14 @@ class ProgressBar {
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results) {
   std::size_t nameWidth = 0;
   for (const RosterStudent& s : roster.students)
-    nameWidth = std::max(nameWidth, std::min(kMaxNameWidth, width(printableText(s.name))));
+    nameWidth = std::max(nameWidth, std::min(kMaxNameWidth, displayWidth(printableText(s.name))));
   std::string out;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
     const std::string name = printableText(s.name);
     const std::string entry = std::to_string(s.entry);
-    out += name + std::string(nameWidth - std::min(nameWidth, width(name)), ' ') +
-           std::string(4 - entry.size(), ' ') + entry + "  " + verdictText(results[i]) + "\n";
+    out += paddedToWidth(name, nameWidth) + std::string(4 - entry.size(), ' ') + entry + "  " +
+           verdictText(results[i]) + "\n";
   }
   const GroupSummary summary = summarizeGroup(results);
   out += "\nСдали: " + std::to_string(summary.passed) + " из " + std::to_string(summary.students) +

@@ -30,6 +30,15 @@ inline constexpr int kEntryEndOfInput = -1;
 // grey on black, is what it looks like where a terminal has no defaults.
 inline constexpr unsigned short kConsoleAttr = 0x107;
 
+// The program's colour attributes, all on blue.
+inline constexpr int kFrameAttr = 23;     // light grey: frames and plain text
+inline constexpr int kMenuWordAttr = 26;  // light green: menu words and parameter values
+inline constexpr int kTitleAttr = 27;     // light cyan: the title
+inline constexpr int kMessageAttr = 28;   // light red: failed requests
+inline constexpr int kHeadingAttr = 29;   // light magenta: headings
+inline constexpr int kKeyAttr = 30;       // yellow: keys, labels and numbers
+inline constexpr int kInputAttr = 31;     // white: typed input and results
+
 struct ScreenCell {
   unsigned char ch;     // code page 866 byte
   unsigned short attr;  // background in bits 4-7, foreground in bits 0-3, or kConsoleAttr
@@ -117,7 +126,7 @@ struct StandardOutput {
   bool terminal;  // a terminal, not a file or a pipe
   int columns;    // its size; COLUMNS and LINES, or 80 x 24, where it has none
   int rows;
-  bool colour;  // a terminal that takes colours, and NO_COLOR not set
+  bool colour;  // a terminal that takes colours, and the user has not refused them
   bool utf8;    // the locale's character set is UTF-8 (or left unnamed)
 };
 

@@ -1,4 +1,5 @@
-// The view of the screen that a smaller window shows.
+// The view of the screen that a smaller window shows, the picture left behind,
+// and typed characters, the same for every backend.
 #include "screen_view.h"
 
 #include <algorithm>
@@ -46,4 +47,34 @@ std::wstring viewStatusText(const ScreenView& view, bool russian) {
     std::swprintf(text, 160, L" Rows %d-%d of %d - PgUp/PgDn scroll", view.top + 1, lastRow,
                   kScreenRows);
   return text;
+}
+
+namespace {
+
+bool blankRow(int row) {
+  for (const ScreenCell& cell : console.cells[row])
+    if (cell.ch != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+int lastPictureRow(const ScreenView& view) {
+  int lastRow = view.top + view.rows - 1;
+  while (lastRow >= view.top && blankRow(lastRow)) --lastRow;
+  return lastRow;
+}
+
+int pictureRowEnd(const ScreenView& view, int row, bool (*plain)(unsigned short attr)) {
+  const ScreenCell* cells = console.cells[row];
+  int end = view.left + view.columns;
+  while (end > view.left && cells[end - 1].ch == ' ' && plain(cells[end - 1].attr)) --end;
+  return end;
+}
+
+int characterKey(const wchar_t (&byteCharacters)[256], wchar_t character) {
+  if (character < 0x20) return static_cast<int>(character);
+  for (int b = 0x20; b < 256; ++b)
+    if (byteCharacters[b] == character) return b;
+  return kKeyOther;
 }

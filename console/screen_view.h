@@ -1,6 +1,7 @@
-// The part of the 80 x 60 screen that a smaller window shows, and the status
-// line under it that says which part and how to scroll: the same for every
-// backend. Private to console/.
+// What every backend does the same way, private to console/: the part of the
+// 80 x 60 screen that a smaller window shows and the status line under it that
+// says which part and how to scroll; the picture left behind at the end; the
+// console's code for a typed character.
 #pragma once
 
 #include <string>
@@ -26,3 +27,17 @@ bool pageView(ScreenView* view, int windowRows, int windowColumns, int direction
 
 // The status line's text; plain ASCII for a terminal that cannot show Russian.
 std::wstring viewStatusText(const ScreenView& view, bool russian);
+
+// The last screen row (0-based) of the view that holds more than blanks; the
+// picture left on the user's screen ends there. view.top - 1 when none does.
+int lastPictureRow(const ScreenView& view);
+
+// Where screen row `row` of the picture ends (one past its last cell in the
+// view): blanks at its end that show in the terminal's own colours are left
+// out. `plain` says which attributes show in those.
+int pictureRowEnd(const ScreenView& view, int row, bool (*plain)(unsigned short attr));
+
+// The console's code for a typed character: a control character as it is,
+// else the code page 866 byte from 0x20 on that `byteCharacters` maps to it,
+// else kKeyOther.
+int characterKey(const wchar_t (&byteCharacters)[256], wchar_t character);

@@ -3,11 +3,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
 #include "console.h"
+#include "text.h"
 
 namespace {
 
@@ -26,19 +26,6 @@ int positiveNumber(const std::string& text, int otherwise) {
                                                                      : otherwise;
 }
 
-// As the interactive terminal decides: a locale that names no character set
-// (C, POSIX, unset) says nothing, and nearly every terminal today takes UTF-8;
-// one that names another set is believed.
-bool localeIsUtf8() {
-  std::string locale = environment("LC_ALL");
-  if (locale.empty()) locale = environment("LC_CTYPE");
-  if (locale.empty()) locale = environment("LANG");
-  if (locale.empty() || locale == "C" || locale == "POSIX") return true;
-  std::string lower;
-  for (char c : locale) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
 }  // namespace
 
 StandardOutput describeStandardOutput() {
@@ -52,9 +39,8 @@ StandardOutput describeStandardOutput() {
     out.columns = size.ws_col;
     out.rows = size.ws_row;
   }
-  const std::string term = environment("TERM");
-  out.colour = out.terminal && environment("NO_COLOR").empty() && !term.empty() && term != "dumb";
-  out.utf8 = localeIsUtf8();
+  out.colour = coloursWanted(stdout, ColourTest::streamAndTerm);
+  out.utf8 = localeNamesUtf8();
   return out;
 }
 

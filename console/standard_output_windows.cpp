@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "console.h"
 #include "text.h"
@@ -32,8 +31,7 @@ StandardOutput describeStandardOutput() {
     out.columns = info.srWindow.Right - info.srWindow.Left + 1;
     out.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   }
-  const char* noColour = std::getenv("NO_COLOR");
-  out.colour = out.terminal && (noColour == nullptr || *noColour == '\0') && showsColours(stdout);
+  out.colour = out.terminal && coloursWanted(stdout, ColourTest::stream);
   return out;
 }
 

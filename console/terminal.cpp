@@ -1,35 +1,24 @@
 // The console on the user's terminal through ncursesw. The in-memory screen is
 // written cell by cell into curses, which sends the terminal only what changed.
-// Signal handlers only record what happened and wake the key reader through a
-// pipe; the key reader and the program act on it.
+// Keys are read in terminal_input.cpp, signals handled in terminal_signals.cpp.
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <iterator>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "console.h"
 #include "screen_view.h"
+#include "terminal_backend.h"
 #include "terminal_caps.h"
-#include "terminal_keys.h"
 #include "text.h"
 
 namespace {
@@ -38,31 +27,14 @@ namespace {
 // magenta, brown, grey; curses counts red before blue.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-constexpr int kEscapeDelayMs = 25;     // a lone Esc: no byte follows within this time
-constexpr int kSequenceDelayMs = 500;  // the rest of a sequence or character, split across reads
-constexpr long long kBellIntervalMs = 200;  // the bell rings at most this often
-// Recorded; the key reader reports end of input and the program closes the
-// terminal and ends with 128 + the signal.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Every other signal whose default ends the process: the terminal is put back
-// at once, in the handler, and the process dies of the signal as it would have.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,    SIGFPE,    SIGILL,  SIGABRT, SIGQUIT, SIGTRAP,
-                                 SIGSYS,  SIGPIPE,   SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-                                 SIGPROF, SIGVTALRM, SIGSTKFLT, SIGPOLL, SIGPWR};
-// Where the process was started with one of these ignored, it stays ignored;
-// these are never ignored, as they come from the program's own faults.
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-// Everything the terminal backend holds between openTerminal and
-// closeTerminal, and what it has set up, so that one teardown undoes exactly that.
+// Everything the terminal backend's screen holds between openTerminal and
+// closeTerminal.
 struct TerminalState {
   SCREEN* screen = nullptr;  // curses is running on the terminal
-  bool handlersInstalled = false;
-  int wakePipe[2] = {-1, -1};  // signal handlers write a byte here to wake the key reader
 
   // What the terminal can show.
   bool wideText = false;        // the locale is UTF-8: the status line may be in Russian
-  bool colours = false;         // colours in use (the terminal has them, NO_COLOR is not set)
+  bool colours = false;         // colours in use (the terminal has them, the user wants them)
   bool sixteenColours = false;  // bright colours of their own, else bold stands in
   wchar_t glyph[256] = {};      // what each code page 866 byte is drawn as
   wchar_t codePoint[256] = {};  // the character each byte stands for, for typed keys
@@ -78,114 +50,13 @@ struct TerminalState {
   bool drawnValid = false;
   bool screenChanged = false;  // the screen changed since curses was last handed it
   int drawnCursor = -1;        // the cursor's curses position (row * COLS + column), or -1 hidden
-
-  // Keys.
-  std::string input;  // bytes read, decoded up to inputAt
-  std::size_t inputAt = 0;
-  std::vector<KeySequence> knownKeys;
-  int escapeDelayMs = kEscapeDelayMs;
-  bool inputEnded = false;                  // the terminal's input is gone for good
-  long long lastBellMs = -kBellIntervalMs;  // when the bell last rang, monotonic
-
-  // Set by the signal handlers.
-  volatile sig_atomic_t stopSignal = 0;
-  volatile sig_atomic_t resizePending = 0;
-
-  // For the fatal-signal handler, prepared while the terminal is opened, as
-  // nothing may be built inside a handler.
-  char restoreBytes[256] = {};  // the terminal's "back to normal" strings
-  std::size_t restoreLength = 0;
-  termios startModes = {};
-  bool haveStartModes = false;
-
-  struct sigaction previousAction[NSIG] = {};
 };
 
 TerminalState term;
 
-void wakeKeyReader() {
-  const int saved = errno;
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t ignored = write(term.wakePipe[1], &byte, 1);
-  errno = saved;
-}
-
-void recordStop(int signal) {
-  if (term.stopSignal == 0) term.stopSignal = signal;
-  wakeKeyReader();
-}
-
-void recordResize(int) {
-  term.resizePending = 1;
-  wakeKeyReader();
-}
-
-// The part of the teardown that is safe inside a signal handler: the
-// terminal's screen and modes back as they were found.
-void restoreTerminalNow() {
-  if (term.restoreLength > 0) {
-    [[maybe_unused]] const ssize_t ignored =
-        write(STDOUT_FILENO, term.restoreBytes, term.restoreLength);
-  }
-  if (term.haveStartModes) tcsetattr(STDOUT_FILENO, TCSADRAIN, &term.startModes);
-}
-
-// Puts the terminal back the way it was found, then dies of the same signal.
-void restoreAndDie(int signal) {
-  restoreTerminalNow();
-  raise(signal);  // the handler was reset on entry: this one is fatal
-}
-
-void handle(int signal, void (*handler)(int), int flags) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal, &action, &term.previousAction[signal]);
-}
-
-bool isFaultSignal(int signal) {
-  return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), signal) !=
-         std::end(kFaultSignals);
-}
-
-// Every signal whose default would end the process with the terminal in the
-// program's modes: the stop signals, the fatal ones and the real-time ones.
-template <typename F>
-void forEachEndingSignal(F f) {
-  for (int signal : kStopSignals) f(signal);
-  for (int signal : kFatalSignals) f(signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) f(signal);
-}
-
-bool isStopSignal(int signal) {
-  return std::find(std::begin(kStopSignals), std::end(kStopSignals), signal) !=
-         std::end(kStopSignals);
-}
-
-void installHandlers() {
-  // Installed before curses starts, so curses keeps its own hands off them.
-  forEachEndingSignal([](int signal) {
-    if (isStopSignal(signal))
-      // No SA_RESTART: a wait that the key reader is in must return, so it sees the stop.
-      handle(signal, recordStop, 0);
-    else
-      handle(signal, restoreAndDie, SA_RESETHAND | SA_NODEFER);
-    // One that whoever started the program ignores (nohup) stays ignored.
-    if (term.previousAction[signal].sa_handler == SIG_IGN && !isFaultSignal(signal))
-      sigaction(signal, &term.previousAction[signal], nullptr);
-  });
-  handle(SIGWINCH, recordResize, SA_RESTART);
-  term.handlersInstalled = true;
-}
-
-void removeHandlers() {
-  forEachEndingSignal([](int signal) { sigaction(signal, &term.previousAction[signal], nullptr); });
-  sigaction(SIGWINCH, &term.previousAction[SIGWINCH], nullptr);
-  term.handlersInstalled = false;
-}
-
-bool localeIsUtf8() {
+// The character set of the locale in force, once chooseLocale has set it;
+// unlike localeNamesUtf8, what the C library took, not what the user named.
+bool localeInForceIsUtf8() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
@@ -197,7 +68,7 @@ void chooseLocale() {
   if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0 &&
       std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
     std::setlocale(LC_CTYPE, "");
-  term.wideText = localeIsUtf8();
+  term.wideText = localeInForceIsUtf8();
 }
 
 wchar_t decodeUtf8(const std::string& text) {
@@ -245,8 +116,7 @@ void buildGlyphs() {
 }
 
 void setUpColours() {
-  const char* noColour = std::getenv("NO_COLOR");
-  term.colours = has_colors() && (noColour == nullptr || *noColour == '\0') && start_color() == OK;
+  term.colours = has_colors() && coloursWanted(stdout, ColourTest::userOnly) && start_color() == OK;
   if (!term.colours) return;
   use_default_colors();  // pair 0 is then the terminal's own colours
   term.sixteenColours = COLORS >= 16;
@@ -393,132 +263,9 @@ void present() {
   draw();
 }
 
-void applyResize() {
-  term.resizePending = 0;
-  winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resizeterm(size.ws_row, size.ws_col);
-  term.drawnValid = false;
-  fitView(true);
-  draw();
-}
-
-// Moves the view by a page, where the terminal shows only part of the screen.
-void pageView(int direction) {
-  if (!::pageView(&term.view, LINES, COLS, direction)) return;
-  term.drawnValid = false;  // the status line too
-  draw();
-}
-
-void drainWakePipe() {
-  char bytes[64];
-  while (read(term.wakePipe[0], bytes, sizeof bytes) > 0) {
-  }
-}
-
-enum class Wait { input, timeout, interrupted };
-
-// Waits up to `timeoutMs` (-1: for ever) for the terminal's bytes and reads
-// them into term.input; a signal's wake-up ends the wait early.
-Wait readInput(int timeoutMs) {
-  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {term.wakePipe[0], POLLIN, 0}};
-  const int ready = poll(waits, 2, timeoutMs);
-  if (ready < 0) {
-    if (errno == EINTR) return Wait::interrupted;
-    term.inputEnded = true;
-    return Wait::input;
-  }
-  if (ready == 0) return Wait::timeout;
-  if (waits[1].revents != 0) {
-    drainWakePipe();
-    if (waits[0].revents == 0) return Wait::interrupted;
-  }
-  char bytes[4096];
-  const ssize_t length = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (length > 0) {
-    term.input.erase(0, term.inputAt);
-    term.inputAt = 0;
-    term.input.append(bytes, static_cast<std::size_t>(length));
-  } else if (length == 0 || (errno != EINTR && errno != EAGAIN)) {
-    // The end of input, or the terminal gone (EIO after a hangup).
-    term.inputEnded = true;
-  }
-  return Wait::input;
-}
-
-// The console's code for a decoded key; 0 for keys the program never sees.
-int consoleKey(const TerminalInput& input) {
-  switch (input.key) {
-    case TerminalKey::escape:
-      return kKeyEscape;
-    case TerminalKey::enter:
-      return kKeyEnter;
-    case TerminalKey::backspace:
-      return kKeyBackspace;
-    case TerminalKey::pageUp:
-      pageView(-1);
-      return 0;
-    case TerminalKey::pageDown:
-      pageView(1);
-      return 0;
-    case TerminalKey::unknown:
-      return kKeyOther;
-    case TerminalKey::character:
-      break;
-  }
-  if (input.character < 0x20) return static_cast<int>(input.character);
-  for (int b = 0x20; b < 256; ++b)
-    if (term.codePoint[b] == input.character) return b;
-  return kKeyOther;
-}
-
-int readKey() {
-  bool settled = false;  // no more bytes came within the wait for the rest of a key
-  for (;;) {
-    if (term.stopSignal != 0) return kKeyEndOfInput;
-    if (term.resizePending != 0) applyResize();
-
-    const std::string_view held = std::string_view(term.input).substr(term.inputAt);
-    if (!held.empty()) {
-      const TerminalInput input =
-          decodeTerminalInput(held, settled || term.inputEnded, term.knownKeys);
-      if (input.length > 0) {
-        term.inputAt += input.length;
-        settled = false;
-        const int code = consoleKey(input);
-        if (code != 0) return code;
-        continue;
-      }
-    } else if (term.inputEnded) {
-      return kKeyEndOfInput;
-    }
-    // Nothing decoded yet: wait for bytes, for ever when none are held, else
-    // only as long as the rest of a key may take to come.
-    int timeoutMs = -1;
-    if (!held.empty()) timeoutMs = held == "\x1b" ? term.escapeDelayMs : kSequenceDelayMs;
-    if (readInput(timeoutMs) == Wait::timeout) settled = true;
-  }
-}
-
-// A paste far longer than an entry would ring once for every key it refuses.
-void ringBell() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long ms = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-  if (ms - term.lastBellMs < kBellIntervalMs) return;
-  term.lastBellMs = ms;
-  beep();
-}
-
 // The terminal's size is the user's: asking it to resize rarely works and is
 // unwelcome where it does. A smaller terminal gets the view instead.
 void ignoreMode(int) {}
-
-bool blankRow(int row) {
-  for (const ScreenCell& cell : console.cells[row])
-    if (cell.ch != ' ') return false;
-  return true;
-}
 
 // The part of the screen that was on view, as text with colours for the
 // terminal's main screen, where it stays when curses has gone. Blank rows at
@@ -527,13 +274,12 @@ bool blankRow(int row) {
 std::string lastPicture() {
   const std::string reset = terminalString("sgr0") + terminalString("op");
   const bool eagerWrap = wrapsEagerly();
-  int lastRow = term.view.top + term.view.rows - 1;
-  while (lastRow >= term.view.top && blankRow(lastRow)) --lastRow;
+  const int lastRow = lastPictureRow(term.view);
   std::string picture;
   for (int r = term.view.top; r <= lastRow; ++r) {
     const ScreenCell* row = console.cells[r];
-    int end = term.view.left + term.view.columns;
-    while (end > term.view.left && row[end - 1].ch == ' ' && lookOf(row[end - 1].attr).plain) --end;
+    const int end =
+        pictureRowEnd(term.view, r, [](unsigned short attr) { return lookOf(attr).plain; });
     int current = -1;
     for (int c = term.view.left; c < end; ++c) {
       if (row[c].attr != current) {
@@ -557,31 +303,11 @@ std::string lastPicture() {
   return picture;
 }
 
-// The keys' sequences: the common ones and the terminal's own.
-std::vector<KeySequence> knownKeySequences() {
-  std::vector<KeySequence> known = commonKeySequences();
-  for (auto [name, key] : {std::pair{"kpp", TerminalKey::pageUp},
-                           {"knp", TerminalKey::pageDown},
-                           {"kent", TerminalKey::enter}}) {
-    const std::string bytes = terminalString(name);
-    if (bytes.size() > 1 && bytes[0] == '\x1b') known.push_back({bytes, key});
-  }
-  return known;
-}
-
-int escapeDelay() {
-  const char* setting = std::getenv("ESCDELAY");
-  if (setting == nullptr || *setting == '\0') return kEscapeDelayMs;
-  char* end = nullptr;
-  const long ms = std::strtol(setting, &end, 10);
-  return *end == '\0' && ms >= 0 && ms <= 10000 ? static_cast<int>(ms) : kEscapeDelayMs;
-}
-
 // Undoes whatever part of openTerminal happened, in reverse order. With
 // `leavePicture` the last screen stays on the terminal's main screen.
 // A fatal signal's handler cannot run this (curses may be in the middle of
-// anything); it runs restoreTerminalNow, this function's first step made
-// safe for a handler.
+// anything); it runs restoreTerminalNow (terminal_signals.cpp), this
+// function's first step made safe for a handler.
 void tearDown(bool leavePicture) {
   if (term.screen != nullptr) {
     // Curses leaves the alternate screen and restores the modes.
@@ -595,35 +321,23 @@ void tearDown(bool leavePicture) {
     term.screen = nullptr;
     clearConsoleBackend();
   }
-  term.restoreLength = 0;
-  if (term.handlersInstalled) removeHandlers();
-  for (int& end : term.wakePipe) {
-    if (end >= 0) close(end);
-    end = -1;
-  }
-  term.input.clear();
-  term.inputAt = 0;
-  term.knownKeys.clear();
+  stopTerminalSignals();
+  stopKeyReader();
 }
 
 }  // namespace
 
 bool openTerminal(std::string* reason) {
   if (term.screen != nullptr) return true;
-  term.stopSignal = 0;
-  term.resizePending = 0;
-  term.inputEnded = false;
+  clearTerminalSignals();
   term.drawnValid = false;
   term.drawnCursor = -1;
   chooseLocale();
   buildGlyphs();
-  term.haveStartModes = tcgetattr(STDOUT_FILENO, &term.startModes) == 0;
-  if (pipe2(term.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    *reason = std::string("cannot set up the key reader: ") + std::strerror(errno);
+  if (!startTerminalSignals(reason)) {
     tearDown(false);
     return false;
   }
-  installHandlers();
 
   const char* type = std::getenv("TERM");
   term.screen = newterm(nullptr, stdout, stdin);
@@ -647,24 +361,20 @@ bool openTerminal(std::string* reason) {
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
-  // Keys are read here, not through curses: curses must not look at the
-  // input to put off drawing.
+  // Keys are read by terminal_input.cpp, not through curses: curses must not
+  // look at the input to put off drawing.
   typeahead(-1);
-  term.knownKeys = knownKeySequences();
-  term.escapeDelayMs = escapeDelay();
+  startKeyReader();
   setUpColours();
   // Built once, into fixed storage, so the fatal-signal handler only reads it.
   std::string restore;
   for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) restore += terminalString(name);
-  if (restore.size() <= sizeof term.restoreBytes) {
-    std::memcpy(term.restoreBytes, restore.data(), restore.size());
-    term.restoreLength = restore.size();
-  }
+  setTerminalRestoreBytes(restore);
 
   term.lastShown = console;
   term.view.top = term.view.left = 0;
   fitView(true);
-  setConsoleBackend({readKey, present, ringBell, ignoreMode});
+  setConsoleBackend({readTerminalKey, present, ringTerminalBell, ignoreMode});
   return true;
 }
 
@@ -672,6 +382,21 @@ void closeTerminal() {
   if (term.screen != nullptr) tearDown(true);
 }
 
-int terminalStopSignal() {
-  return term.stopSignal;
+void applyTerminalResize() {
+  winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  term.drawnValid = false;
+  fitView(true);
+  draw();
+}
+
+void pageTerminalView(int direction) {
+  if (!pageView(&term.view, LINES, COLS, direction)) return;
+  term.drawnValid = false;  // the status line too
+  draw();
+}
+
+int terminalCharacterKey(wchar_t character) {
+  return characterKey(term.codePoint, character);
 }

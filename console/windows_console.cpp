@@ -38,13 +38,21 @@ struct SavedConsole {
   WORD attributes = 0x07;
 };
 
-// Everything the backend holds while the console is open, and one teardown.
+// Everything the backend holds while the console is open, and what it has
+// set up, so that one teardown undoes exactly that.
 struct WindowsConsole {
   HANDLE input = nullptr;
   HANDLE output = nullptr;  // the user's screen buffer
   HANDLE screen = nullptr;  // the program's own, active while it runs
   SavedConsole saved;
-  bool open = false;
+  bool open = false;               // the program's buffer is active and the modes are its own
+  bool handlersInstalled = false;  // the control handler, the crash filter, SIGABRT's handler
+  LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+  // Set from the control handler's thread.
+  volatile LONG stopSignal = 0;
+  HANDLE wakeEvent = nullptr;    // a stop was recorded
+  HANDLE closedEvent = nullptr;  // the console is back as it was
 
   wchar_t glyph[256] = {};  // what each code page 866 byte is drawn as
 
@@ -59,12 +67,6 @@ struct WindowsConsole {
 };
 
 WindowsConsole state;
-
-// Set from the control handler's thread.
-volatile LONG stopSignal = 0;
-HANDLE wakeEvent = nullptr;    // a stop was recorded
-HANDLE closedEvent = nullptr;  // the console is back as it was
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
 // Puts the user's console back: buffer, modes, code pages, cursor, colours.
 // Used by every way out, the crash filter included, so it only calls the
@@ -84,7 +86,8 @@ void restoreConsole() {
 
 LONG WINAPI restoreAfterCrash(EXCEPTION_POINTERS* exception) {
   restoreConsole();
-  return previousFilter != nullptr ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+  return state.previousFilter != nullptr ? state.previousFilter(exception)
+                                         : EXCEPTION_CONTINUE_SEARCH;
 }
 
 void restoreOnAbort(int) {
@@ -92,8 +95,8 @@ void restoreOnAbort(int) {
 }
 
 void recordStop(int signal) {
-  InterlockedCompareExchange(&stopSignal, signal, 0);
-  SetEvent(wakeEvent);
+  InterlockedCompareExchange(&state.stopSignal, signal, 0);
+  SetEvent(state.wakeEvent);
 }
 
 BOOL WINAPI onControl(DWORD event) {
@@ -110,7 +113,7 @@ BOOL WINAPI onControl(DWORD event) {
       // The process ends when this returns: give the program the time to
       // put the console back first.
       recordStop(SIGTERM);
-      WaitForSingleObject(closedEvent, kCloseWaitMs);
+      WaitForSingleObject(state.closedEvent, kCloseWaitMs);
       return TRUE;
   }
   return FALSE;
@@ -224,20 +227,20 @@ void pageView(int direction) {
   if (::pageView(&state.view, state.window.Y, state.window.X, direction)) draw();
 }
 
-// The console's code for a typed character: a code page 866 byte, a control
-// character as it is, or kKeyOther.
-int characterKey(wchar_t c) {
-  if (c < 0x20) return c;
-  for (int b = 0x20; b < 256; ++b)
-    if (state.glyph[b] == c) return b;
-  return kKeyOther;
+// Which way a key event pages the view: -1 up, 1 down, 0 not at all.
+int pageDirection(const KEY_EVENT_RECORD& key) {
+  if (!key.bKeyDown) return 0;
+  if (key.wVirtualKeyCode == VK_PRIOR) return -1;
+  if (key.wVirtualKeyCode == VK_NEXT) return 1;
+  return 0;
 }
 
 // The console's code for a key event; 0 for events the program never sees.
 int consoleKey(const KEY_EVENT_RECORD& key) {
   const wchar_t c = key.uChar.UnicodeChar;
   // A character typed as Alt and digits on the keypad arrives as Alt is let go.
-  if (!key.bKeyDown) return key.wVirtualKeyCode == VK_MENU && c != 0 ? characterKey(c) : 0;
+  if (!key.bKeyDown)
+    return key.wVirtualKeyCode == VK_MENU && c != 0 ? characterKey(state.glyph, c) : 0;
   switch (key.wVirtualKeyCode) {
     case VK_RETURN:
       return kKeyEnter;
@@ -246,11 +249,7 @@ int consoleKey(const KEY_EVENT_RECORD& key) {
     case VK_BACK:
       return kKeyBackspace;
     case VK_PRIOR:
-      pageView(-1);
-      return 0;
     case VK_NEXT:
-      pageView(1);
-      return 0;
     case VK_SHIFT:
     case VK_CONTROL:
     case VK_MENU:
@@ -261,17 +260,17 @@ int consoleKey(const KEY_EVENT_RECORD& key) {
     case VK_RWIN:
       return 0;
   }
-  return c != 0 ? characterKey(c) : kKeyOther;
+  return c != 0 ? characterKey(state.glyph, c) : kKeyOther;
 }
 
 int readKey() {
   for (;;) {
-    if (stopSignal != 0) return kKeyEndOfInput;
+    if (state.stopSignal != 0) return kKeyEndOfInput;
     if (state.repeats > 0) {
       --state.repeats;
       return state.repeatedKey;
     }
-    const HANDLE waits[2] = {state.input, wakeEvent};
+    const HANDLE waits[2] = {state.input, state.wakeEvent};
     const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     if (woken == WAIT_OBJECT_0 + 1) continue;
     if (woken != WAIT_OBJECT_0) return kKeyEndOfInput;
@@ -283,6 +282,8 @@ int readKey() {
       // A new buffer size, or focus and menu events, which a classic console
       // sends around the resizing of its window: the window may have changed.
       applyResize();
+    } else if (const int direction = pageDirection(record.Event.KeyEvent); direction != 0) {
+      pageView(direction);
     } else {
       const int code = consoleKey(record.Event.KeyEvent);
       if (code == 0) continue;
@@ -303,12 +304,6 @@ void ringBell() {
 // The window's size is asked for once, when the console opens.
 void ignoreMode(int) {}
 
-bool blankRow(int row) {
-  for (const ScreenCell& cell : console.cells[row])
-    if (cell.ch != ' ') return false;
-  return true;
-}
-
 // Writes the part of the screen that was on view into the user's buffer at its
 // cursor, in its colours, so it stays in the window. Blank rows at the end and
 // blanks in the console's own colours at the ends of rows are left out.
@@ -319,13 +314,11 @@ void writeLastPicture() {
   // Where the user's text ended, said again: the window showed the program's
   // buffer until now.
   SetConsoleCursorPosition(state.output, info.dwCursorPosition);
-  int lastRow = state.view.top + state.view.rows - 1;
-  while (lastRow >= state.view.top && blankRow(lastRow)) --lastRow;
+  const int lastRow = lastPictureRow(state.view);
   for (int r = state.view.top; r <= lastRow; ++r) {
     const ScreenCell* row = console.cells[r];
-    int end = state.view.left + state.view.columns;
-    while (end > state.view.left && row[end - 1].ch == ' ' && row[end - 1].attr == kConsoleAttr)
-      --end;
+    const int end =
+        pictureRowEnd(state.view, r, [](unsigned short attr) { return attr == kConsoleAttr; });
     DWORD written = 0;
     for (int c = state.view.left; c < end;) {
       int runEnd = c;
@@ -342,6 +335,26 @@ void writeLastPicture() {
     // A row as wide as the buffer has already moved the cursor to the next.
     if (end - state.view.left < bufferWidth)
       WriteConsoleW(state.output, L"\r\n", 2, &written, nullptr);
+  }
+}
+
+// Undoes whatever part of openTerminal happened, in reverse order. With
+// `leavePicture` the last screen stays in the user's buffer.
+void tearDown(bool leavePicture) {
+  const bool wasOpen = state.open;
+  restoreConsole();
+  if (wasOpen && leavePicture) writeLastPicture();
+  if (state.screen != nullptr) {
+    CloseHandle(state.screen);
+    state.screen = nullptr;
+  }
+  if (state.handlersInstalled) {
+    std::signal(SIGABRT, SIG_DFL);
+    SetUnhandledExceptionFilter(state.previousFilter);
+    clearConsoleBackend();
+    SetEvent(state.closedEvent);
+    SetConsoleCtrlHandler(onControl, FALSE);
+    state.handlersInstalled = false;
   }
 }
 
@@ -367,13 +380,15 @@ bool openTerminal(std::string* reason) {
       CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (state.screen == INVALID_HANDLE_VALUE) {
+    state.screen = nullptr;
     *reason = "the console refused a screen buffer (error " + std::to_string(GetLastError()) + ")";
+    tearDown(false);
     return false;
   }
-  if (wakeEvent == nullptr) wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (closedEvent == nullptr) closedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ResetEvent(closedEvent);
-  stopSignal = 0;
+  if (state.wakeEvent == nullptr) state.wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (state.closedEvent == nullptr) state.closedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ResetEvent(state.closedEvent);
+  state.stopSignal = 0;
   buildGlyphs();
 
   // Keys one by one, window-size events, Ctrl-C to the handler; no mouse
@@ -382,8 +397,9 @@ bool openTerminal(std::string* reason) {
   SetConsoleMode(state.input, ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS);
   SetConsoleActiveScreenBuffer(state.screen);
   SetConsoleCtrlHandler(onControl, TRUE);
-  previousFilter = SetUnhandledExceptionFilter(restoreAfterCrash);
+  state.previousFilter = SetUnhandledExceptionFilter(restoreAfterCrash);
   std::signal(SIGABRT, restoreOnAbort);
+  state.handlersInstalled = true;
 
   sizeScreen();
   state.lastShown = console;
@@ -395,18 +411,9 @@ bool openTerminal(std::string* reason) {
 }
 
 void closeTerminal() {
-  if (!state.open) return;
-  restoreConsole();
-  writeLastPicture();
-  CloseHandle(state.screen);
-  state.screen = nullptr;
-  std::signal(SIGABRT, SIG_DFL);
-  SetUnhandledExceptionFilter(previousFilter);
-  clearConsoleBackend();
-  SetEvent(closedEvent);
-  SetConsoleCtrlHandler(onControl, FALSE);
+  if (state.open) tearDown(true);
 }
 
 int terminalStopSignal() {
-  return stopSignal;
+  return state.stopSignal;
 }

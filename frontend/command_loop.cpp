@@ -4,9 +4,9 @@
 
 #include "catalogue.h"
 #include "console.h"
-#include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
+#include "text.h"
 
 namespace {
 
@@ -24,19 +24,19 @@ enum class Outcome { done, endOfInput };
 
 // Shows a failed request in the place and colour of every failure message.
 void startFailureMessage() {
-  setTextAttr(28);
+  setTextAttr(kMessageAttr);
   gotoXY(kMessageColumn, outputRow);
 }
 
 Outcome searchCommand() {
   drawMainScreen();
   gotoXY(10, outputRow++);
-  setTextAttr(23);
+  setTextAttr(kFrameAttr);
   conPrintf("%s", toConsoleText(kSearchPrompt.c_str()));
 
   char query[kEntryCapacity];
-  setTextAttr(31);
-  setCursorType(2);
+  setTextAttr(kInputAttr);
+  setCursorType(kCursorNormal);
   const int read = conScanf("%s", query);
   if (read == kEntryEndOfInput) return Outcome::endOfInput;
   if (read != 1) {  // Esc abandons the command
@@ -46,7 +46,7 @@ Outcome searchCommand() {
 
   drawMainScreen();
   gotoXY(10, outputRow++);
-  setTextAttr(29);
+  setTextAttr(kHeadingAttr);
   conPrintf(toConsoleText(kSearchHeading.c_str()), query);
   ++outputRow;
   if (searchFunctions(query) > 0) return Outcome::done;
@@ -59,12 +59,12 @@ Outcome searchCommand() {
 
 Outcome tableCommand() {
   drawMainScreen();
-  setTextAttr(23);
+  setTextAttr(kFrameAttr);
   conPrintf("%s", toConsoleText(kNumberPrompt.c_str()));
 
   int number = 0;
-  setTextAttr(31);
-  setCursorType(2);
+  setTextAttr(kInputAttr);
+  setCursorType(kCursorNormal);
   const int read = conScanf("%d", &number);
   if (read == kEntryEndOfInput) return Outcome::endOfInput;
   drawMainScreen();
@@ -86,11 +86,11 @@ Outcome tableCommand() {
 }  // namespace
 
 void printSearchLine(int k, const char* text) {
-  setTextAttr(30);
+  setTextAttr(kKeyAttr);
   conPrintf("%d", k);
-  setTextAttr(23);
+  setTextAttr(kFrameAttr);
   conPrintf("  -  ");
-  setTextAttr(31);
+  setTextAttr(kInputAttr);
   conPrintf("%s\n", text);
 }
 
@@ -105,7 +105,7 @@ int searchFunctions(const char* query) {
     printSearchLine(k, functionText);
     ++count;
   }
-  setCursorType(0);
+  setCursorType(kCursorHidden);
   return count;
 }
 

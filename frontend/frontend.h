@@ -1,16 +1,10 @@
-// The program's face: texts recoded for the console, the main screen, the
-// command loop with its keyword search, and the command-line mode.
+// The program's face: the main screen, the command loop with its keyword
+// search, and the value table drawn on the screen.
 #pragma once
 
 // The next output row; drawMainScreen sets it to the first below the menu.
 extern int outputRow;
 inline constexpr int kFirstOutputRow = 10;
-
-// Recodes a zero-terminated Windows-1251 text to code page 866. The result
-// lives in one growing buffer and stays valid until the next call.
-const char* toConsoleText(const char* text);
-// The recoding buffer's capacity in bytes (0 before the first call).
-unsigned recodingCapacity();
 
 // Clears the console and draws the eight-line frame with title and menu.
 void drawMainScreen();
@@ -35,4 +29,3 @@ int searchFunctions(const char* query);
 // The interactive program: runs until Esc (returns 0) or until the keyboard
 // goes away (returns 1).
 int mainLoop();
-

@@ -1,11 +1,8 @@
-// Text recoding and the main screen: the frame with the title, the address
-// and the menu on rows 1 to 8.
-#include <cstdlib>
-#include <cstring>
-
+// The main screen: the frame with the title, the address and the menu on rows
+// 1 to 8.
 #include "console.h"
-#include "cp1251.h"
 #include "frontend.h"
+#include "text.h"
 
 #ifndef SERIESLAB_WEB_ADDRESS
 #define SERIESLAB_WEB_ADDRESS "lab3.example.org"
@@ -14,9 +11,6 @@
 int outputRow = 1;
 
 namespace {
-
-char* recodingBuffer = nullptr;  // grows on demand, lives until the program ends
-unsigned recodingBufferCapacity = 0;
 
 constexpr int kFrameColumn = 10;
 constexpr int kFrameWidth = 60;
@@ -75,71 +69,41 @@ void writeIn(int attr, const char* text) {
 
 }  // namespace
 
-const char* toConsoleText(const char* text) {
-  const std::size_t length = std::strlen(text);
-  if (length + 1 > recodingBufferCapacity) {
-    std::free(recodingBuffer);
-    recodingBufferCapacity = static_cast<unsigned>(length + 1);
-    recodingBuffer = static_cast<char*>(std::malloc(recodingBufferCapacity));
-    if (recodingBuffer == nullptr) std::abort();
-  }
-  for (std::size_t i = 0; i <= length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    unsigned char out = c;
-    if (c >= 0xC0 && c <= 0xEF)
-      out = c - 0x40;
-    else if (c >= 0xF0)
-      out = c - 0x10;
-    else if (c == 0xA8)
-      out = 0xF0;
-    else if (c == 0xB8)
-      out = 0xF1;
-    else if (c == 0xB9)
-      out = 0xFC;
-    recodingBuffer[i] = static_cast<char>(out);
-  }
-  return recodingBuffer;
-}
-
-unsigned recodingCapacity() {
-  return recodingBufferCapacity;
-}
-
 void drawMainScreen() {
   clearScreen();
-  setTextAttr(23);
+  setTextAttr(kFrameAttr);
   writeAt(kFrameColumn, 1, kTopLine);
   writeAt(kFrameColumn, 2, toConsoleText(kEmptyLine));
 
   writeAt(kFrameColumn, 3, toConsoleText(kTitleLeft));
-  writeIn(27, toConsoleText(kTitle.c_str()));
-  writeIn(23, toConsoleText(kTitleRight));
+  writeIn(kTitleAttr, toConsoleText(kTitle.c_str()));
+  writeIn(kFrameAttr, toConsoleText(kTitleRight));
 
   writeAt(kFrameColumn, 4, toConsoleText(kEmptyLine));
 
   writeAt(kFrameColumn, 5, toConsoleText(kAddressLeft.bytes));
-  writeIn(30, kWebAddress);
-  writeIn(23, kAddressRight);
+  writeIn(kKeyAttr, kWebAddress);
+  writeIn(kFrameAttr, kAddressRight);
 
   writeAt(kFrameColumn, 6, kSeparator);
 
   writeAt(kFrameColumn, 7, toConsoleText(kMenuLeft));
-  writeIn(30, "1");
-  writeIn(23, "-");
-  writeIn(26, toConsoleText(kMenuSearch.c_str()));
-  writeIn(23, kMenuGap);
-  writeIn(30, "2");
-  writeIn(23, "-");
-  writeIn(26, toConsoleText(kMenuTable.c_str()));
-  writeIn(23, kMenuGap);
-  writeIn(30, " Esc");
-  writeIn(23, "-");
-  writeIn(26, toConsoleText(kMenuExit.c_str()));
-  writeIn(23, kMenuRight);
+  writeIn(kKeyAttr, "1");
+  writeIn(kFrameAttr, "-");
+  writeIn(kMenuWordAttr, toConsoleText(kMenuSearch.c_str()));
+  writeIn(kFrameAttr, kMenuGap);
+  writeIn(kKeyAttr, "2");
+  writeIn(kFrameAttr, "-");
+  writeIn(kMenuWordAttr, toConsoleText(kMenuTable.c_str()));
+  writeIn(kFrameAttr, kMenuGap);
+  writeIn(kKeyAttr, " Esc");
+  writeIn(kFrameAttr, "-");
+  writeIn(kMenuWordAttr, toConsoleText(kMenuExit.c_str()));
+  writeIn(kFrameAttr, kMenuRight);
 
   writeAt(kFrameColumn, 8, kBottomLine);
 
-  setCursorType(0);
+  setCursorType(kCursorHidden);
   gotoXY(kFrameColumn, kFirstOutputRow);
   outputRow = kFirstOutputRow;
 }

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console.h"
-#include "cp1251.h"
 #include "evaluation.h"
 #include "frontend.h"
+#include "text.h"
 
 namespace {
 
@@ -25,21 +25,21 @@ void moveToNextRow() {
 
 void drawValueTable(const ValueTable& table) {
   moveToNextRow();
-  setTextAttr(29);
+  setTextAttr(kHeadingAttr);
   put(toConsoleText(kTableHeading.c_str()));
-  setTextAttr(30);
+  setTextAttr(kKeyAttr);
   put(table.text);
-  setTextAttr(23);
+  setTextAttr(kFrameAttr);
   put(":");
 
   ++outputRow;
   moveToNextRow();
   const auto label = [](const char* name) {
-    setTextAttr(30);
+    setTextAttr(kKeyAttr);
     put(name);
-    setTextAttr(23);
+    setTextAttr(kFrameAttr);
     put("=");
-    setTextAttr(26);
+    setTextAttr(kMenuWordAttr);
   };
   const auto parameters = parameterTexts(table.params);
   for (const ParameterText& parameter : parameters) {
@@ -49,14 +49,14 @@ void drawValueTable(const ValueTable& table) {
   }
 
   ++outputRow;
-  setTextAttr(31);
+  setTextAttr(kInputAttr);
   for (const ValueRow& row : table.rows) {
     moveToNextRow();
     conPrintf(kValueRowFormat, static_cast<double>(row.x), static_cast<double>(row.sn),
               static_cast<double>(row.se), static_cast<double>(row.y));
     put("\n");
   }
-  setCursorType(0);
+  setCursorType(kCursorHidden);
 }
 
 void printValueTable(int k) {

@@ -6,6 +6,7 @@
 #include "console.h"
 #include "frontend.h"
 #include "test_support.h"
+#include "text.h"
 
 namespace {
 

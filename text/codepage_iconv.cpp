@@ -8,7 +8,12 @@
 
 namespace {
 
-std::string convert(const char* to, const char* from, const std::string& input) {
+// How much of the input an unconvertible character takes: one byte in a
+// single-byte code page; in UTF-8 its lead byte and the continuation bytes
+// after it.
+enum class Unit { byte, utf8Character };
+
+std::string convert(const char* to, const char* from, const std::string& input, Unit unit) {
   std::string output;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -29,7 +34,8 @@ std::string convert(const char* to, const char* from, const std::string& input) 
       output.push_back('?');
       ++in;
       --inLeft;
-      while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) ++in, --inLeft;
+      if (unit == Unit::utf8Character)
+        while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) ++in, --inLeft;
     }
   }
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -40,17 +46,19 @@ std::string convert(const char* to, const char* from, const std::string& input) 
 }  // namespace
 
 std::string cp866ToUtf8(const std::string& bytes) {
-  return convert("UTF-8", "CP866", bytes);
+  return convert("UTF-8", "CP866", bytes, Unit::byte);
 }
 
 std::string utf8ToCp866(const std::string& text) {
-  return convert("CP866", "UTF-8", text);
+  return convert("CP866", "UTF-8", text, Unit::utf8Character);
 }
 
 std::string cp1251ToUtf8(const std::string& bytes) {
-  return convert("UTF-8", "CP1251", bytes);
+  return convert("UTF-8", "CP1251", bytes, Unit::byte);
 }
 
 std::string utf16ToUtf8(const std::string& bytes) {
-  return convert("UTF-8", "UTF-16", bytes);  // iconv reads the byte order mark
+  // iconv reads the byte order mark. A broken surrogate is skipped the way a
+  // UTF-8 character is: a byte and the bytes after it in 80..BF.
+  return convert("UTF-8", "UTF-16", bytes, Unit::utf8Character);
 }

@@ -12,6 +12,8 @@ bool showsColours(std::FILE* stream) {
   return isatty(fileno(stream)) != 0;
 }
 
+void readStandardInputAsBytes() {}
+
 std::vector<std::string> programArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

@@ -4,6 +4,7 @@
 // UTF-16 and are passed on in UTF-8.
 #include <windows.h>
 // After windows.h, which it builds on.
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
@@ -57,6 +58,10 @@ bool showsColours(std::FILE* stream) {
   const bool escapes = SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   SetConsoleMode(console, mode);
   return escapes;
+}
+
+void readStandardInputAsBytes() {
+  _setmode(_fileno(stdin), _O_BINARY);
 }
 
 std::vector<std::string> programArguments(int argc, char** argv) {

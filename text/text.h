@@ -1,8 +1,10 @@
 // Text encodings: the console's code page 866, Windows-1251 as Windows programs
 // save text, and UTF-8, which everything else speaks. The only part of the
-// program that knows how a platform converts between them.
+// program that knows how a platform converts between them, and what the
+// user's screen makes of text: widths, colours, the locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -34,12 +36,93 @@ void writeText(std::FILE* stream, std::string_view utf8);
 // sequences.
 bool showsColours(std::FILE* stream);
 
+// Makes standard input give its bytes as they are. Windows reads it as text,
+// which would end the input at a 0x1A byte (in UTF-16, the first of a
+// capital К) and turn CR LF into LF; elsewhere there is nothing to do.
+void readStandardInputAsBytes();
+
 // The program's arguments (argv[0] included) as UTF-8.
 std::vector<std::string> programArguments(int argc, char** argv);
 
 // std::fopen for a file named in UTF-8.
 std::FILE* openFile(const std::string& utf8Name, const char* mode);
 
+// ---------------------------------------------------------------------------
+// Text on the user's screen.
+
+// The columns a UTF-8 text takes, each character one column wide (as every
+// character this program writes is): its bytes less the continuation bytes.
+std::size_t displayWidth(std::string_view utf8);
+
+// A UTF-8 text with blanks after it up to `width` columns; one as wide or
+// wider stays as it is.
+std::string paddedToWidth(std::string_view utf8, std::size_t width);
+
+// What, besides the user's word, decides whether colours go to a stream.
+enum class ColourTest {
+  userOnly,       // the caller knows what its terminal shows (curses does)
+  stream,         // the stream shows the colours of escape sequences (showsColours)
+  streamAndTerm,  // that, and TERM is set and is not "dumb"
+};
+
+// Whether colours are wanted on a stream: never where NO_COLOR is set and not
+// empty; otherwise as `test` says.
+bool coloursWanted(std::FILE* stream, ColourTest test);
+
+// Whether the locale the user's environment names (LC_ALL, LC_CTYPE, LANG, the
+// first set) is UTF-8. One that names no character set (C, POSIX, unset) says
+// nothing, and nearly every terminal today takes UTF-8: that counts as yes.
+bool localeNamesUtf8();
+
+// Recodes a zero-terminated Windows-1251 text to code page 866, the screen's.
+// The result lives in one growing buffer and stays valid until the next call.
+const char* toConsoleText(const char* text);
+// The recoding buffer's capacity in bytes (0 before the first call).
+unsigned recodingCapacity();
+
+// Russian texts are written in the source as UTF-8 and held by the screen
+// program in Windows-1251, converted here at compile time. A character that
+// Windows-1251 cannot hold stops the build.
+template <std::size_t N>
+struct Cp1251Text {
+  char bytes[N] = {};  // the converted text, zero-terminated, never longer than its UTF-8
+
+  consteval Cp1251Text(const char8_t (&utf8)[N]) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i + 1 < N;) {
+      const unsigned char lead = utf8[i];
+      char32_t code = 0;
+      std::size_t length = 1;
+      if (lead < 0x80) {
+        code = lead;
+      } else if ((lead & 0xE0) == 0xC0) {
+        code = lead & 0x1F;
+        length = 2;
+      } else if ((lead & 0xF0) == 0xE0) {
+        code = lead & 0x0F;
+        length = 3;
+      } else {
+        throw "unsupported UTF-8 sequence";
+      }
+      for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
+      bytes[out++] = static_cast<char>(fromUnicode(code));
+      i += length;
+    }
+  }
+
+  static consteval unsigned char fromUnicode(char32_t code) {
+    if (code < 0x80) return static_cast<unsigned char>(code);
+    if (code >= 0x410 && code <= 0x44F) return static_cast<unsigned char>(code - 0x410 + 0xC0);
+    if (code == 0x401) return 0xA8;   // Ё
+    if (code == 0x451) return 0xB8;   // ё
+    if (code == 0x2116) return 0xB9;  // №
+    throw "character outside Windows-1251's Russian letters";
+  }
+
+  constexpr const char* c_str() const { return bytes; }
+};
+
+// ---------------------------------------------------------------------------
 // Text from outside (a file name, a typed word) for a message: valid UTF-8
 // with no control characters in it, so that nothing of it reaches a terminal
 // as a command. Control characters and bytes that are not UTF-8 are shown as

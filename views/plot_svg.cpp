@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plot_geometry.h"
+#include "text.h"
 
 namespace {
 
@@ -62,9 +63,7 @@ std::string marker(unsigned bit, double x, double y) {
 
 // Characters, not bytes, of a UTF-8 text.
 double characters(const std::string& text) {
-  double count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-  return count;
+  return static_cast<double>(displayWidth(text));
 }
 
 }  // namespace

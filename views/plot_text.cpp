@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plot_geometry.h"
+#include "text.h"
 
 namespace {
 
@@ -60,11 +61,8 @@ std::string utf8(unsigned codePoint) {
   return out;
 }
 
-// Characters of a UTF-8 text, for laying it out in columns.
 int textWidth(const std::string& text) {
-  int width = 0;
-  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
-  return width;
+  return static_cast<int>(displayWidth(text));
 }
 
 struct Cell {

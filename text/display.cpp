@@ -1,0 +1,82 @@
+// Text as the user's screen shows it: its width in columns, whether colours
+// are wanted, what the locale says, and the console's own code page.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "text.h"
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+char* recodingBuffer = nullptr;  // grows on demand, lives until the program ends
+unsigned recodingBufferCapacity = 0;
+
+}  // namespace
+
+std::size_t displayWidth(std::string_view utf8) {
+  std::size_t width = 0;
+  for (const char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  return width;
+}
+
+std::string paddedToWidth(std::string_view utf8, std::size_t width) {
+  std::string text(utf8);
+  const std::size_t used = displayWidth(utf8);
+  if (used < width) text.append(width - used, ' ');
+  return text;
+}
+
+bool coloursWanted(std::FILE* stream, ColourTest test) {
+  if (!environment("NO_COLOR").empty()) return false;
+  if (test == ColourTest::userOnly) return true;
+  if (!showsColours(stream)) return false;
+  if (test == ColourTest::stream) return true;
+  const std::string term = environment("TERM");
+  return !term.empty() && term != "dumb";
+}
+
+bool localeNamesUtf8() {
+  std::string locale = environment("LC_ALL");
+  if (locale.empty()) locale = environment("LC_CTYPE");
+  if (locale.empty()) locale = environment("LANG");
+  if (locale.empty() || locale == "C" || locale == "POSIX") return true;
+  std::string lower;
+  for (char c : locale) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+const char* toConsoleText(const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length + 1 > recodingBufferCapacity) {
+    std::free(recodingBuffer);
+    recodingBufferCapacity = static_cast<unsigned>(length + 1);
+    recodingBuffer = static_cast<char*>(std::malloc(recodingBufferCapacity));
+    if (recodingBuffer == nullptr) std::abort();
+  }
+  for (std::size_t i = 0; i <= length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned char out = c;
+    if (c >= 0xC0 && c <= 0xEF)
+      out = c - 0x40;
+    else if (c >= 0xF0)
+      out = c - 0x10;
+    else if (c == 0xA8)
+      out = 0xF0;
+    else if (c == 0xB8)
+      out = 0xF1;
+    else if (c == 0xB9)
+      out = 0xFC;
+    recodingBuffer[i] = static_cast<char>(out);
+  }
+  return recodingBuffer;
+}
+
+unsigned recodingCapacity() {
+  return recodingBufferCapacity;
+}
