@@ -220,6 +220,15 @@ bool piMultiple(float bound, double* value);
 
 // ---- The check ----
 
+// What the check of one output comes to, as `serieslab check` ends: every row
+// matches, something differs, or the input cannot be checked at all.
+enum class Outcome { Match = 0, Differs = 1, CannotCheck = 2 };
+
+// The exit status of an outcome, and the number the JSON outputs give it.
+constexpr int exitStatus(Outcome outcome) {
+  return static_cast<int>(outcome);
+}
+
 enum class Verdict { Match, Near, Double, Differs, Missing };
 const char* verdictName(Verdict verdict);
 
@@ -267,12 +276,12 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
 // Why input cannot be checked, in the report's words ("" for None).
 const char* inputProblemMessage(InputProblem problem);
 
-// 0 when every row matches, 1 otherwise.
-int checkStatus(const CheckReport& report);
+// Match when every row matches, else Differs.
+Outcome checkStatus(const CheckReport& report);
 
 std::string formatCheckReport(const CheckReport& report, bool colour);
 std::string formatCheckJson(const CheckReport& report);
-// The JSON for input that cannot be checked (exit status 2):
+// The JSON for input that cannot be checked (Outcome::CannotCheck):
 // {"entry": k, "status": 2, "error": "..."}.
 std::string formatCheckErrorJson(int k, const std::string& error);
 
@@ -286,11 +295,11 @@ bool readStudentOutput(std::FILE* file, const std::string& name, std::string* by
 // Opens the file named path and reads it so.
 bool readStudentFile(const std::string& path, std::string* bytes, std::string* error);
 
-// One output checked as `serieslab check K FILE` checks it: the exit status
-// that command gives (0, 1 or 2), why the output cannot be checked (status 2),
-// and the report (status 0 or 1).
+// One output checked as `serieslab check K FILE` checks it: what it comes to,
+// why the output cannot be checked (CannotCheck), and the report (Match or
+// Differs).
 struct FileCheck {
-  int status = 2;
+  Outcome status = Outcome::CannotCheck;
   std::string error;
   CheckReport report{};
 };
@@ -341,8 +350,8 @@ bool readRoster(const std::string& path, Roster* roster, std::string* error);
 
 // What the check of one student's file came to.
 struct StudentCheck {
-  int status = 2;     // the exit status of `serieslab check K FILE`: 0, 1 or 2
-  std::string error;  // why the file cannot be checked (status 2)
+  Outcome status = Outcome::CannotCheck;  // as `serieslab check K FILE` ends
+  std::string error;                      // why the file cannot be checked (CannotCheck)
   int matchedRows = 0;
   int referenceRows = 0;
   bool doubleTable = false;            // every row matches, some only as the double table
@@ -361,13 +370,13 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
 
 struct GroupSummary {
   int students = 0;
-  int passed = 0;      // status 0
-  int notChecked = 0;  // status 2
+  int passed = 0;      // Outcome::Match
+  int notChecked = 0;  // Outcome::CannotCheck
   // Each diagnosis with how many students it was named for, the most
   // frequent first, then by name.
   std::vector<std::pair<std::string, int>> mistakes;
 };
 GroupSummary summarizeGroup(const std::vector<StudentCheck>& results);
 
-// 0 when every student passes and no roster line was skipped, 1 otherwise.
-int groupStatus(const Roster& roster, const std::vector<StudentCheck>& results);
+// Match when every student passes and no roster line was skipped, else Differs.
+Outcome groupStatus(const Roster& roster, const std::vector<StudentCheck>& results);

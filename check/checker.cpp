@@ -93,8 +93,8 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
   return report;
 }
 
-int checkStatus(const CheckReport& report) {
+Outcome checkStatus(const CheckReport& report) {
   for (const RowCheck& row : report.rows)
-    if (row.status != RowStatus::Matched) return 1;
-  return report.matchedRows == report.referenceRows ? 0 : 1;
+    if (row.status != RowStatus::Matched) return Outcome::Differs;
+  return report.matchedRows == report.referenceRows ? Outcome::Match : Outcome::Differs;
 }

@@ -144,7 +144,7 @@ std::string formatCheckJson(const CheckReport& report) {
   const Json json{{"entry", report.entry},
                   {"function", report.function},
                   {"encoding", encodingName(report.encoding)},
-                  {"status", checkStatus(report)},
+                  {"status", exitStatus(checkStatus(report))},
                   {"rows", std::move(rows)},
                   {"summary",
                    {{"matchedRows", report.matchedRows},
@@ -205,7 +205,7 @@ const char* inputProblemMessage(InputProblem problem) {
 }
 
 std::string formatCheckErrorJson(int k, const std::string& error) {
-  return dumped({{"entry", k}, {"status", 2}, {"error", error}});
+  return dumped({{"entry", k}, {"status", exitStatus(Outcome::CannotCheck)}, {"error", error}});
 }
 
 FileCheck checkFile(int k, const std::string& path) {

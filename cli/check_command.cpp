@@ -20,7 +20,7 @@ namespace {
 int refuseInput(int k, bool json, const std::string& message) {
   writeText(stderr, "serieslab check: " + message + "\n");
   if (json) writeText(stdout, formatCheckErrorJson(k, message));
-  return 2;
+  return exitStatus(Outcome::CannotCheck);
 }
 
 // The check of one output: FILE, or standard input for "" or "-".
@@ -34,18 +34,17 @@ int checkOne(int k, const std::string& path, bool json) {
   } else {
     checked = checkFile(k, path);
   }
-  if (checked.status == 2) return refuseInput(k, json, checked.error);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
   const CheckReport& report = checked.report;
   const char* noColour = std::getenv("NO_COLOR");
   const bool colour = showsColours(stdout) && (noColour == nullptr || *noColour == '\0');
   writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
-  const int status = checked.status;
-  if (status != 0) {
+  if (checked.status != Outcome::Match) {
     writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
                           std::to_string(report.matchedRows) + " из " +
                           std::to_string(report.referenceRows) + ")\n");
   }
-  return status;
+  return exitStatus(checked.status);
 }
 
 }  // namespace
@@ -76,4 +75,3 @@ int checkCommand(const Arguments& args) {
   return checkOne(k, operands.size() == 2 ? std::string(operands[1]) : std::string(),
                   args.has("--json"));
 }
-

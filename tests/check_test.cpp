@@ -331,7 +331,7 @@ TEST_P(CheckFixture, GetsItsStatusAndDiagnosis) {
   InputProblem problem;
   const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
   ASSERT_EQ(problem, InputProblem::None);
-  EXPECT_EQ(checkStatus(report), c.status);
+  EXPECT_EQ(exitStatus(checkStatus(report)), c.status);
   EXPECT_EQ(diagnosisNames(report), c.diagnoses);
   EXPECT_EQ(report.matchedRows, c.matchedRows);
   const std::string text = formatCheckReport(report, false);

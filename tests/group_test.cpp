@@ -220,20 +220,20 @@ TEST_F(FixtureGroup, EveryStudentGetsWhatTheSingleCheckGivesInTheRostersOrder) {
   };
   ASSERT_EQ(std::size(expected), parallel.size());
   for (std::size_t i = 0; i < parallel.size(); ++i) {
-    EXPECT_EQ(parallel[i].status, expected[i].status) << roster.students[i].name;
+    EXPECT_EQ(exitStatus(parallel[i].status), expected[i].status) << roster.students[i].name;
     EXPECT_EQ(parallel[i].doubleTable, expected[i].doubleTable) << roster.students[i].name;
     EXPECT_EQ(parallel[i].diagnoses, expected[i].diagnoses) << roster.students[i].name;
   }
-  EXPECT_EQ(groupStatus(roster, parallel), 1);
+  EXPECT_EQ(groupStatus(roster, parallel), Outcome::Differs);
 }
 
 TEST(GroupSummary, CountsPassesAndTheMostFrequentMistakes) {
   std::vector<StudentCheck> results(5);
-  results[0].status = 0;
-  results[1] = {1, "", 1, 11, false, {"step", "se-stop"}};
-  results[2] = {1, "", 0, 11, false, {"se-stop"}};
-  results[3] = {1, "", 9, 11, false, {"bad-number"}};
-  results[4] = {2, "вход пуст", 0, 0, false, {}};
+  results[0].status = Outcome::Match;
+  results[1] = {Outcome::Differs, "", 1, 11, false, {"step", "se-stop"}};
+  results[2] = {Outcome::Differs, "", 0, 11, false, {"se-stop"}};
+  results[3] = {Outcome::Differs, "", 9, 11, false, {"bad-number"}};
+  results[4] = {Outcome::CannotCheck, "вход пуст", 0, 0, false, {}};
   const GroupSummary summary = summarizeGroup(results);
   EXPECT_EQ(summary.students, 5);
   EXPECT_EQ(summary.passed, 1);
@@ -244,10 +244,10 @@ TEST(GroupSummary, CountsPassesAndTheMostFrequentMistakes) {
 
   Roster roster;
   roster.students.resize(1);
-  const std::vector<StudentCheck> passed(1, StudentCheck{0, "", 11, 11, false, {}});
-  EXPECT_EQ(groupStatus(roster, passed), 0);
+  const std::vector<StudentCheck> passed(1, StudentCheck{Outcome::Match, "", 11, 11, false, {}});
+  EXPECT_EQ(groupStatus(roster, passed), Outcome::Match);
   roster.skipped.push_back({3, "не указан файл"});
-  EXPECT_EQ(groupStatus(roster, passed), 1);  // a student of line 3 was not checked
+  EXPECT_EQ(groupStatus(roster, passed), Outcome::Differs);  // a student of line 3 was not checked
 }
 
 TEST_F(FixtureGroup, CsvKeepsTheNamesAndReadsBackAsARoster) {
@@ -279,9 +279,9 @@ TEST_F(FixtureGroup, JsonHasEveryStudentWithTheSingleChecksStatus) {
     const nlohmann::json& s = json["students"][i];
     EXPECT_EQ(s["name"], roster.students[i].name);
     EXPECT_EQ(s["entry"], roster.students[i].entry);
-    EXPECT_EQ(s["status"], results[i].status);
+    EXPECT_EQ(s["status"], exitStatus(results[i].status));
     EXPECT_EQ(s["diagnoses"], results[i].diagnoses);
-    EXPECT_EQ(s.contains("error"), results[i].status == 2);
+    EXPECT_EQ(s.contains("error"), results[i].status == Outcome::CannotCheck);
   }
   EXPECT_EQ(json["skipped"], nlohmann::json::parse(R"([{"line": 12, "error":
       "вариант «56» — не номер от 0 до 55"}])"));
