@@ -247,8 +247,30 @@ struct RowCheck {
   CellCheck cells[kColumnCount];
 };
 
+// The mistakes the check names. Each has one name (mistakeName), which the
+// report, the JSON and the group's CSV print and scripts rely on.
+enum class Mistake {
+  OtherEntry,       // other-entry: the table of another entry
+  RowsMissing,      // rows-missing: rows missing or extra on the right step
+  Step,             // step: x stepped by something other than (b-a)/10
+  BadNumber,        // bad-number: nan, inf or text where a number belongs
+  PrecisePi,        // precise-pi: M_PI for the catalogue's float pi
+  PreciseE,         // precise-e: M_E for the catalogue's float e
+  ShortPi,          // short-pi: pi typed as 3.14
+  ShortE,           // short-e: e typed as 2.71
+  SnRange,          // sn-range: SN's first or last index
+  SeRange,          // se-range: SE's first index
+  SeSkipsLastTerm,  // se-skips-last-term: SE ends before adding the term below E
+  SeStop,           // se-stop: SE ends at |t| <= E, or one term late
+  SeNoAbs,          // se-no-abs: SE ends at t < E, without the absolute value
+  WrongE,           // wrong-e: another E than the entry's
+  Unexplained,      // unexplained: values no known mistake explains
+};
+inline constexpr int kMistakeCount = 15;
+const char* mistakeName(Mistake mistake);
+
 struct Diagnosis {
-  std::string name;  // se-skips-last-term, se-stop, sn-range, step, rows-missing, other-entry...
+  Mistake mistake;
   std::string message;
 };
 

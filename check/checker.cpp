@@ -1,6 +1,6 @@
 // The check itself: reads the student's rows, lines them up with the reference
 // rows and judges every value (alignment.cpp, judge.cpp), then names the
-// mistakes that explain what differs (diagnosis.cpp).
+// mistakes that explain what differs (diagnosis_search.cpp, diagnosis_messages.cpp).
 #include <algorithm>
 
 #include "checking.h"

@@ -129,5 +129,23 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
 
 // ---- Diagnosis ----
 
+// Names the mistakes that explain what differs (diagnosis_search.cpp).
 void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
               int ownScore, CheckReport* report);
+
+// What is said about them (diagnosis_messages.cpp). The departures of `r`
+// from the correct program for parameters p; the rest one diagnosis each.
+void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
+                    std::vector<Diagnosis>* out);
+// Values of `column` on these lines that no rule explains.
+Diagnosis unexplainedDiagnosis(int column, const std::vector<int>& lines);
+Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
+// `list`: the printed texts that are no numbers, with their lines.
+Diagnosis badNumberDiagnosis(const std::string& list);
+Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX);
+// Rows of the grid missing (onlyLast: just x = b, which a loop stepping past b
+// loses when lastOvershoots) and rows on the step past the table.
+Diagnosis rowsMissingDiagnosis(const std::vector<double>& missing, const std::vector<double>& extra,
+                               bool onlyLast, bool lastOvershoots, double b);
+// A double program's SE that stops at another term at a tie with E: no mistake.
+std::string tieNote(int line, const std::string& x, int terms, int referenceTerms);

@@ -274,7 +274,8 @@ StudentCheck studentCheckOf(const FileCheck& checked) {
   result.matchedRows = checked.report.matchedRows;
   result.referenceRows = checked.report.referenceRows;
   result.doubleTable = checked.status == Outcome::Match && checked.report.doubleValues > 0;
-  for (const Diagnosis& d : checked.report.diagnoses) result.diagnoses.push_back(d.name);
+  for (const Diagnosis& d : checked.report.diagnoses)
+    result.diagnoses.push_back(mistakeName(d.mistake));
   return result;
 }
 

@@ -27,7 +27,7 @@ std::string fixture(const std::string& name) {
 
 std::vector<std::string> diagnosisNames(const CheckReport& report) {
   std::vector<std::string> names;
-  for (const Diagnosis& d : report.diagnoses) names.push_back(d.name);
+  for (const Diagnosis& d : report.diagnoses) names.push_back(mistakeName(d.mistake));
   return names;
 }
 
@@ -465,7 +465,7 @@ TEST(CheckReport, AWrongStepSaysWhetherTheValuesAreRightForTheStudentsX) {
     InputProblem problem;
     const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
     ASSERT_FALSE(report.diagnoses.empty());
-    EXPECT_EQ(report.diagnoses[0].name, "step");
+    EXPECT_STREQ(mistakeName(report.diagnoses[0].mistake), "step");
     EXPECT_EQ(report.diagnoses[0].message.find("посчитаны верно") != std::string::npos, c.right);
   }
 }
