@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "evaluation.h"
 
 // ---- Printed numbers ----
 
@@ -176,21 +177,21 @@ Constants constantsOf(const SeriesRules& rules);
 bool usesPi(int k);
 bool usesE(int k);
 
-// No rule may sum more terms than this (the catalogue's longest SE has 10 001).
-// The terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
+// No rule may sum more terms than this: twice the catalogue's longest SE. The
+// terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
 // catalogue's own tables do; up to this many terms they stay inside int.
-inline constexpr int kMaxVariantTerms = 20000;
+inline constexpr int kMaxRuleTerms = kTwiceLongestSe;
 
-struct VariantValues {
+struct RuleValues {
   double sn, se, y;
   int seTerms;
-  bool finished;  // false when a sum ran into kMaxVariantTerms; its value is NaN
+  bool finished;  // false when a sum ran into kMaxRuleTerms; its value is NaN
 };
 
 // One row of entry k's table at x under `rules`, x a double as a double
 // program has it. Float arithmetic with the standard rules at a float x is
 // the reference table's own arithmetic.
-VariantValues computeVariantRow(int k, double x, SeriesRules rules);
+RuleValues computeRuleRow(int k, double x, SeriesRules rules);
 
 enum class XStepping {
   Reference,
@@ -209,10 +210,6 @@ enum class XStepping {
 // multiple of pi at its double value instead (b = 2*M_PI, not 6.2831855), and
 // are the double ones where no bound is.
 std::vector<double> xGrid(int k, XStepping stepping);
-
-// The decimal a student types for a parameter the catalogue stores as a float:
-// the shortest one that reads back as that float (-0.7, not -0.699999988).
-double typedValue(float v);
 
 // Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's
 // "2*pi" is; `value` gets its double value.
