@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxComparedDigits = 100;  // more decimals than this are not compared
 constexpr int kMaxStreamDigits = 17;     // a stream never needs more for a double
 // Rows off the grid worked out at their own x. Where SE never stops, one x
-// costs a sum of kMaxVariantTerms terms per rule, so a table of hundreds of
+// costs a sum of kMaxRuleTerms terms per rule, so a table of hundreds of
 // such rows would take minutes; twice the table's rows are enough to say
 // whether the student's values are right for the student's x.
 constexpr int kMaxOffGridRows = 22;

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "evaluation.h"
 
 // ---- Printed numbers ----
 
@@ -176,21 +177,21 @@ Constants constantsOf(const SeriesRules& rules);
 bool usesPi(int k);
 bool usesE(int k);
 
-// No rule may sum more terms than this (the catalogue's longest SE has 10 001).
-// The terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
+// No rule may sum more terms than this: twice the catalogue's longest SE. The
+// terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
 // catalogue's own tables do; up to this many terms they stay inside int.
-inline constexpr int kMaxVariantTerms = 20000;
+inline constexpr int kMaxRuleTerms = kTwiceLongestSe;
 
-struct VariantValues {
+struct RuleValues {
   double sn, se, y;
   int seTerms;
-  bool finished;  // false when a sum ran into kMaxVariantTerms; its value is NaN
+  bool finished;  // false when a sum ran into kMaxRuleTerms; its value is NaN
 };
 
 // One row of entry k's table at x under `rules`, x a double as a double
 // program has it. Float arithmetic with the standard rules at a float x is
 // the reference table's own arithmetic.
-VariantValues computeVariantRow(int k, double x, SeriesRules rules);
+RuleValues computeRuleRow(int k, double x, SeriesRules rules);
 
 enum class XStepping {
   Reference,
@@ -210,15 +211,20 @@ enum class XStepping {
 // are the double ones where no bound is.
 std::vector<double> xGrid(int k, XStepping stepping);
 
-// The decimal a student types for a parameter the catalogue stores as a float:
-// the shortest one that reads back as that float (-0.7, not -0.699999988).
-double typedValue(float v);
-
 // Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's
 // "2*pi" is; `value` gets its double value.
 bool piMultiple(float bound, double* value);
 
 // ---- The check ----
+
+// What the check of one output comes to, as `serieslab check` ends: every row
+// matches, something differs, or the input cannot be checked at all.
+enum class Outcome { Match = 0, Differs = 1, CannotCheck = 2 };
+
+// The exit status of an outcome, and the number the JSON outputs give it.
+constexpr int exitStatus(Outcome outcome) {
+  return static_cast<int>(outcome);
+}
 
 enum class Verdict { Match, Near, Double, Differs, Missing };
 const char* verdictName(Verdict verdict);
@@ -238,8 +244,30 @@ struct RowCheck {
   CellCheck cells[kColumnCount];
 };
 
+// The mistakes the check names. Each has one name (mistakeName), which the
+// report, the JSON and the group's CSV print and scripts rely on.
+enum class Mistake {
+  OtherEntry,       // other-entry: the table of another entry
+  RowsMissing,      // rows-missing: rows missing or extra on the right step
+  Step,             // step: x stepped by something other than (b-a)/10
+  BadNumber,        // bad-number: nan, inf or text where a number belongs
+  PrecisePi,        // precise-pi: M_PI for the catalogue's float pi
+  PreciseE,         // precise-e: M_E for the catalogue's float e
+  ShortPi,          // short-pi: pi typed as 3.14
+  ShortE,           // short-e: e typed as 2.71
+  SnRange,          // sn-range: SN's first or last index
+  SeRange,          // se-range: SE's first index
+  SeSkipsLastTerm,  // se-skips-last-term: SE ends before adding the term below E
+  SeStop,           // se-stop: SE ends at |t| <= E, or one term late
+  SeNoAbs,          // se-no-abs: SE ends at t < E, without the absolute value
+  WrongE,           // wrong-e: another E than the entry's
+  Unexplained,      // unexplained: values no known mistake explains
+};
+inline constexpr int kMistakeCount = 15;
+const char* mistakeName(Mistake mistake);
+
 struct Diagnosis {
-  std::string name;  // se-skips-last-term, se-stop, sn-range, step, rows-missing, other-entry...
+  Mistake mistake;
   std::string message;
 };
 
@@ -267,12 +295,12 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
 // Why input cannot be checked, in the report's words ("" for None).
 const char* inputProblemMessage(InputProblem problem);
 
-// 0 when every row matches, 1 otherwise.
-int checkStatus(const CheckReport& report);
+// Match when every row matches, else Differs.
+Outcome checkStatus(const CheckReport& report);
 
 std::string formatCheckReport(const CheckReport& report, bool colour);
 std::string formatCheckJson(const CheckReport& report);
-// The JSON for input that cannot be checked (exit status 2):
+// The JSON for input that cannot be checked (Outcome::CannotCheck):
 // {"entry": k, "status": 2, "error": "..."}.
 std::string formatCheckErrorJson(int k, const std::string& error);
 
@@ -286,11 +314,11 @@ bool readStudentOutput(std::FILE* file, const std::string& name, std::string* by
 // Opens the file named path and reads it so.
 bool readStudentFile(const std::string& path, std::string* bytes, std::string* error);
 
-// One output checked as `serieslab check K FILE` checks it: the exit status
-// that command gives (0, 1 or 2), why the output cannot be checked (status 2),
-// and the report (status 0 or 1).
+// One output checked as `serieslab check K FILE` checks it: what it comes to,
+// why the output cannot be checked (CannotCheck), and the report (Match or
+// Differs).
 struct FileCheck {
-  int status = 2;
+  Outcome status = Outcome::CannotCheck;
   std::string error;
   CheckReport report{};
 };
@@ -341,8 +369,8 @@ bool readRoster(const std::string& path, Roster* roster, std::string* error);
 
 // What the check of one student's file came to.
 struct StudentCheck {
-  int status = 2;     // the exit status of `serieslab check K FILE`: 0, 1 or 2
-  std::string error;  // why the file cannot be checked (status 2)
+  Outcome status = Outcome::CannotCheck;  // as `serieslab check K FILE` ends
+  std::string error;                      // why the file cannot be checked (CannotCheck)
   int matchedRows = 0;
   int referenceRows = 0;
   bool doubleTable = false;            // every row matches, some only as the double table
@@ -361,13 +389,13 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
 
 struct GroupSummary {
   int students = 0;
-  int passed = 0;      // status 0
-  int notChecked = 0;  // status 2
+  int passed = 0;      // Outcome::Match
+  int notChecked = 0;  // Outcome::CannotCheck
   // Each diagnosis with how many students it was named for, the most
   // frequent first, then by name.
   std::vector<std::pair<std::string, int>> mistakes;
 };
 GroupSummary summarizeGroup(const std::vector<StudentCheck>& results);
 
-// 0 when every student passes and no roster line was skipped, 1 otherwise.
-int groupStatus(const Roster& roster, const std::vector<StudentCheck>& results);
+// Match when every student passes and no roster line was skipped, else Differs.
+Outcome groupStatus(const Roster& roster, const std::vector<StudentCheck>& results);

@@ -1,6 +1,6 @@
 // The check itself: reads the student's rows, lines them up with the reference
 // rows and judges every value (alignment.cpp, judge.cpp), then names the
-// mistakes that explain what differs (diagnosis.cpp).
+// mistakes that explain what differs (diagnosis_search.cpp, diagnosis_messages.cpp).
 #include <algorithm>
 
 #include "checking.h"
@@ -93,8 +93,8 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
   return report;
 }
 
-int checkStatus(const CheckReport& report) {
+Outcome checkStatus(const CheckReport& report) {
   for (const RowCheck& row : report.rows)
-    if (row.status != RowStatus::Matched) return 1;
-  return report.matchedRows == report.referenceRows ? 0 : 1;
+    if (row.status != RowStatus::Matched) return Outcome::Differs;
+  return report.matchedRows == report.referenceRows ? Outcome::Match : Outcome::Differs;
 }

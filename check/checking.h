@@ -11,7 +11,7 @@
 #include "check.h"
 #include "evaluation.h"
 
-// ---- Every variant of one row ----
+// ---- Every rule of one row ----
 
 // SN and SE can start one term early, on time or late: index 0, 1, 2 for an
 // offset -1, 0, 1.
@@ -20,7 +20,7 @@ inline constexpr int kShiftCount = 3;
 struct StoppedValue {
   double value;
   int terms;
-  bool finished;  // false when it ran into kMaxVariantTerms; value is NaN
+  bool finished;  // false when it ran into kMaxRuleTerms; value is NaN
 };
 
 // Entry k at one x with one pi, under every rule a student may get wrong. Built
@@ -44,14 +44,14 @@ struct PointSums {
   const StoppedValue& stopped(const SeriesRules& rules) const;
 };
 
-// A sum stops at `termCap` terms at most (kMaxVariantTerms or fewer).
+// A sum stops at `termCap` terms at most (kMaxRuleTerms or fewer).
 std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
-                                            Detail detail, int termCap = kMaxVariantTerms);
+                                            Detail detail, int termCap = kMaxRuleTerms);
 
 // How many terms are worth walking where some sum takes `terms` to stop: a
 // few times more, for the other E choices and stopping rules, and no more.
 inline int termsWorthWalking(int terms) {
-  return terms < (kMaxVariantTerms - 1000) / 4 ? 4 * terms + 1000 : kMaxVariantTerms;
+  return terms < (kMaxRuleTerms - 1000) / 4 ? 4 * terms + 1000 : kMaxRuleTerms;
 }
 
 // ---- One check ----
@@ -129,5 +129,23 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
 
 // ---- Diagnosis ----
 
+// Names the mistakes that explain what differs (diagnosis_search.cpp).
 void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
               int ownScore, CheckReport* report);
+
+// What is said about them (diagnosis_messages.cpp). The departures of `r`
+// from the correct program for parameters p; the rest one diagnosis each.
+void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
+                    std::vector<Diagnosis>* out);
+// Values of `column` on these lines that no rule explains.
+Diagnosis unexplainedDiagnosis(int column, const std::vector<int>& lines);
+Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
+// `list`: the printed texts that are no numbers, with their lines.
+Diagnosis badNumberDiagnosis(const std::string& list);
+Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX);
+// Rows of the grid missing (onlyLast: just x = b, which a loop stepping past b
+// loses when lastOvershoots) and rows on the step past the table.
+Diagnosis rowsMissingDiagnosis(const std::vector<double>& missing, const std::vector<double>& extra,
+                               bool onlyLast, bool lastOvershoots, double b);
+// A double program's SE that stops at another term at a tie with E: no mistake.
+std::string tieNote(int line, const std::string& x, int terms, int referenceTerms);

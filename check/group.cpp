@@ -270,11 +270,12 @@ StudentCheck studentCheckOf(const FileCheck& checked) {
   StudentCheck result;
   result.status = checked.status;
   result.error = checked.error;
-  if (checked.status == 2) return result;
+  if (checked.status == Outcome::CannotCheck) return result;
   result.matchedRows = checked.report.matchedRows;
   result.referenceRows = checked.report.referenceRows;
-  result.doubleTable = checked.status == 0 && checked.report.doubleValues > 0;
-  for (const Diagnosis& d : checked.report.diagnoses) result.diagnoses.push_back(d.name);
+  result.doubleTable = checked.status == Outcome::Match && checked.report.doubleValues > 0;
+  for (const Diagnosis& d : checked.report.diagnoses)
+    result.diagnoses.push_back(mistakeName(d.mistake));
   return result;
 }
 
@@ -317,8 +318,8 @@ GroupSummary summarizeGroup(const std::vector<StudentCheck>& results) {
   std::map<std::string, int> counts;
   for (const StudentCheck& r : results) {
     ++summary.students;
-    if (r.status == 0) ++summary.passed;
-    if (r.status == 2) ++summary.notChecked;
+    if (r.status == Outcome::Match) ++summary.passed;
+    if (r.status == Outcome::CannotCheck) ++summary.notChecked;
     for (const std::string& name : r.diagnoses) ++counts[name];
   }
   summary.mistakes.assign(counts.begin(), counts.end());
@@ -327,10 +328,10 @@ GroupSummary summarizeGroup(const std::vector<StudentCheck>& results) {
   return summary;
 }
 
-int groupStatus(const Roster& roster, const std::vector<StudentCheck>& results) {
-  if (!roster.skipped.empty()) return 1;
+Outcome groupStatus(const Roster& roster, const std::vector<StudentCheck>& results) {
+  if (!roster.skipped.empty()) return Outcome::Differs;
   return std::any_of(results.begin(), results.end(),
-                     [](const StudentCheck& r) { return r.status != 0; })
-             ? 1
-             : 0;
+                     [](const StudentCheck& r) { return r.status != Outcome::Match; })
+             ? Outcome::Differs
+             : Outcome::Match;
 }

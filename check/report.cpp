@@ -112,7 +112,7 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
     out += "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float.\n";
   if (inDouble) out += "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно.\n";
   for (const Diagnosis& d : report.diagnoses)
-    out += paint(kRed, "Ошибка") + " (" + d.name + "): " + d.message + "\n";
+    out += paint(kRed, "Ошибка") + " (" + mistakeName(d.mistake) + "): " + d.message + "\n";
   for (const std::string& note : report.notes) out += "Замечание: " + note + "\n";
   return out;
 }
@@ -140,11 +140,11 @@ std::string formatCheckJson(const CheckReport& report) {
   }
   Json diagnoses = Json::array();
   for (const Diagnosis& d : report.diagnoses)
-    diagnoses.push_back({{"name", d.name}, {"message", d.message}});
+    diagnoses.push_back({{"name", mistakeName(d.mistake)}, {"message", d.message}});
   const Json json{{"entry", report.entry},
                   {"function", report.function},
                   {"encoding", encodingName(report.encoding)},
-                  {"status", checkStatus(report)},
+                  {"status", exitStatus(checkStatus(report))},
                   {"rows", std::move(rows)},
                   {"summary",
                    {{"matchedRows", report.matchedRows},
@@ -205,7 +205,7 @@ const char* inputProblemMessage(InputProblem problem) {
 }
 
 std::string formatCheckErrorJson(int k, const std::string& error) {
-  return dumped({{"entry", k}, {"status", 2}, {"error", error}});
+  return dumped({{"entry", k}, {"status", exitStatus(Outcome::CannotCheck)}, {"error", error}});
 }
 
 FileCheck checkFile(int k, const std::string& path) {

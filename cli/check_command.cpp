@@ -23,7 +23,7 @@ namespace {
 int refuseInput(int k, bool json, const std::string& message) {
   writeText(stderr, "serieslab check: " + message + "\n");
   if (json) writeText(stdout, formatCheckErrorJson(k, message));
-  return 2;
+  return exitStatus(Outcome::CannotCheck);
 }
 
 // Prints the report of a checked output, or its JSON, with the run of the
@@ -32,11 +32,12 @@ int printReport(const FileCheck& checked, bool json, const ProgramRun* run,
                 const std::string& outcome) {
   const CheckReport& report = checked.report;
   // A run that did not end by itself is a failure whatever rows it printed.
-  const int status = run != nullptr && !runEndedNormally(*run) ? 1 : checked.status;
+  const Outcome verdict =
+      run != nullptr && !runEndedNormally(*run) ? Outcome::Differs : checked.status;
   const bool colour = coloursWanted(stdout, ColourTest::stream);
   if (json && run != nullptr) {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
-    document["status"] = status;
+    document["status"] = exitStatus(verdict);
     document["run"] = {{"outcome", outcome},          {"ended", runEndedNormally(*run)},
                        {"exitCode", run->exitCode},   {"signal", run->signal},
                        {"sandboxed", run->sandboxed}, {"compiler", run->compiler},
@@ -50,12 +51,12 @@ int printReport(const FileCheck& checked, bool json, const ProgramRun* run,
   }
   if (run != nullptr && !runEndedNormally(*run))
     writeText(stderr, "serieslab check: " + outcome + "\n");
-  if (status != 0) {
+  if (verdict != Outcome::Match) {
     writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
                           std::to_string(report.matchedRows) + " из " +
                           std::to_string(report.referenceRows) + ")\n");
   }
-  return status;
+  return exitStatus(verdict);
 }
 
 // The check of one output: FILE, or standard input for "" or "-".
@@ -70,7 +71,7 @@ int checkOne(int k, const std::string& path, bool json) {
   } else {
     checked = checkFile(k, path);
   }
-  if (checked.status == 2) return refuseInput(k, json, checked.error);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
   return printReport(checked, json, nullptr, "");
 }
 
@@ -82,7 +83,7 @@ int checkProgram(int k, const std::string& path, bool json, const RunOptions& op
   if (run.end == RunEnd::NotCompiled || run.end == RunEnd::NotStarted)
     return refuseInput(k, json, outcome);
   const FileCheck checked = checkBytes(k, run.output);
-  if (checked.status == 2) return refuseInput(k, json, outcome + "; " + checked.error);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, outcome + "; " + checked.error);
   return printReport(checked, json, &run, outcome);
 }
 

@@ -23,8 +23,8 @@ std::string joined(const std::vector<std::string>& words, const std::string& bet
 
 // The verdict as a student's line says it.
 std::string verdictText(const StudentCheck& r) {
-  if (r.status == 2) return "не проверен: " + r.error;
-  if (r.status == 0)
+  if (r.status == Outcome::CannotCheck) return "не проверен: " + r.error;
+  if (r.status == Outcome::Match)
     return r.doubleTable ? "все строки совпадают (как таблица в double)" : "все строки совпадают";
   std::string text =
       "совпало строк: " + std::to_string(r.matchedRows) + " из " + std::to_string(r.referenceRows);
@@ -132,9 +132,9 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
     const StudentCheck& r = results[i];
-    const bool checked = r.status != 2;
+    const bool checked = r.status != Outcome::CannotCheck;
     out += csvLine(
-        {s.name, std::to_string(s.entry), s.file, std::to_string(r.status),
+        {s.name, std::to_string(s.entry), s.file, std::to_string(exitStatus(r.status)),
          checked ? std::to_string(r.matchedRows) : "",
          checked ? std::to_string(r.referenceRows) : "", joined(r.diagnoses, " "), verdictText(r)},
         sep);
@@ -149,9 +149,13 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
     const StudentCheck& r = results[i];
-    Json student{{"line", s.line}, {"name", s.name},     {"entry", s.entry},
-                 {"file", s.file}, {"status", r.status}, {"diagnoses", r.diagnoses}};
-    if (r.status == 2) {
+    Json student{{"line", s.line},
+                 {"name", s.name},
+                 {"entry", s.entry},
+                 {"file", s.file},
+                 {"status", exitStatus(r.status)},
+                 {"diagnoses", r.diagnoses}};
+    if (r.status == Outcome::CannotCheck) {
       student["error"] = r.error;
     } else {
       student["matchedRows"] = r.matchedRows;
@@ -168,7 +172,7 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
   for (const auto& [name, count] : summary.mistakes)
     mistakes.push_back({{"name", name}, {"count", count}});
   const Json json{{"roster", rosterPath},
-                  {"status", groupStatus(roster, results)},
+                  {"status", exitStatus(groupStatus(roster, results))},
                   {"students", std::move(students)},
                   {"skipped", std::move(skipped)},
                   {"summary",
@@ -187,8 +191,10 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
     const std::string message = "список " + printableText(rosterPath) + ": " + error;
     writeText(stderr, "serieslab check: " + message + "\n");
     if (json)
-      writeText(stdout, dumped({{"roster", rosterPath}, {"status", 2}, {"error", message}}));
-    return 2;
+      writeText(stdout, dumped({{"roster", rosterPath},
+                                {"status", exitStatus(Outcome::CannotCheck)},
+                                {"error", message}}));
+    return exitStatus(Outcome::CannotCheck);
   }
   for (const RosterProblem& p : roster.skipped) {
     writeText(stderr, "serieslab check: " + printableText(rosterPath) + ", строка " +
@@ -201,6 +207,7 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
     results = checkGroup(roster, 0, [&bar](std::size_t done) { bar.update(done); });
   }
   writeText(stdout, json ? groupJson(rosterPath, roster, results) : groupText(roster, results));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results))) return 2;
-  return groupStatus(roster, results);
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
+    return exitStatus(Outcome::CannotCheck);
+  return exitStatus(groupStatus(roster, results));
 }

@@ -105,3 +105,24 @@ int adaptiveDecimals(double v, int cap);
 // v with those decimals, as the parameter line prints it ("-0.7", "0.010000000");
 // with more than ten decimals, twenty.
 std::string adaptiveText(double v, int cap);
+
+// The decimal a student types for a parameter the catalogue stores as a float:
+// the shortest decimal that reads back as that float (-0.7, not -0.699999988).
+double typedValue(float v);
+
+// The shortest text that reads back as exactly the finite float v, in fixed
+// notation (printf's %f, so a large whole number shows all its digits) or in
+// exponent notation (%e), whichever is shorter, fixed when equal: what
+// std::to_chars writes, done with printf, which every platform's library has,
+// the page's among them.
+std::string shortestDecimalText(float v);
+
+// The most terms any entry's SE takes inside its interval (entry 45, 52 or 54
+// at one of its rows).
+inline constexpr int kLongestSe = 10001;
+static_assert(kSeriesTermCap > kLongestSe);
+
+// Twice the longest SE, in whole thousands: a cap for sums that may never end
+// (a series outside its interval, a student's rule that never stops), high
+// enough for every sum that does and low enough to end in moments.
+inline constexpr int kTwiceLongestSe = 2 * kLongestSe / 1000 * 1000;

@@ -27,7 +27,7 @@ std::string fixture(const std::string& name) {
 
 std::vector<std::string> diagnosisNames(const CheckReport& report) {
   std::vector<std::string> names;
-  for (const Diagnosis& d : report.diagnoses) names.push_back(d.name);
+  for (const Diagnosis& d : report.diagnoses) names.push_back(mistakeName(d.mistake));
   return names;
 }
 
@@ -113,12 +113,12 @@ TEST(CheckNumbers, MatchIsTheReferenceRoundedToThePrintedPrecision) {
   }
 }
 
-TEST(CheckVariants, StandardFloatRulesAreTheReferenceTableForEveryEntry) {
+TEST(CheckRules, StandardFloatRulesAreTheReferenceTableForEveryEntry) {
   for (int k = 0; k < kVariantCount; ++k) {
     SCOPED_TRACE(k);
     const ValueTable table = computeValueTable(k);
     for (const ValueRow& row : table.rows) {
-      const VariantValues v = computeVariantRow(k, row.x, SeriesRules{});
+      const RuleValues v = computeRuleRow(k, row.x, SeriesRules{});
       EXPECT_EQ(v.sn, row.sn);
       EXPECT_EQ(v.se, row.se);
       EXPECT_EQ(v.y, row.y);
@@ -128,26 +128,26 @@ TEST(CheckVariants, StandardFloatRulesAreTheReferenceTableForEveryEntry) {
   }
 }
 
-TEST(CheckVariants, MistakesChangeTheSumsTheWayStudentsDo) {
+TEST(CheckRules, MistakesChangeTheSumsTheWayStudentsDo) {
   const float x = -0.7f;  // entry 3: 1/(1+x*x), terms (-1)^n x^(2n), E = 0.01, N = 35
-  const VariantValues standard = computeVariantRow(3, x, SeriesRules{});
+  const RuleValues standard = computeRuleRow(3, x, SeriesRules{});
   SeriesRules rules;
   rules.seStop = SeStop::SkipsLastTerm;
-  EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, standard.seTerms - 1);
+  EXPECT_EQ(computeRuleRow(3, x, rules).seTerms, standard.seTerms - 1);
   rules.seStop = SeStop::OnePastSmallTerm;
-  EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, standard.seTerms + 1);
+  EXPECT_EQ(computeRuleRow(3, x, rules).seTerms, standard.seTerms + 1);
   rules.seStop = SeStop::SignedStop;  // the first term below E in value is -0.49
-  EXPECT_EQ(computeVariantRow(3, x, rules).seTerms, 2);
+  EXPECT_EQ(computeRuleRow(3, x, rules).seTerms, 2);
   rules = SeriesRules{};
   rules.snLast = 1;  // through N
   const double term35 = -std::pow(0.49, 35);
-  EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn + term35, 1e-7);
+  EXPECT_NEAR(computeRuleRow(3, x, rules).sn, standard.sn + term35, 1e-7);
   rules.arithmetic = Arithmetic::Double;
   rules.snLast = 0;
-  EXPECT_NEAR(computeVariantRow(3, x, rules).sn, standard.sn, 1e-6);
+  EXPECT_NEAR(computeRuleRow(3, x, rules).sn, standard.sn, 1e-6);
 }
 
-TEST(CheckVariants, PrecisePiChangesOnlyPiInTheEntriesWhoseFormulasUseIt) {
+TEST(CheckRules, PrecisePiChangesOnlyPiInTheEntriesWhoseFormulasUseIt) {
   std::vector<int> withPi;
   for (int k = 0; k < kVariantCount; ++k)
     if (usesPi(k)) withPi.push_back(k);
@@ -163,8 +163,8 @@ TEST(CheckVariants, PrecisePiChangesOnlyPiInTheEntriesWhoseFormulasUseIt) {
     SCOPED_TRACE(k);
     bool yMoved = false;
     for (const ValueRow& row : computeValueTable(k).rows) {
-      const VariantValues a = computeVariantRow(k, row.x, catalogue);
-      const VariantValues p = computeVariantRow(k, row.x, precise);
+      const RuleValues a = computeRuleRow(k, row.x, catalogue);
+      const RuleValues p = computeRuleRow(k, row.x, precise);
       // The same formulas: pi moves the values by parts in 1e7 at most.
       EXPECT_NEAR(p.sn, a.sn, 1e-6 * std::max(1.0, std::fabs(a.sn)));
       EXPECT_NEAR(p.y, a.y, 1e-6 * std::max(1.0, std::fabs(a.y)));
@@ -174,20 +174,20 @@ TEST(CheckVariants, PrecisePiChangesOnlyPiInTheEntriesWhoseFormulasUseIt) {
   }
   // Entry 35 at x = 0.8: x^4*sin(pi) is -3.6e-8 with the float pi, not below
   // E = 1e-8, and SE runs on; with M_PI it is 4e-17 and SE stops there.
-  EXPECT_EQ(computeVariantRow(35, 0.8f, precise).seTerms, 4);
-  EXPECT_GT(computeVariantRow(35, 0.8f, catalogue).seTerms, 4);
-  EXPECT_EQ(computeVariantRow(3, 0.5f, precise).se, computeVariantRow(3, 0.5f, catalogue).se);
+  EXPECT_EQ(computeRuleRow(35, 0.8f, precise).seTerms, 4);
+  EXPECT_GT(computeRuleRow(35, 0.8f, catalogue).seTerms, 4);
+  EXPECT_EQ(computeRuleRow(3, 0.5f, precise).se, computeRuleRow(3, 0.5f, catalogue).se);
 }
 
-TEST(CheckVariants, ASumThatNeverStopsEndsAtTheCap) {
+TEST(CheckRules, ASumThatNeverStopsEndsAtTheCap) {
   // Entry 2 sums x^n; at x = 2 no term ever falls below E.
-  const VariantValues v = computeVariantRow(2, 2.0f, SeriesRules{});
+  const RuleValues v = computeRuleRow(2, 2.0f, SeriesRules{});
   EXPECT_FALSE(v.finished);
   EXPECT_TRUE(std::isnan(v.se));
-  EXPECT_EQ(v.seTerms, kMaxVariantTerms);
+  EXPECT_EQ(v.seTerms, kMaxRuleTerms);
 }
 
-TEST(CheckVariants, DoubleGridsStepFromTheTypedParameters) {
+TEST(CheckRules, DoubleGridsStepFromTheTypedParameters) {
   const std::vector<double> multiplied = xGrid(3, XStepping::DoubleMultiplied);
   const std::vector<double> accumulated = xGrid(3, XStepping::DoubleAccumulated);
   ASSERT_EQ(multiplied.size(), 11u);
@@ -203,7 +203,33 @@ TEST(CheckVariants, DoubleGridsStepFromTheTypedParameters) {
   for (std::size_t i = 0; i < 11; ++i) EXPECT_NEAR(floatStepped[i], reference[i], 1e-6);
 }
 
-TEST(CheckVariants, BoundsThatAreMultiplesOfPiAreSteppedFromTheirDoubleValue) {
+TEST(CheckRules, TypedValuesAreTheShortestDecimalsOfTheFloats) {
+  const struct {
+    float v;
+    double typed;
+  } cases[] = {
+      {-0.7f, -0.7},
+      {0.9f, 0.9},
+      {1e-6f, 1e-6},
+      {0.0f, 0.0},
+      {static_cast<float>(2 * 3.14159265358979), 6.2831855},
+      // A large float reads back from all its integer digits, which are no
+      // longer than its exponent form: not from 3408979e4.
+      {34089789440.0f, 34089789440.0},
+      {1.5e30f, 1.5e30},
+  };
+  for (const auto& c : cases) EXPECT_EQ(typedValue(c.v), c.typed) << c.v;
+}
+
+TEST(CheckRules, TheLongestSeOfTheCatalogueIsKLongestSe) {
+  int longest = 0;
+  for (int k = 0; k < kVariantCount; ++k)
+    for (const ValueRow& row : entryValueTable(k).rows) longest = std::max(longest, row.seTerms);
+  EXPECT_EQ(longest, kLongestSe);
+  EXPECT_GT(kMaxRuleTerms, kLongestSe);
+}
+
+TEST(CheckRules, BoundsThatAreMultiplesOfPiAreSteppedFromTheirDoubleValue) {
   std::vector<int> withPi;
   for (int k = 0; k < kVariantCount; ++k) {
     double a, b;
@@ -331,7 +357,7 @@ TEST_P(CheckFixture, GetsItsStatusAndDiagnosis) {
   InputProblem problem;
   const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
   ASSERT_EQ(problem, InputProblem::None);
-  EXPECT_EQ(checkStatus(report), c.status);
+  EXPECT_EQ(exitStatus(checkStatus(report)), c.status);
   EXPECT_EQ(diagnosisNames(report), c.diagnoses);
   EXPECT_EQ(report.matchedRows, c.matchedRows);
   const std::string text = formatCheckReport(report, false);
@@ -465,7 +491,7 @@ TEST(CheckReport, AWrongStepSaysWhetherTheValuesAreRightForTheStudentsX) {
     InputProblem problem;
     const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
     ASSERT_FALSE(report.diagnoses.empty());
-    EXPECT_EQ(report.diagnoses[0].name, "step");
+    EXPECT_STREQ(mistakeName(report.diagnoses[0].mistake), "step");
     EXPECT_EQ(report.diagnoses[0].message.find("посчитаны верно") != std::string::npos, c.right);
   }
 }

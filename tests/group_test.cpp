@@ -219,26 +219,26 @@ TEST_F(FixtureGroup, EveryStudentGetsTheVerdictOfTheirFileInTheRostersOrder) {
   for (std::size_t i = 0; i < parallel.size(); ++i) {
     SCOPED_TRACE(roster.students[i].name);
     const StudentCheck& got = parallel[i];
-    EXPECT_EQ(got.status, expected[i].status);
+    EXPECT_EQ(exitStatus(got.status), expected[i].status);
     EXPECT_EQ(got.doubleTable, expected[i].doubleTable);
     EXPECT_EQ(got.matchedRows, expected[i].matchedRows);
-    EXPECT_EQ(got.referenceRows, got.status == 2 ? 0 : 11);
+    EXPECT_EQ(got.referenceRows, got.status == Outcome::CannotCheck ? 0 : 11);
     EXPECT_EQ(got.diagnoses, expected[i].diagnoses);
     if (expected[i].error.empty())
       EXPECT_EQ(got.error, "");
     else
       EXPECT_NE(got.error.find(expected[i].error), std::string::npos) << got.error;
   }
-  EXPECT_EQ(groupStatus(roster, parallel), 1);
+  EXPECT_EQ(groupStatus(roster, parallel), Outcome::Differs);
 }
 
 TEST(GroupSummary, CountsPassesAndTheMostFrequentMistakes) {
   std::vector<StudentCheck> results(5);
-  results[0].status = 0;
-  results[1] = {1, "", 1, 11, false, {"step", "se-stop"}};
-  results[2] = {1, "", 0, 11, false, {"se-stop"}};
-  results[3] = {1, "", 9, 11, false, {"bad-number"}};
-  results[4] = {2, "вход пуст", 0, 0, false, {}};
+  results[0].status = Outcome::Match;
+  results[1] = {Outcome::Differs, "", 1, 11, false, {"step", "se-stop"}};
+  results[2] = {Outcome::Differs, "", 0, 11, false, {"se-stop"}};
+  results[3] = {Outcome::Differs, "", 9, 11, false, {"bad-number"}};
+  results[4] = {Outcome::CannotCheck, "вход пуст", 0, 0, false, {}};
   const GroupSummary summary = summarizeGroup(results);
   EXPECT_EQ(summary.students, 5);
   EXPECT_EQ(summary.passed, 1);
@@ -249,10 +249,10 @@ TEST(GroupSummary, CountsPassesAndTheMostFrequentMistakes) {
 
   Roster roster;
   roster.students.resize(1);
-  const std::vector<StudentCheck> passed(1, StudentCheck{0, "", 11, 11, false, {}});
-  EXPECT_EQ(groupStatus(roster, passed), 0);
+  const std::vector<StudentCheck> passed(1, StudentCheck{Outcome::Match, "", 11, 11, false, {}});
+  EXPECT_EQ(groupStatus(roster, passed), Outcome::Match);
   roster.skipped.push_back({3, "не указан файл"});
-  EXPECT_EQ(groupStatus(roster, passed), 1);  // a student of line 3 was not checked
+  EXPECT_EQ(groupStatus(roster, passed), Outcome::Differs);  // a student of line 3 was not checked
 }
 
 TEST_F(FixtureGroup, CsvKeepsTheNamesAndReadsBackAsARoster) {
@@ -284,9 +284,9 @@ TEST_F(FixtureGroup, JsonHasEveryStudentWithTheSingleChecksStatus) {
     const nlohmann::json& s = json["students"][i];
     EXPECT_EQ(s["name"], roster.students[i].name);
     EXPECT_EQ(s["entry"], roster.students[i].entry);
-    EXPECT_EQ(s["status"], results[i].status);
+    EXPECT_EQ(s["status"], exitStatus(results[i].status));
     EXPECT_EQ(s["diagnoses"], results[i].diagnoses);
-    EXPECT_EQ(s.contains("error"), results[i].status == 2);
+    EXPECT_EQ(s.contains("error"), results[i].status == Outcome::CannotCheck);
   }
   EXPECT_EQ(json["skipped"], nlohmann::json::parse(R"([{"line": 12, "error":
       "вариант «56» — не номер от 0 до 55"}])"));

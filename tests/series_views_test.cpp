@@ -259,7 +259,7 @@ TEST(Terms, DoubleAgreesWithTheChecksDoubleTable) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const ValueRow& row = rows[i];
       const TermsReport r = computeTerms(k, row.x, true);
-      const VariantValues v = computeVariantRow(k, row.x, inDouble);
+      const RuleValues v = computeRuleRow(k, row.x, inDouble);
       SCOPED_TRACE("entry " + std::to_string(k) + ", x = " + std::to_string(row.x));
       // Every x of the table is known as its row, and none is outside [a, b],
       // though the last may pass b by a rounding (entry 49: 9.100001).

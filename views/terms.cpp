@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "views.h"
@@ -14,12 +13,6 @@ std::string printed(const char* format, double v) {
   char text[64];
   std::snprintf(text, sizeof text, format, v);
   return text;
-}
-
-// The decimal a program's author types for a parameter the catalogue keeps as
-// a float: 0.000001 for E, not the float's 9.99999997e-07.
-double typedValue(float v) {
-  return std::strtod(shortestFloat(v).c_str(), nullptr);
 }
 
 void computeInFloat(VariantFn entry, TermsReport& r, int cap) {
@@ -90,25 +83,10 @@ void computeInDouble(VariantFn entry, TermsReport& r, int cap) {
 
 }  // namespace
 
-// The shortest text that reads back as v, in fixed notation (printf's %f, so
-// a large whole number shows all its digits) or in exponent notation (%e),
-// whichever is shorter, fixed when equal: what std::to_chars writes, done
-// with printf, which every platform's library has, the page's among them.
 std::string shortestFloat(float v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  const auto shortest = [v](const char* format, int most) {
-    char text[96];
-    for (int places = 0; places <= most; ++places) {
-      std::snprintf(text, sizeof text, format, places, static_cast<double>(v));
-      if (std::strtof(text, nullptr) == v) break;
-    }
-    return std::string(text);
-  };
-  const std::string exponent = shortest("%.*e", 8);
-  const std::string fixed = shortest("%.*f", 50);
-  return fixed.size() <= exponent.size() && std::strtof(fixed.c_str(), nullptr) == v ? fixed
-                                                                                     : exponent;
+  return shortestDecimalText(v);
 }
 
 TermsReport computeTerms(int k, float x, bool inDouble, int cap) {

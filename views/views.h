@@ -25,7 +25,7 @@ std::string shortestFloat(float v);
 // The most terms SE takes here: twice what any entry needs inside its
 // interval (10 001), few enough that a series diverging at x ends in moments
 // even where each term computes factorials from scratch.
-inline constexpr int kTermsCap = 20000;
+inline constexpr int kTermsCap = kTwiceLongestSe;
 
 struct TermLine {
   int n;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(references == report.referenceRows);
   FUZZ_CHECK(matched == report.matchedRows);
-  const int status = checkStatus(report);
+  const int status = exitStatus(checkStatus(report));
   FUZZ_CHECK(status == 0 || status == 1);
   if (status == 0) FUZZ_CHECK(matched == report.referenceRows);
 

@@ -4,7 +4,8 @@
 // many printed values it reproduces; the best one, fewest departures from the
 // correct program first among equals, is reported departure by departure,
 // with the values it still leaves unexplained. Besides: a table of another
-// entry, rows missing or stepped wrong, numbers that are not numbers.
+// entry, rows missing or stepped wrong, numbers that are not numbers. What is
+// said about each is in diagnosis_messages.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +19,6 @@ constexpr double kOtherEntryShare = 0.75;
 // SE combinations depart from the correct program in at most this many of
 // first index, stop and E: enough for the pairs real programs hold.
 constexpr int kMaxSeDepartures = 2;
-
-std::string formatted(const char* format, double a, double b = 0, int c = 0, int d = 0) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, a, b, c, d);
-  return text;
-}
 
 // One printed value the search scores.
 struct ScoredCell {
@@ -142,89 +137,6 @@ class Search {
   int differing_[kColumnCount] = {};
 };
 
-std::string linesOf(const std::vector<int>& lines) {
-  std::string list;
-  for (std::size_t i = 0; i < lines.size() && i < 8; ++i)
-    list += (i > 0 ? ", " : "") + std::to_string(lines[i]);
-  if (lines.size() > 8) list += ", …";
-  return list;
-}
-
-std::string piText(bool seDiffers) {
-  std::string text =
-      "В программе число pi точнее, чем в таблице: таблица считает с pi одинарной точности, "
-      "3.1415927 (float), а ваши числа получаются с pi = 3.14159265358979 (M_PI или acos(-1)). "
-      "Возьмите то же значение, что и таблица: double pi = 3.1415927f; (или (float)M_PI) и "
-      "пишите pi вместо M_PI; переменная pi — double, чтобы n*pi/4 считалось в double.";
-  if (seDiffers)
-    text +=
-        " С таким pi члены, которые при точном pi почти равны нулю (sin(pi), cos(pi/2)), "
-        "составляют около 1e-8, поэтому SE останавливается на другом члене.";
-  return text;
-}
-
-void nameDepartures(const Context& ctx, const SeriesRules& r, bool seDiffers,
-                    std::vector<Diagnosis>* out) {
-  const SeriesParamsRecord& p = ctx.params;
-  if (r.pi == ConstantValue::Double) out->push_back({"precise-pi", piText(seDiffers)});
-  if (r.e == ConstantValue::Double)
-    out->push_back({"precise-e",
-                    "В программе число e точнее, чем в таблице: таблица считает с e одинарной "
-                    "точности, 2.7182817 (float), а ваши числа получаются с e = 2.718281828459 "
-                    "(M_E или exp()). Возьмите double e = 2.7182817f; и возводите его в степень "
-                    "с pow, как таблица."});
-  if (r.e == ConstantValue::Short)
-    out->push_back({"short-e",
-                    "В программе e = 2.71: это слишком грубо, таблица считает с e = 2.7182817 "
-                    "(float). Возьмите double e = 2.7182817f;."});
-  if (r.pi == ConstantValue::Short)
-    out->push_back({"short-pi",
-                    "В программе pi = 3.14: это слишком грубо, таблица считает с "
-                    "pi = 3.1415927 (float). Возьмите double pi = 3.1415927f;."});
-  if (snDepartures(r) > 0) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "SN: просуммированы члены с номерами от %d до %d, а нужно от N0 = %d до "
-                  "N − 1 = %d: цикл по n начинается с N0 и идёт, пока n < N.",
-                  p.N0 + r.snFirst, p.N - 1 + r.snLast, p.N0, p.N - 1);
-    out->push_back({"sn-range", text});
-  }
-  if (r.seFirst != 0) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "SE: сумма начата с члена номер %d, а нужно с N0 = %d (член с номером %d %s).",
-                  p.N0 + r.seFirst, p.N0, r.seFirst > 0 ? p.N0 : p.N0 - 1,
-                  r.seFirst > 0 ? "пропущен" : "лишний");
-    out->push_back({"se-range", text});
-  }
-  switch (r.seStop) {
-    case SeStop::Standard:
-      break;
-    case SeStop::SkipsLastTerm:
-      out->push_back({"se-skips-last-term",
-                      "SE: не прибавлен последний член — тот, что первым оказался меньше E по "
-                      "модулю. Его тоже нужно прибавить к SE и только потом закончить цикл."});
-      break;
-    case SeStop::StopsAtOrBelowE:
-      out->push_back({"se-stop", "SE: цикл остановлен по условию |t| <= E, а нужно по |t| < E."});
-      break;
-    case SeStop::OnePastSmallTerm:
-      out->push_back({"se-stop",
-                      "SE: после члена, который первым оказался меньше E по модулю, прибавлен ещё "
-                      "один. Сумма должна закончиться на этом члене."});
-      break;
-    case SeStop::SignedStop:
-      out->push_back({"se-no-abs",
-                      "SE: цикл остановлен на первом члене, который меньше E со знаком: в условии "
-                      "остановки нужен модуль члена, |t| < E, а не t < E."});
-      break;
-  }
-  if (r.limit != 0)
-    out->push_back({"wrong-e", formatted("SE: ваши числа получаются с E = %g, а в варианте "
-                                         "E = %g. Возьмите E из задания.",
-                                         kUsualE[r.limit - 1], static_cast<double>(p.E))});
-}
-
 // The search, and what it leaves unexplained column by column.
 void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
   Search search(ctx, judged);
@@ -271,25 +183,17 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
   // one value that some rule happens to print is no diagnosis.
   const int gain = bestScore - baseScore;
   if (bestDepartures > 0 && gain > 0 && 2 * gain >= differing)
-    nameDepartures(ctx, best, search.differing(kColumnSe) > 0, out);
+    nameDepartures(ctx.params, best, search.differing(kColumnSe) > 0, out);
   else
     best = SeriesRules{};
 
-  static const char* const kUnexplained[kColumnCount] = {
-      "",
-      "SN расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
-      "проверьте формулу члена ряда и пределы суммирования.",
-      "SE расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
-      "проверьте формулу члена ряда и условие остановки.",
-      "Y расходится с эталоном: проверьте формулу функции."};
   for (int c = kColumnSn; c < kColumnCount; ++c) {
     if (search.differing(c) == 0) continue;
     std::vector<int> lines;
     for (const ScoredCell& cell : search.cells(c))
       if (!accepted(search.judge(cell, best))) lines.push_back(cell.judged->line);
     if (lines.empty()) continue;
-    out->push_back(
-        {"unexplained", std::string(kUnexplained[c]) + " Строки: " + linesOf(lines) + "."});
+    out->push_back(unexplainedDiagnosis(c, lines));
   }
 }
 
@@ -322,24 +226,9 @@ bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int o
     if (score > bestScore) best = k2, bestScore = score;
   }
   if (best < 0 || bestScore < kOtherEntryShare * cells || bestScore <= ownScore) return false;
-  char text[512];
-  std::snprintf(text, sizeof text,
-                "Это таблица варианта %d (%s), а не варианта %d (%s): проверьте формулы члена "
-                "ряда и функции и параметры a, b, E, N, N0.",
-                best, catalogueEntry(best).text, ctx.k, ctx.reference.text);
-  diagnoses->push_back({"other-entry", text});
+  diagnoses->push_back(
+      otherEntryDiagnosis(best, catalogueEntry(best).text, ctx.k, ctx.reference.text));
   return true;
-}
-
-std::string listOfX(const std::vector<double>& xs) {
-  std::string list;
-  for (std::size_t i = 0; i < xs.size() && i < 5; ++i) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%g", i > 0 ? ", " : "", xs[i]);
-    list += text;
-  }
-  if (xs.size() > 5) list += ", …";
-  return list;
 }
 
 void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
@@ -356,32 +245,16 @@ void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis
   }
   if (count == 0) return;
   if (count > 5) list += "; …";
-  out->push_back(
-      {"bad-number", "Вместо числа напечатано " + list +
-                         ": nan значит, что в вычислениях было 0/0 или корень либо логарифм "
-                         "отрицательного числа, inf и числа больше 1e308 — что значение "
-                         "переполнило тип, а текст — что значение не посчитано. Найдите, с "
-                         "какого члена или шага это началось."});
+  out->push_back(badNumberDiagnosis(list));
 }
 
 // Why the row x = b is missing: x stepped by adding h overshoots b after ten
 // steps (in float or in double) for some entries, so a loop `x <= b` loses it;
 // where neither does, the loop simply counted ten rows.
-std::string lastRowMissing(Context& ctx) {
+bool lastRowOvershoots(const Context& ctx) {
   const Grids& g = gridsOf(ctx.k);
-  const SeriesParamsRecord& p = ctx.params;
-  const bool overshoots = g.floatAccumulated.back() > static_cast<double>(p.b) ||
-                          g.accumulated.back() > typedValue(p.b);
-  if (overshoots)
-    return formatted(
-        "Нет последней строки, x = b = %g: цикл по x кончился раньше. Либо он делает только "
-        "десять шагов (строк должно быть 11, i от 0 до 10), либо x после десяти шагов из-за "
-        "погрешности чуть больше b: тогда сравнивайте x с b + h/2, а не с b.",
-        static_cast<double>(p.b));
-  return formatted(
-      "Нет последней строки, x = b = %g: цикл по x сделал десять шагов вместо одиннадцати "
-      "строк. Строк в таблице 11, от x = a до x = b включительно: i от 0 до 10.",
-      static_cast<double>(p.b));
+  return g.floatAccumulated.back() > static_cast<double>(ctx.params.b) ||
+         g.accumulated.back() > typedValue(ctx.params.b);
 }
 
 void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
@@ -408,12 +281,8 @@ void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<D
     const double studentStep = studentX.size() >= 2 ? (studentX.back() - studentX.front()) /
                                                           static_cast<double>(studentX.size() - 1)
                                                     : 0;
-    std::string text = formatted(
-        "Шаг по x неверный: у вас x меняется на %g, а должен меняться на (b − a)/10 = %g; "
-        "строк должно быть 11, у вас %d.",
-        studentStep, h, static_cast<int>(judged.size()));
-    if (valuesRightAtOwnX) text += " Значения SN, SE и Y для ваших x посчитаны верно.";
-    out->push_back({"step", text});
+    out->push_back(
+        stepDiagnosis(studentStep, h, static_cast<int>(judged.size()), valuesRightAtOwnX));
     return;
   }
   std::vector<double> missing;
@@ -421,18 +290,9 @@ void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<D
     if (std::find(indices.begin(), indices.end(), static_cast<int>(i)) == indices.end())
       missing.push_back(g.reference[i]);
   if (missing.empty() && extra.empty()) return;
-  std::string text;
-  if (missing.size() == 1 && missing[0] == g.reference.back()) {
-    text = lastRowMissing(ctx);
-  } else if (!missing.empty()) {
-    text = "Нет строк для x = " + listOfX(missing) + ".";
-  }
-  if (!extra.empty()) {
-    if (!text.empty()) text += " ";
-    text += "Лишние строки для x = " + listOfX(extra) + ": таблица идёт от x = a до x = b, " +
-            "строк в ней 11.";
-  }
-  out->push_back({"rows-missing", text});
+  const bool onlyLast = missing.size() == 1 && missing[0] == g.reference.back();
+  out->push_back(rowsMissingDiagnosis(missing, extra, onlyLast, onlyLast && lastRowOvershoots(ctx),
+                                      static_cast<double>(ctx.params.b)));
 }
 
 // A correct double program whose SE stops at another term than the float
@@ -450,14 +310,8 @@ void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* repo
           !styleOf(ctx, j.row->values[kColumnSe], kColumnSe, &style) ||
           !printsWithin(j.row->values[kColumnSe], style, se.value, se.value))
         continue;
-      char text[512];
-      std::snprintf(text, sizeof text,
-                    "Строка %d (x = %s): здесь член ряда почти точно равен E, и программа в double "
-                    "останавливается на %d-м члене, а таблица в float — на %d-м. Это не ошибка: "
-                    "ваш SE верен для double.",
-                    j.line, shortened(j.row->values[kColumnX].text, 24).c_str(), se.terms,
-                    referenceTerms);
-      report->notes.push_back(text);
+      report->notes.push_back(
+          tieNote(j.line, shortened(j.row->values[kColumnX].text, 24), se.terms, referenceTerms));
       break;
     }
   }

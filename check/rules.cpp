@@ -4,8 +4,6 @@
 // catalogue's own.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <numbers>
 
@@ -65,7 +63,7 @@ class Terms {
 };
 
 double partialSum(Terms& terms, int first, int last, Arithmetic arithmetic) {
-  if (first < 0 || last - first + 1 > kMaxVariantTerms) return kNotFinished;
+  if (first < 0 || last - first + 1 > kMaxRuleTerms) return kNotFinished;
   Sum sum{arithmetic};
   for (int i = first; i <= last; ++i) sum.add(terms[i]);
   return sum.value;
@@ -137,15 +135,6 @@ void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[
 }
 
 }  // namespace
-
-double typedValue(float v) {
-  char text[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(text, nullptr) == v) break;
-  }
-  return std::strtod(text, nullptr);
-}
 
 Constants constantsOf(const SeriesRules& rules) {
   Constants c;
@@ -227,7 +216,7 @@ double PointSums::value(int column, const SeriesRules& rules) const {
   return y[rules.arithmetic == Arithmetic::Double ? 1 : 0];
 }
 
-VariantValues computeVariantRow(int k, double x, SeriesRules rules) {
+RuleValues computeRuleRow(int k, double x, SeriesRules rules) {
   const std::unique_ptr<PointSums> sums = computePointSums(k, x, rules, detailFor(rules));
   const StoppedValue& se = sums->stopped(rules);
   const double sn = sums->value(kColumnSn, rules);

@@ -1,0 +1,215 @@
+// What the check says about a mistake: the name of every mistake, which the
+// report, the JSON and the group's CSV print and scripts rely on, and the
+// texts that explain it to the student, with the numbers of the student's
+// table put in. The search that finds the mistakes is diagnosis_search.cpp.
+#include <cstdarg>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "checking.h"
+
+namespace {
+
+struct MistakeText {
+  Mistake mistake;
+  const char* name;
+  const char* message;  // a printf format; "" where the text is put together below
+};
+
+// In the order of Mistake.
+constexpr MistakeText kMistakes[] = {
+    {Mistake::OtherEntry, "other-entry",
+     "Это таблица варианта %d (%s), а не варианта %d (%s): проверьте формулы члена ряда и "
+     "функции и параметры a, b, E, N, N0."},
+    {Mistake::RowsMissing, "rows-missing", ""},
+    {Mistake::Step, "step",
+     "Шаг по x неверный: у вас x меняется на %g, а должен меняться на (b − a)/10 = %g; "
+     "строк должно быть 11, у вас %d."},
+    {Mistake::BadNumber, "bad-number",
+     "Вместо числа напечатано %s: nan значит, что в вычислениях было 0/0 или корень либо "
+     "логарифм отрицательного числа, inf и числа больше 1e308 — что значение переполнило тип, "
+     "а текст — что значение не посчитано. Найдите, с какого члена или шага это началось."},
+    {Mistake::PrecisePi, "precise-pi",
+     "В программе число pi точнее, чем в таблице: таблица считает с pi одинарной точности, "
+     "3.1415927 (float), а ваши числа получаются с pi = 3.14159265358979 (M_PI или acos(-1)). "
+     "Возьмите то же значение, что и таблица: double pi = 3.1415927f; (или (float)M_PI) и "
+     "пишите pi вместо M_PI; переменная pi — double, чтобы n*pi/4 считалось в double."},
+    {Mistake::PreciseE, "precise-e",
+     "В программе число e точнее, чем в таблице: таблица считает с e одинарной точности, "
+     "2.7182817 (float), а ваши числа получаются с e = 2.718281828459 (M_E или exp()). "
+     "Возьмите double e = 2.7182817f; и возводите его в степень с pow, как таблица."},
+    {Mistake::ShortPi, "short-pi",
+     "В программе pi = 3.14: это слишком грубо, таблица считает с pi = 3.1415927 (float). "
+     "Возьмите double pi = 3.1415927f;."},
+    {Mistake::ShortE, "short-e",
+     "В программе e = 2.71: это слишком грубо, таблица считает с e = 2.7182817 (float). "
+     "Возьмите double e = 2.7182817f;."},
+    {Mistake::SnRange, "sn-range",
+     "SN: просуммированы члены с номерами от %d до %d, а нужно от N0 = %d до N − 1 = %d: цикл "
+     "по n начинается с N0 и идёт, пока n < N."},
+    {Mistake::SeRange, "se-range",
+     "SE: сумма начата с члена номер %d, а нужно с N0 = %d (член с номером %d %s)."},
+    {Mistake::SeSkipsLastTerm, "se-skips-last-term",
+     "SE: не прибавлен последний член — тот, что первым оказался меньше E по модулю. Его тоже "
+     "нужно прибавить к SE и только потом закончить цикл."},
+    {Mistake::SeStop, "se-stop", "SE: цикл остановлен по условию |t| <= E, а нужно по |t| < E."},
+    {Mistake::SeNoAbs, "se-no-abs",
+     "SE: цикл остановлен на первом члене, который меньше E со знаком: в условии остановки "
+     "нужен модуль члена, |t| < E, а не t < E."},
+    {Mistake::WrongE, "wrong-e",
+     "SE: ваши числа получаются с E = %g, а в варианте E = %g. Возьмите E из задания."},
+    {Mistake::Unexplained, "unexplained", ""},
+};
+
+constexpr bool inMistakeOrder() {
+  if (std::size(kMistakes) != kMistakeCount) return false;
+  for (int i = 0; i < kMistakeCount; ++i)
+    if (kMistakes[i].mistake != static_cast<Mistake>(i)) return false;
+  return true;
+}
+static_assert(inMistakeOrder(), "one line for each mistake, in the order of Mistake");
+
+// The second texts of some mistakes, and the parts of those put together.
+constexpr const char* kPiMovesSe =
+    " С таким pi члены, которые при точном pi почти равны нулю (sin(pi), cos(pi/2)), "
+    "составляют около 1e-8, поэтому SE останавливается на другом члене.";
+constexpr const char* kSeOnePastSmallTerm =
+    "SE: после члена, который первым оказался меньше E по модулю, прибавлен ещё один. Сумма "
+    "должна закончиться на этом члене.";
+constexpr const char* kStepValuesRight = " Значения SN, SE и Y для ваших x посчитаны верно.";
+constexpr const char* kRowsMissing = "Нет строк для x = %s.";
+constexpr const char* kRowsExtra =
+    "Лишние строки для x = %s: таблица идёт от x = a до x = b, строк в ней 11.";
+constexpr const char* kLastRowOvershot =
+    "Нет последней строки, x = b = %g: цикл по x кончился раньше. Либо он делает только "
+    "десять шагов (строк должно быть 11, i от 0 до 10), либо x после десяти шагов из-за "
+    "погрешности чуть больше b: тогда сравнивайте x с b + h/2, а не с b.";
+constexpr const char* kLastRowNotCounted =
+    "Нет последней строки, x = b = %g: цикл по x сделал десять шагов вместо одиннадцати "
+    "строк. Строк в таблице 11, от x = a до x = b включительно: i от 0 до 10.";
+constexpr const char* kUnexplained[kColumnCount] = {
+    "",
+    "SN расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
+    "проверьте формулу члена ряда и пределы суммирования. Строки: %s.",
+    "SE расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
+    "проверьте формулу члена ряда и условие остановки. Строки: %s.",
+    "Y расходится с эталоном: проверьте формулу функции. Строки: %s."};
+constexpr const char* kTie =
+    "Строка %d (x = %s): здесь член ряда почти точно равен E, и программа в double "
+    "останавливается на %d-м члене, а таблица в float — на %d-м. Это не ошибка: ваш SE верен "
+    "для double.";
+
+// printf into a string; the compiler checks the arguments against the format.
+__attribute__((format(printf, 1, 2))) std::string printed(const char* format, ...) {
+  std::va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+const char* messageOf(Mistake mistake) {
+  return kMistakes[static_cast<int>(mistake)].message;
+}
+
+std::string linesOf(const std::vector<int>& lines) {
+  std::string list;
+  for (std::size_t i = 0; i < lines.size() && i < 8; ++i)
+    list += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+  if (lines.size() > 8) list += ", …";
+  return list;
+}
+
+std::string listOfX(const std::vector<double>& xs) {
+  std::string list;
+  for (std::size_t i = 0; i < xs.size() && i < 5; ++i)
+    list += printed("%s%g", i > 0 ? ", " : "", xs[i]);
+  if (xs.size() > 5) list += ", …";
+  return list;
+}
+
+}  // namespace
+
+const char* mistakeName(Mistake mistake) {
+  return kMistakes[static_cast<int>(mistake)].name;
+}
+
+void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
+                    std::vector<Diagnosis>* out) {
+  const auto say = [out](Mistake mistake, std::string message) {
+    out->push_back({mistake, std::move(message)});
+  };
+  if (r.pi == ConstantValue::Double)
+    say(Mistake::PrecisePi,
+        std::string(messageOf(Mistake::PrecisePi)) + (seDiffers ? kPiMovesSe : ""));
+  if (r.e == ConstantValue::Double) say(Mistake::PreciseE, messageOf(Mistake::PreciseE));
+  if (r.e == ConstantValue::Short) say(Mistake::ShortE, messageOf(Mistake::ShortE));
+  if (r.pi == ConstantValue::Short) say(Mistake::ShortPi, messageOf(Mistake::ShortPi));
+  if (r.snFirst != 0 || r.snLast != 0)
+    say(Mistake::SnRange,
+        printed(messageOf(Mistake::SnRange), p.N0 + r.snFirst, p.N - 1 + r.snLast, p.N0, p.N - 1));
+  if (r.seFirst != 0)
+    say(Mistake::SeRange,
+        printed(messageOf(Mistake::SeRange), p.N0 + r.seFirst, p.N0,
+                r.seFirst > 0 ? p.N0 : p.N0 - 1, r.seFirst > 0 ? "пропущен" : "лишний"));
+  switch (r.seStop) {
+    case SeStop::Standard:
+      break;
+    case SeStop::SkipsLastTerm:
+      say(Mistake::SeSkipsLastTerm, messageOf(Mistake::SeSkipsLastTerm));
+      break;
+    case SeStop::StopsAtOrBelowE:
+      say(Mistake::SeStop, messageOf(Mistake::SeStop));
+      break;
+    case SeStop::OnePastSmallTerm:
+      say(Mistake::SeStop, kSeOnePastSmallTerm);
+      break;
+    case SeStop::SignedStop:
+      say(Mistake::SeNoAbs, messageOf(Mistake::SeNoAbs));
+      break;
+  }
+  if (r.limit != 0)
+    say(Mistake::WrongE,
+        printed(messageOf(Mistake::WrongE), kUsualE[r.limit - 1], static_cast<double>(p.E)));
+}
+
+Diagnosis unexplainedDiagnosis(int column, const std::vector<int>& lines) {
+  return {Mistake::Unexplained, printed(kUnexplained[column], linesOf(lines).c_str())};
+}
+
+Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText) {
+  return {Mistake::OtherEntry,
+          printed(messageOf(Mistake::OtherEntry), entry, text, ownEntry, ownText)};
+}
+
+Diagnosis badNumberDiagnosis(const std::string& list) {
+  return {Mistake::BadNumber, printed(messageOf(Mistake::BadNumber), list.c_str())};
+}
+
+Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX) {
+  return {Mistake::Step, printed(messageOf(Mistake::Step), studentStep, step, rows) +
+                             (valuesRightAtOwnX ? kStepValuesRight : "")};
+}
+
+Diagnosis rowsMissingDiagnosis(const std::vector<double>& missing, const std::vector<double>& extra,
+                               bool onlyLast, bool lastOvershoots, double b) {
+  std::string text;
+  if (onlyLast)
+    text = printed(lastOvershoots ? kLastRowOvershot : kLastRowNotCounted, b);
+  else if (!missing.empty())
+    text = printed(kRowsMissing, listOfX(missing).c_str());
+  if (!extra.empty()) {
+    if (!text.empty()) text += " ";
+    text += printed(kRowsExtra, listOfX(extra).c_str());
+  }
+  return {Mistake::RowsMissing, text};
+}
+
+std::string tieNote(int line, const std::string& x, int terms, int referenceTerms) {
+  return printed(kTie, line, x.c_str(), terms, referenceTerms);
+}
