@@ -94,8 +94,7 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   const SeriesParamsRecord& p = report.params;
   std::string out = "Проверка таблицы функции " + report.function + " (вариант " +
                     std::to_string(report.entry) + ")\n";
-  out += "a=" + adaptiveText(p.a, 5) + " b=" + adaptiveText(p.b, 5) + " E=" + adaptiveText(p.E, 9) +
-         " N=" + std::to_string(p.N) + " N0=" + std::to_string(p.N0) + "\n\n";
+  out += formatParameters(p) + "\n\n";
   bool near = false, inDouble = false;
   for (const RowCheck& row : report.rows) {
     out += rowText(row, paint) + "\n";
