@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct StudentHeader {
   const char* name;
@@ -37,3 +38,8 @@ std::string firstCompilerMessages(const std::string& output);
 
 // A signal (POSIX) or an exception code (Windows) in words: "деление на ноль".
 std::string signalWords(int signal);
+
+// The bubblewrap command line around the program compiled into the folder
+// `bin`: bubblewrap says on descriptor `statusFd` that it started it.
+std::vector<std::string> sandboxCommand(const std::string& bwrap, const std::string& bin,
+                                        int statusFd);

@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         SameForm{"std:: and using namespace", "using namespace std; cout << x << endl;",
                  "std::cout << y << std::endl;"},
         SameForm{"an endless for and while (true)", "for (;;) { s += t; }",
-                 "while (true) s += t;"}));
+                 "while (true) s += t;"}),
+    // Each case named by its index, so that ctest lists it readably.
+    [](const testing::TestParamInfo<SameForm>& param) { return std::to_string(param.index); });
 
 std::vector<SourceText> fixtures() {
   std::vector<SourceText> sources;
