@@ -162,8 +162,8 @@ void sizeScreen() {
 
 // Sizes the view to the window; `followCursor` brings the cursor into it,
 // keeping as much of the top of the screen as possible.
-void fitView(bool followCursor) {
-  ::fitView(&state.view, state.window.Y, state.window.X, followCursor);
+void fitWindowView(bool followCursor) {
+  fitView(&state.view, state.window.Y, state.window.X, followCursor);
 }
 
 void drawStatusLine(CHAR_INFO* line, int width) {
@@ -210,7 +210,7 @@ void draw() {
 void present() {
   const bool changed = !sameScreen(console, state.lastShown);
   if (changed) state.lastShown = console;
-  fitView(changed);
+  fitWindowView(changed);
   draw();
 }
 
@@ -219,12 +219,12 @@ void applyResize() {
   if (now.X == state.window.X && now.Y == state.window.Y) return;
   state.window = now;
   SetConsoleScreenBufferSize(state.screen, state.window);
-  fitView(true);
+  fitWindowView(true);
   draw();
 }
 
-void pageView(int direction) {
-  if (::pageView(&state.view, state.window.Y, state.window.X, direction)) draw();
+void pageWindowView(int direction) {
+  if (pageView(&state.view, state.window.Y, state.window.X, direction)) draw();
 }
 
 // Which way a key event pages the view: -1 up, 1 down, 0 not at all.
@@ -283,7 +283,7 @@ int readKey() {
       // sends around the resizing of its window: the window may have changed.
       applyResize();
     } else if (const int direction = pageDirection(record.Event.KeyEvent); direction != 0) {
-      pageView(direction);
+      pageWindowView(direction);
     } else {
       const int code = consoleKey(record.Event.KeyEvent);
       if (code == 0) continue;
@@ -405,7 +405,7 @@ bool openTerminal(std::string* reason) {
   state.lastShown = console;
   state.view.top = state.view.left = 0;
   state.repeats = 0;
-  fitView(true);
+  fitWindowView(true);
   setConsoleBackend({readKey, present, ringBell, ignoreMode});
   return true;
 }

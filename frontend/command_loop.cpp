@@ -20,7 +20,7 @@ constexpr auto kNoSuchEntry = Cp1251Text(u8"Функция с номером = '
 constexpr int kListColumn = 14;
 constexpr int kMessageColumn = 12;
 
-enum class Outcome { done, endOfInput };
+enum class CommandEnd { done, endOfInput };
 
 // Shows a failed request in the place and colour of every failure message.
 void startFailureMessage() {
@@ -28,7 +28,7 @@ void startFailureMessage() {
   gotoXY(kMessageColumn, outputRow);
 }
 
-Outcome searchCommand() {
+CommandEnd askAndSearch() {
   drawMainScreen();
   gotoXY(10, outputRow++);
   setTextAttr(kFrameAttr);
@@ -38,10 +38,10 @@ Outcome searchCommand() {
   setTextAttr(kInputAttr);
   setCursorType(kCursorNormal);
   const int read = conScanf("%s", query);
-  if (read == kEntryEndOfInput) return Outcome::endOfInput;
+  if (read == kEntryEndOfInput) return CommandEnd::endOfInput;
   if (read != 1) {  // Esc abandons the command
     drawMainScreen();
-    return Outcome::done;
+    return CommandEnd::done;
   }
 
   drawMainScreen();
@@ -49,15 +49,15 @@ Outcome searchCommand() {
   setTextAttr(kHeadingAttr);
   conPrintf(toConsoleText(kSearchHeading.c_str()), query);
   ++outputRow;
-  if (searchFunctions(query) > 0) return Outcome::done;
+  if (searchFunctions(query) > 0) return CommandEnd::done;
 
   drawMainScreen();
   startFailureMessage();
   conPrintf(toConsoleText(kNothingFound.c_str()), query);
-  return Outcome::done;
+  return CommandEnd::done;
 }
 
-Outcome tableCommand() {
+CommandEnd askAndShowTable() {
   drawMainScreen();
   setTextAttr(kFrameAttr);
   conPrintf("%s", toConsoleText(kNumberPrompt.c_str()));
@@ -66,9 +66,9 @@ Outcome tableCommand() {
   setTextAttr(kInputAttr);
   setCursorType(kCursorNormal);
   const int read = conScanf("%d", &number);
-  if (read == kEntryEndOfInput) return Outcome::endOfInput;
+  if (read == kEntryEndOfInput) return CommandEnd::endOfInput;
   drawMainScreen();
-  if (read == kEntryCancelled) return Outcome::done;
+  if (read == kEntryCancelled) return CommandEnd::done;
 
   if (read == 1 && number >= 0 && number < kVariantCount) {
     printValueTable(number);
@@ -80,7 +80,7 @@ Outcome tableCommand() {
     startFailureMessage();
     conPrintf(toConsoleText(kNoSuchEntry.c_str()), lastEntryText().c_str());
   }
-  return Outcome::done;
+  return CommandEnd::done;
 }
 
 }  // namespace
@@ -113,21 +113,21 @@ int mainLoop() {
   setTextMode(kTextMode80x60);
   drawMainScreen();
   for (;;) {
-    Outcome outcome = Outcome::done;
+    CommandEnd end = CommandEnd::done;
     switch (getKey()) {
       case kKeyEscape:
         return 0;
       case kKeyEndOfInput:
         return 1;
       case '1':
-        outcome = searchCommand();
+        end = askAndSearch();
         break;
       case '2':
-        outcome = tableCommand();
+        end = askAndShowTable();
         break;
       default:
         break;
     }
-    if (outcome == Outcome::endOfInput) return 1;
+    if (end == CommandEnd::endOfInput) return 1;
   }
 }
