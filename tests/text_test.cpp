@@ -65,10 +65,14 @@ class ScopedVariable {
   }
   ~ScopedVariable() { set(had_ ? saved_.c_str() : nullptr); }
   void set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name_, value == nullptr ? "" : value);  // "" removes it there
+#else
     if (value == nullptr)
       unsetenv(name_);
     else
       setenv(name_, value, 1);
+#endif
   }
 
  private:

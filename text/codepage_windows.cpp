@@ -14,13 +14,34 @@ std::wstring toWide(unsigned codePage, const std::string& bytes) {
   std::wstring wide(MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0), L'\0');
   MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), static_cast<int>(wide.size()));
   // A byte sequence that is not UTF-8 arrives as U+FFFD, which stands for '?'.
+  // A single-byte code page gives one character a byte, and a byte it leaves
+  // undefined (0x98 in Windows-1251) arrives as the control character of the
+  // same number: a '?' too, as on every other platform.
   for (wchar_t& c : wide)
-    if (c == 0xFFFD) c = L'?';
+    if (c == 0xFFFD || (codePage != CP_UTF8 && c >= 0x80 && c < 0xA0)) c = L'?';
   return wide;
 }
 
-std::string fromWide(unsigned codePage, const std::wstring& wide) {
-  if (wide.empty()) return {};
+// A character past U+FFFF (two UTF-16 units) or a lone surrogate, which a
+// single-byte code page cannot hold, as one '?' rather than one a unit.
+std::wstring oneUnitPerCharacter(const std::wstring& wide) {
+  std::wstring out;
+  out.reserve(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const wchar_t c = wide[i];
+    if (c < 0xD800 || c > 0xDFFF) {
+      out += c;
+      continue;
+    }
+    out += L'?';
+    if (c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) ++i;
+  }
+  return out;
+}
+
+std::string fromWide(unsigned codePage, const std::wstring& given) {
+  if (given.empty()) return {};
+  const std::wstring wide = codePage == CP_UTF8 ? given : oneUnitPerCharacter(given);
   const int size = static_cast<int>(wide.size());
   // Not the nearest look-alike: a character the code page lacks is a '?'.
   const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
