@@ -210,6 +210,7 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
       const ValueRow& row = ctx.reference.rows[r];
       const double values[kColumnCount] = {row.x, row.sn, row.se, row.y};
       for (int c = 0; c < kColumnCount; ++c) missing.cells[c].reference = shown(values[c]);
+      missing.index = static_cast<int>(r);
       report->rows.push_back(missing);
     }
   };
@@ -228,6 +229,7 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
     emitMissingBefore(before);
     RowCheck row{RowStatus::Extra, j.line, j.row->values[kColumnX].text, {}};
     std::copy(std::begin(j.cells), std::end(j.cells), std::begin(row.cells));
+    row.index = j.gridIndex;
     if (j.gridIndex >= 0) {
       const bool all = std::all_of(std::begin(j.cells), std::end(j.cells),
                                    [](const CellCheck& c) { return accepted(c.verdict); });

@@ -167,6 +167,7 @@ struct SeriesRules {
   int limit = 0;  // SE's E: a kUsualE choice; 0 for the entry's E
   ConstantValue pi = ConstantValue::Catalogue;
   ConstantValue e = ConstantValue::Catalogue;  // Euler's number, not the E of SE
+  bool operator==(const SeriesRules&) const = default;
 };
 
 // The constants a program under `rules` computes with.
@@ -242,6 +243,9 @@ struct RowCheck {
   int line;       // of the student's row; 0 when it is missing
   std::string x;  // X as shown in the report
   CellCheck cells[kColumnCount];
+  // The table's row, 0 to 10 as `serieslab terms K --row I` counts them; -1
+  // for an extra row.
+  int index = -1;
 };
 
 // The mistakes the check names. Each has one name (mistakeName), which the
@@ -251,6 +255,7 @@ enum class Mistake {
   RowsMissing,      // rows-missing: rows missing or extra on the right step
   Step,             // step: x stepped by something other than (b-a)/10
   BadNumber,        // bad-number: nan, inf or text where a number belongs
+  TooFewDigits,     // too-few-digits: a column printed with fewer digits than the table's
   PrecisePi,        // precise-pi: M_PI for the catalogue's float pi
   PreciseE,         // precise-e: M_E for the catalogue's float e
   ShortPi,          // short-pi: pi typed as 3.14
@@ -263,7 +268,7 @@ enum class Mistake {
   WrongE,           // wrong-e: another E than the entry's
   Unexplained,      // unexplained: values no known mistake explains
 };
-inline constexpr int kMistakeCount = 15;
+inline constexpr int kMistakeCount = 16;
 const char* mistakeName(Mistake mistake);
 
 struct Diagnosis {
@@ -295,7 +300,8 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
 // Why input cannot be checked, in the report's words ("" for None).
 const char* inputProblemMessage(InputProblem problem);
 
-// Match when every row matches, else Differs.
+// Match when every row matches and nothing is named (a table printed with too
+// few digits matches without proving anything), else Differs.
 Outcome checkStatus(const CheckReport& report);
 
 std::string formatCheckReport(const CheckReport& report, bool colour);

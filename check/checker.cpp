@@ -94,6 +94,7 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
 }
 
 Outcome checkStatus(const CheckReport& report) {
+  if (!report.diagnoses.empty()) return Outcome::Differs;
   for (const RowCheck& row : report.rows)
     if (row.status != RowStatus::Matched) return Outcome::Differs;
   return report.matchedRows == report.referenceRows ? Outcome::Match : Outcome::Differs;

@@ -137,8 +137,23 @@ void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vect
 // from the correct program for parameters p; the rest one diagnosis each.
 void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
                     std::vector<Diagnosis>* out);
-// Values of `column` on these lines that no rule explains.
-Diagnosis unexplainedDiagnosis(int column, const std::vector<int>& lines);
+// A value no rule explains: its table row (-1 off the grid), the student's
+// line, X and the value as printed, and the table's value printed so.
+struct UnexplainedValue {
+  int row;
+  int line;
+  std::string x, student, reference;
+};
+struct UnexplainedColumn {
+  int column;
+  std::vector<UnexplainedValue> values;
+};
+// One diagnosis for every column with values no rule explains.
+Diagnosis unexplainedDiagnosis(const std::vector<UnexplainedColumn>& columns);
+// How a report names a row: "строка 4 (x = 0.1, строка 7 файла)".
+std::string rowName(int row, int line, const std::string& x);
+// The columns printed with fewer digits than the table's, each with how.
+Diagnosis tooFewDigitsDiagnosis(const std::vector<std::pair<int, NumberStyle>>& columns);
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
 // `list`: the printed texts that are no numbers, with their lines.
 Diagnosis badNumberDiagnosis(const std::string& list);

@@ -24,12 +24,13 @@ constexpr MistakeText kMistakes[] = {
      "функции и параметры a, b, E, N, N0."},
     {Mistake::RowsMissing, "rows-missing", ""},
     {Mistake::Step, "step",
-     "Шаг по x неверный: у вас x меняется на %g, а должен меняться на (b − a)/10 = %g; "
+     "Шаг по x неверный: у вас x меняется на %.*g, а должен меняться на (b − a)/10 = %.*g; "
      "строк должно быть 11, у вас %d."},
     {Mistake::BadNumber, "bad-number",
      "Вместо числа напечатано %s: nan значит, что в вычислениях было 0/0 или корень либо "
      "логарифм отрицательного числа, inf и числа больше 1e308 — что значение переполнило тип, "
      "а текст — что значение не посчитано. Найдите, с какого члена или шага это началось."},
+    {Mistake::TooFewDigits, "too-few-digits", ""},
     {Mistake::PrecisePi, "precise-pi",
      "В программе число pi точнее, чем в таблице: таблица считает с pi одинарной точности, "
      "3.1415927 (float), а ваши числа получаются с pi = 3.14159265358979 (M_PI или acos(-1)). "
@@ -90,11 +91,17 @@ constexpr const char* kLastRowNotCounted =
     "строк. Строк в таблице 11, от x = a до x = b включительно: i от 0 до 10.";
 constexpr const char* kUnexplained[kColumnCount] = {
     "",
-    "SN расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
-    "проверьте формулу члена ряда и пределы суммирования. Строки: %s.",
-    "SE расходится с эталоном, и ни одна из известных ошибок этого не объясняет: "
-    "проверьте формулу члена ряда и условие остановки. Строки: %s.",
-    "Y расходится с эталоном: проверьте формулу функции. Строки: %s."};
+    "SN расходится с таблицей, и ни одна из известных ошибок этого не объясняет: проверьте "
+    "формулу члена ряда и пределы суммирования.",
+    "SE расходится с таблицей, и ни одна из известных ошибок этого не объясняет: проверьте "
+    "формулу члена ряда и условие остановки.",
+    "Y расходится с таблицей: проверьте формулу функции."};
+// No more values of one column than this are listed.
+constexpr std::size_t kListedValues = 3;
+constexpr const char* kTooFewDigits =
+    "Напечатано слишком мало цифр: %s, а в таблице 6 знаков после точки. По стольким цифрам "
+    "верную таблицу не отличить от неверной, поэтому совпадение ничего не доказывает. "
+    "Печатайте числа как таблица: printf(\"%%f\", …) или cout << fixed << setprecision(6).";
 constexpr const char* kTie =
     "Строка %d (x = %s): здесь член ряда почти точно равен E, и программа в double "
     "останавливается на %d-м члене, а таблица в float — на %d-м. Это не ошибка: ваш SE верен "
@@ -117,12 +124,22 @@ const char* messageOf(Mistake mistake) {
   return kMistakes[static_cast<int>(mistake)].message;
 }
 
-std::string linesOf(const std::vector<int>& lines) {
-  std::string list;
-  for (std::size_t i = 0; i < lines.size() && i < 8; ++i)
-    list += (i > 0 ? ", " : "") + std::to_string(lines[i]);
-  if (lines.size() > 8) list += ", …";
-  return list;
+// "1 знак", "2 знака", "5 знаков": the Russian noun after a count.
+const char* countedNoun(int n, const char* one, const char* few, const char* many) {
+  const int tens = n % 100, units = n % 10;
+  if (tens >= 11 && tens <= 14) return many;
+  return units == 1 ? one : units >= 2 && units <= 4 ? few : many;
+}
+
+// How many digits a style shows: "2 знака после точки", "3 значащие цифры".
+std::string digitsShown(NumberStyle style) {
+  if (style.kind == NumberStyle::Kind::Fixed)
+    return printed("%d %s после точки", style.digits,
+                   countedNoun(style.digits, "знак", "знака", "знаков"));
+  const int significant =
+      style.kind == NumberStyle::Kind::Exponent ? style.digits + 1 : style.digits;
+  return printed("%d %s", significant,
+                 countedNoun(significant, "значащая цифра", "значащие цифры", "значащих цифр"));
 }
 
 std::string listOfX(const std::vector<double>& xs) {
@@ -178,8 +195,50 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
         printed(messageOf(Mistake::WrongE), kUsualE[r.limit - 1], static_cast<double>(p.E)));
 }
 
-Diagnosis unexplainedDiagnosis(int column, const std::vector<int>& lines) {
-  return {Mistake::Unexplained, printed(kUnexplained[column], linesOf(lines).c_str())};
+std::string rowName(int row, int line, const std::string& x) {
+  if (row < 0) return printed("x = %s (в выводе — строка %d)", x.c_str(), line);
+  return printed("строка таблицы %d (x = %s; в выводе — строка %d)", row, x.c_str(), line);
+}
+
+Diagnosis unexplainedDiagnosis(const std::vector<UnexplainedColumn>& columns) {
+  std::string text;
+  for (const UnexplainedColumn& column : columns) {
+    if (!text.empty()) text += " ";
+    text += kUnexplained[column.column];
+    const std::size_t count = column.values.size();
+    for (std::size_t i = 0; i < count && i < kListedValues; ++i) {
+      const UnexplainedValue& v = column.values[i];
+      text += (i == 0 ? " Где: " : "; ") + rowName(v.row, v.line, v.x) + ": у вас " + v.student;
+      if (!v.reference.empty()) text += ", в таблице " + v.reference;
+    }
+    if (count > kListedValues)
+      text += printed(
+          "; и ещё в %zu %s", count - kListedValues,
+          countedNoun(static_cast<int>(count - kListedValues), "строке", "строках", "строках"));
+    text += ".";
+  }
+  return {Mistake::Unexplained, text};
+}
+
+Diagnosis tooFewDigitsDiagnosis(const std::vector<std::pair<int, NumberStyle>>& columns) {
+  static constexpr const char* kNames[kColumnCount] = {"X", "SN", "SE", "Y"};
+  std::string list;
+  std::vector<bool> said(columns.size(), false);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (said[i]) continue;
+    std::vector<const char*> names;
+    for (std::size_t j = i; j < columns.size(); ++j) {
+      const NumberStyle a = columns[i].second, b = columns[j].second;
+      if (said[j] || a.kind != b.kind || a.digits != b.digits) continue;
+      said[j] = true;
+      names.push_back(kNames[columns[j].first]);
+    }
+    std::string group;
+    for (std::size_t n = 0; n < names.size(); ++n)
+      group += std::string(n == 0 ? "" : n + 1 == names.size() ? " и " : ", ") + names[n];
+    list += (list.empty() ? "" : "; ") + group + " — " + digitsShown(columns[i].second);
+  }
+  return {Mistake::TooFewDigits, printed(kTooFewDigits, list.c_str())};
 }
 
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText) {
@@ -192,8 +251,13 @@ Diagnosis badNumberDiagnosis(const std::string& list) {
 }
 
 Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX) {
-  return {Mistake::Step, printed(messageOf(Mistake::Step), studentStep, step, rows) +
-                             (valuesRightAtOwnX ? kStepValuesRight : "")};
+  // Enough digits to show the two steps apart (six, as %g, where that does).
+  int digits = 6;
+  while (digits < 17 && printed("%.*g", digits, studentStep) == printed("%.*g", digits, step))
+    ++digits;
+  return {Mistake::Step,
+          printed(messageOf(Mistake::Step), digits, studentStep, digits, step, rows) +
+              (valuesRightAtOwnX ? kStepValuesRight : "")};
 }
 
 Diagnosis rowsMissingDiagnosis(const std::vector<double>& missing, const std::vector<double>& extra,

@@ -16,6 +16,11 @@
 namespace {
 
 constexpr double kOtherEntryShare = 0.75;
+// A departure is named when it explains this share of the values that differ
+// in its columns, give or take a few.
+constexpr double kExplainedShare = 0.75;
+constexpr int kFewValues = 1;
+constexpr double kShareOfDiffering = 0.25;
 // SE combinations depart from the correct program in at most this many of
 // first index, stop and E: enough for the pairs real programs hold.
 constexpr int kMaxSeDepartures = 2;
@@ -137,6 +142,58 @@ class Search {
   int differing_[kColumnCount] = {};
 };
 
+// Whether what a departure adds explains the values of its columns: (almost)
+// every value the other departures leave unexplained, and a good share of all
+// that differ, so that one value some rule happens to print is no diagnosis.
+// `gain` values of `left` unexplained without it, of `differing` in all.
+bool explains(int gain, int left, int differing) {
+  return gain > 0 && kExplainedShare * left <= static_cast<double>(gain + kFewValues) &&
+         kShareOfDiffering * differing <= static_cast<double>(gain);
+}
+
+// The part of the best combination that explains: each departure is kept only
+// where it reproduces (almost) every differing value of its columns on top of
+// the others. An SN range is about SN, the rules of SE about SE, the constants
+// about every column they move.
+SeriesRules explainingPart(Search& search, SeriesRules best) {
+  // Each departure with how to undo it and the column it is judged on (-1:
+  // every column).
+  struct Part {
+    int column;
+    void (*undo)(SeriesRules*);
+  };
+  const Part parts[] = {
+      {-1, [](SeriesRules* r) { r->pi = ConstantValue::Catalogue; }},
+      {-1, [](SeriesRules* r) { r->e = ConstantValue::Catalogue; }},
+      {kColumnSn,
+       [](SeriesRules* r) {
+         r->snFirst = 0;
+         r->snLast = 0;
+       }},
+      {kColumnSe, [](SeriesRules* r) { r->seFirst = 0; }},
+      {kColumnSe, [](SeriesRules* r) { r->seStop = SeStop::Standard; }},
+      {kColumnSe, [](SeriesRules* r) { r->limit = 0; }},
+  };
+  for (const Part& part : parts) {
+    SeriesRules without = best;
+    part.undo(&without);
+    if (without == best) continue;
+    // The constants are judged on the columns they move.
+    int gain = 0, left = 0, differing = 0;
+    for (int c = kColumnSn; c < kColumnCount; ++c) {
+      if (part.column >= 0 && c != part.column) continue;
+      const int withoutScore = search.score(c, without);
+      const int moved = search.score(c, best) - withoutScore;
+      if (part.column < 0 && moved == 0) continue;
+      gain += moved;
+      left += static_cast<int>(search.cells(c).size()) - withoutScore;
+      differing += search.differing(c);
+    }
+    if (!explains(gain, left, differing)) best = without;
+  }
+  return best;
+}
+
 // The search, and what it leaves unexplained column by column.
 void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
   Search search(ctx, judged);
@@ -147,7 +204,7 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
                                        ConstantValue::Short};
   const std::vector<ConstantValue> catalogueOnly{ConstantValue::Catalogue};
   SeriesRules best;
-  int bestScore = -1, bestDepartures = 0, bestRuleDepartures = 0, baseScore = 0;
+  int bestScore = -1, bestDepartures = 0, bestRuleDepartures = 0;
   for (ConstantValue pi : usesPi(ctx.k) ? all : catalogueOnly) {
     for (ConstantValue e : usesE(ctx.k) ? all : catalogueOnly) {
       SeriesRules rules;
@@ -158,8 +215,6 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
       const int score = yScore + sn.score + se.score;
       const int ruleDepartures = sn.departures + se.departures;
       const int departures = constantDepartures(rules) + ruleDepartures;
-      if (catalogueConstants(rules))
-        baseScore = yScore + search.score(kColumnSn, rules) + search.score(kColumnSe, rules);
       // Among equals, constants of the student's own before mistakes in the
       // sums: M_PI is common.
       if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
@@ -177,24 +232,22 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
       }
     }
   }
-  const int differing =
-      search.differing(kColumnSn) + search.differing(kColumnSe) + search.differing(kColumnY);
-  // A combination is named when it explains at least half of what differs:
-  // one value that some rule happens to print is no diagnosis.
-  const int gain = bestScore - baseScore;
-  if (bestDepartures > 0 && gain > 0 && 2 * gain >= differing)
-    nameDepartures(ctx.params, best, search.differing(kColumnSe) > 0, out);
-  else
-    best = SeriesRules{};
+  best = explainingPart(search, best);
+  nameDepartures(ctx.params, best, search.differing(kColumnSe) > 0, out);
 
+  std::vector<UnexplainedColumn> unexplained;
   for (int c = kColumnSn; c < kColumnCount; ++c) {
     if (search.differing(c) == 0) continue;
-    std::vector<int> lines;
-    for (const ScoredCell& cell : search.cells(c))
-      if (!accepted(search.judge(cell, best))) lines.push_back(cell.judged->line);
-    if (lines.empty()) continue;
-    out->push_back(unexplainedDiagnosis(c, lines));
+    UnexplainedColumn column{c, {}};
+    for (const ScoredCell& cell : search.cells(c)) {
+      if (accepted(search.judge(cell, best))) continue;
+      const Judged& j = *cell.judged;
+      column.values.push_back({j.gridIndex, j.line, shortened(j.row->values[kColumnX].text, 24),
+                               shortened(j.row->values[c].text, 24), j.cells[c].reference});
+    }
+    if (!column.values.empty()) unexplained.push_back(std::move(column));
   }
+  if (!unexplained.empty()) out->push_back(unexplainedDiagnosis(unexplained));
 }
 
 // The student's table read as entry k2's, row by row in order: accepted values.
@@ -317,13 +370,63 @@ void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* repo
   }
 }
 
+// Whether a column printed in `style` shows fewer digits than the table's six
+// decimals: fewer decimals in fixed notation, fewer than six significant digits
+// otherwise. A stream's default style, whose trailing zeros are dropped,
+// counts as the most significant digits any number of the table shows.
+bool fewerDigits(NumberStyle style) {
+  return style.kind == NumberStyle::Kind::Exponent ? style.digits + 1 < 6 : style.digits < 6;
+}
+
+// X printed so coarsely that some x of the grid is not shown as the table
+// shows it: "%.2f" is enough for a step of 0.16 and too little for pi/10.
+bool xLosesGrid(const Context& ctx, NumberStyle style) {
+  for (double x : gridsOf(ctx.k).reference) {
+    PrintedNumber shownX;
+    if (!parsePrintedNumber(formatInStyle(x, style), &shownX) ||
+        std::fabs(shownX.value - x) > 5e-7 * std::max(1.0, std::fabs(x)))
+      return true;
+  }
+  return false;
+}
+
+// The columns printed with too few digits to tell the table from a wrong one:
+// they are compared at their own precision, and the check cannot pass.
+void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
+                    std::vector<Diagnosis>* out) {
+  std::vector<std::pair<int, NumberStyle>> coarse;
+  const bool anyVaries = std::any_of(std::begin(ctx.columnVaries), std::end(ctx.columnVaries),
+                                     [](bool varies) { return varies; });
+  for (int c = kColumnX; c < kColumnCount; ++c) {
+    // Every finite number of a column shows the same digits: a column whose
+    // numbers differ in them is a stream's, judged in significant digits.
+    NumberStyle style;
+    const auto finite = std::find_if(rows.begin(), rows.end(), [&](const StudentRow& row) {
+      return !unprintable(row.values[c]) && styleOf(ctx, row.values[c], c, &style);
+    });
+    if (finite == rows.end()) continue;
+    // In a table a stream printed (some column varies), a column of numbers
+    // that all show the stream's significant digits or fewer is the stream's
+    // too: cout prints 11.023156 as "11.0232", four decimals throughout.
+    if (anyVaries && std::all_of(rows.begin(), rows.end(), [&](const StudentRow& row) {
+          return unprintable(row.values[c]) || row.values[c].significant <= ctx.significant;
+        }))
+      style = {NumberStyle::Kind::Significant, ctx.significant};
+    if (!fewerDigits(style) || (c == kColumnX && !xLosesGrid(ctx, style))) continue;
+    coarse.emplace_back(c, style);
+  }
+  if (!coarse.empty()) out->push_back(tooFewDigitsDiagnosis(coarse));
+}
+
 }  // namespace
 
 void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
               int ownScore, CheckReport* report) {
   noteTies(ctx, judged, report);
-  if (diagnoseOtherEntry(ctx, rows, ownScore, &report->diagnoses)) return;
-  diagnoseRows(ctx, judged, &report->diagnoses);
-  diagnoseBadNumbers(judged, &report->diagnoses);
-  searchMistakes(ctx, judged, &report->diagnoses);
+  if (!diagnoseOtherEntry(ctx, rows, ownScore, &report->diagnoses)) {
+    diagnoseRows(ctx, judged, &report->diagnoses);
+    diagnoseBadNumbers(judged, &report->diagnoses);
+    searchMistakes(ctx, judged, &report->diagnoses);
+  }
+  diagnoseDigits(ctx, rows, &report->diagnoses);
 }

@@ -55,15 +55,26 @@ std::string padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-std::string rowText(const RowCheck& row, const Painter& paint) {
-  std::string line = "X=" + padded(cut(row.x), 11);
+// A row of the report: the table's row number (as `terms --row` counts), X
+// and the verdict of every value; a row that differs ends with the student's
+// line and the command that lists its terms.
+std::string rowText(int entry, const RowCheck& row, const Painter& paint) {
+  std::string line =
+      padded(row.index >= 0 ? std::to_string(row.index) : "", 3) + "X=" + padded(cut(row.x), 11);
   if (row.status == RowStatus::Missing) {
     return line + paint(kRed, "строки нет") + " (должно быть SN=" + row.cells[kColumnSn].reference +
-           " SE=" + row.cells[kColumnSe].reference + " Y=" + row.cells[kColumnY].reference + ")";
+           " SE=" + row.cells[kColumnSe].reference + " Y=" + row.cells[kColumnY].reference +
+           "; члены ряда: serieslab terms " + std::to_string(entry) + " --row " +
+           std::to_string(row.index) + ")";
   }
   if (row.status == RowStatus::Extra) line += paint(kRed, "лишняя строка") + ":";
   for (int c = kColumnSn; c < kColumnCount; ++c)
     line += std::string("  ") + kColumnNames[c] + " " + cellText(row.cells[c], paint);
+  if (row.status == RowStatus::Differs)
+    line += "  (строка " + std::to_string(row.line) + "; члены ряда: serieslab terms " +
+            std::to_string(entry) + " --row " + std::to_string(row.index) + ")";
+  else if (row.status == RowStatus::Extra)
+    line += "  (строка " + std::to_string(row.line) + ")";
   return line;
 }
 
@@ -97,7 +108,7 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   out += formatParameters(p) + "\n\n";
   bool near = false, inDouble = false;
   for (const RowCheck& row : report.rows) {
-    out += rowText(row, paint) + "\n";
+    out += rowText(report.entry, row, paint) + "\n";
     for (const CellCheck& cell : row.cells) {
       near |= cell.verdict == Verdict::Near;
       inDouble |= cell.verdict == Verdict::Double;
@@ -123,6 +134,7 @@ std::string formatCheckJson(const CheckReport& report) {
   for (const RowCheck& row : report.rows) {
     if (row.status != RowStatus::Missing) ++studentRows;
     Json out{{"status", rowStatusName(row.status)}};
+    if (row.index >= 0) out["row"] = row.index;
     if (row.line > 0) out["line"] = row.line;
     out["x"] = cut(row.x);
     Json columns = Json::object();

@@ -51,10 +51,16 @@ int printReport(const FileCheck& checked, bool json, const ProgramRun* run,
   }
   if (run != nullptr && !runEndedNormally(*run))
     writeText(stderr, "serieslab check: " + outcome + "\n");
-  if (verdict != Outcome::Match) {
+  if (verdict != Outcome::Match && report.matchedRows < report.referenceRows) {
     writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
                           std::to_string(report.matchedRows) + " из " +
                           std::to_string(report.referenceRows) + ")\n");
+  } else if (verdict != Outcome::Match && !report.diagnoses.empty()) {
+    // Every row matches, yet the table does not pass: say what stands in the way.
+    std::string names;
+    for (const Diagnosis& d : report.diagnoses)
+      names += (names.empty() ? "" : ", ") + std::string(mistakeName(d.mistake));
+    writeText(stderr, "serieslab check: строки совпали, но проверка не пройдена (" + names + ")\n");
   }
   return exitStatus(verdict);
 }
@@ -64,6 +70,11 @@ int checkOne(int k, const std::string& path, bool json) {
   FileCheck checked;
   if (path.empty() || path == "-") {
     std::string bytes;
+    // A person at a terminal would otherwise wait for a check that waits for them.
+    if (isTerminal(stdin))
+      writeText(stderr,
+                "serieslab check: вставьте вывод программы и завершите ввод: Ctrl-D "
+                "(в Windows — Ctrl-Z и Enter).\n");
     readStandardInputAsBytes();
     if (!readStudentOutput(stdin, "стандартный ввод", &bytes, &checked.error))
       return refuseInput(k, json, checked.error);
@@ -83,7 +94,8 @@ int checkProgram(int k, const std::string& path, bool json, const RunOptions& op
   if (run.end == RunEnd::NotCompiled || run.end == RunEnd::NotStarted)
     return refuseInput(k, json, outcome);
   const FileCheck checked = checkBytes(k, run.output);
-  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, outcome + "; " + checked.error);
+  if (checked.status == Outcome::CannotCheck)
+    return refuseInput(k, json, outcome + "; " + checked.error);
   return printReport(checked, json, &run, outcome);
 }
 

@@ -379,7 +379,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"float_printf_cp866_crlf.txt", 3, 0, {}, 11},
         FixtureCase{"double_cout.txt", 3, 0, {}, 11},
         FixtureCase{"double_labels.txt", 3, 0, {}, 11},
-        FixtureCase{"double_numbered_terms.txt", 3, 0, {}, 11},
+        // Three decimals: every row matches at that precision, which proves nothing.
+        FixtureCase{"double_numbered_terms.txt", 3, 1, {"too-few-digits"}, 11},
         FixtureCase{"csv_decimal_comma.txt", 3, 0, {}, 11},
         // A float program's printf("%f %f %f %f\n") output for entry 3, saved
         // with old Mac line ends: a lone CR after every line.
@@ -458,7 +459,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Terms from the one before, in float and in double: correct tables.
         FixtureCase{"programs/recurrence_float_16/output.txt", 16, 0, {}, 11},
         FixtureCase{"programs/recurrence_double_cout_17/output.txt", 17, 0, {}, 11},
-        FixtureCase{"programs/short_e_cout_20/output.txt", 20, 1, {"short-e"}, 0}),
+        FixtureCase{"programs/short_e_cout_20/output.txt", 20, 1, {"short-e"}, 0},
+        // Too few digits: no pass, whatever matches at their precision.
+        FixtureCase{"programs/two_decimals_printf_3/output.txt", 3, 1, {"too-few-digits"}, 11},
+        FixtureCase{
+            "programs/setprecision_3_cout_3/output.txt", 3, 1, {"sn-range", "too-few-digits"}, 0},
+        // A wrong Y does not veto the SN range that explains every SN.
+        FixtureCase{
+            "programs/sn_from_one_wrong_y_3/output.txt", 3, 1, {"sn-range", "unexplained"}, 0}),
     [](const ::testing::TestParamInfo<FixtureCase>& testInfo) {
       std::string name = testInfo.param.file;
       for (char& c : name)
@@ -539,6 +547,64 @@ TEST(CheckReport, AColumnOfWholeNumbersInAStreamTableStandsForSixDigits) {
   ASSERT_EQ(problem, InputProblem::None);
   EXPECT_EQ(report.rows[0].cells[kColumnSn].verdict, Verdict::Differs);
   EXPECT_EQ(report.rows[0].cells[kColumnSn].reference, "0.671141");
+}
+
+TEST(CheckReport, TooFewDigitsSaysHowManyWerePrintedAndHowToPrintTheTable) {
+  struct Case {
+    const char* text;
+    const char* says;  // "" where the digits are enough
+  };
+  const Case cases[] = {
+      {"-0.7 0 0 0\n", "SN, SE и Y — 0 знаков после точки"},
+      {"-0.70 0.67 0.67 0.67\n", "SN, SE и Y — 2 знака после точки"},
+      {"-0.700000 0.671141 6.6891e-01 0.67\n", "SE — 5 значащих цифр; Y — 2 знака после точки"},
+      // X needs no more digits than show the grid's x; pi/10 needs them.
+      {"-0.70 0.671141 0.668910 0.671141\n", ""},
+      // A stream's default: six significant digits, whatever the decimals.
+      {"-0.7 0.671141 0.66891 0.671141\n-0.54 0.774234 0.775866 0.774234\n", ""},
+      {"-0.7 0.671 0.669 0.671\n-0.54 0.774 0.776 0.774\n", "SN, SE и Y — 3 значащие цифры"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    InputProblem problem;
+    const CheckReport report = checkStudentOutput(3, c.text, &problem);
+    ASSERT_EQ(problem, InputProblem::None);
+    const auto found =
+        std::find_if(report.diagnoses.begin(), report.diagnoses.end(),
+                     [](const Diagnosis& d) { return d.mistake == Mistake::TooFewDigits; });
+    if (*c.says == '\0') {
+      EXPECT_EQ(found, report.diagnoses.end());
+      continue;
+    }
+    ASSERT_NE(found, report.diagnoses.end());
+    EXPECT_NE(found->message.find(c.says), std::string::npos) << found->message;
+    EXPECT_NE(found->message.find("setprecision(6)"), std::string::npos);
+    EXPECT_EQ(checkStatus(report), Outcome::Differs);
+  }
+  // Entry 26 steps by pi/5: X printed with two decimals loses the grid.
+  InputProblem problem;
+  const CheckReport sine = checkStudentOutput(26, "0.00 0.000000 0.000000 0.000000\n", &problem);
+  ASSERT_FALSE(sine.diagnoses.empty());
+  EXPECT_NE(sine.diagnoses.back().message.find("X — 2 знака после точки"), std::string::npos)
+      << sine.diagnoses.back().message;
+}
+
+TEST(CheckReport, UnexplainedValuesAreListedOnceWithTheirRowsAndTheTables) {
+  InputProblem problem;
+  const CheckReport report =
+      checkStudentOutput(3, fixture("programs/sn_from_one_wrong_y_3/output.txt"), &problem);
+  ASSERT_EQ(diagnosisNames(report), (std::vector<std::string>{"sn-range", "unexplained"}));
+  const std::string& text = report.diagnoses[1].message;
+  EXPECT_NE(text.find("строка таблицы 0 (x = -0.700000; в выводе — строка 1): у вас 1.960784, "
+                      "в таблице 0.671141"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("и ещё в 8 строках"), std::string::npos) << text;
+  // Every row that differs shows how to list its terms, as terms counts rows.
+  const std::string shown = formatCheckReport(report, false);
+  EXPECT_NE(shown.find("10 X=0.900000"), std::string::npos);
+  EXPECT_NE(shown.find("(строка 11; члены ряда: serieslab terms 3 --row 10)"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(formatCheckJson(report))["rows"][10]["row"], 10);
 }
 
 TEST(CheckInput, ReadsUtf16WithAByteOrderMark) {

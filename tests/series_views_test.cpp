@@ -215,6 +215,26 @@ TEST(Terms, ShortenedListKeepsHeadAndTail) {
   EXPECT_NE(shown[first + 30].find("<- |член| < E"), std::string::npos);  // n = 5410 ends SE
 }
 
+TEST(Terms, ShortenedListKeepsTheTermThatEndsSe) {
+  // Entry 3 at row 0: SE ends at n = 7, SN runs to n = 34; four head lines
+  // leave the end of SE in the gap.
+  const TermsReport report = computeTerms(3, entryValueTable(3).rows.at(0).x, false);
+  ASSERT_EQ(report.seTerms, 8);
+  ASSERT_EQ(report.lines.size(), 35u);
+  const std::vector<std::string> all = lines(formatTerms(report));
+  const std::vector<std::string> shown = lines(formatTerms(report, 6, 4));
+  // As many lines as the head of six and tail of four with one gap line.
+  EXPECT_EQ(shown.size(), all.size() - 35 + 6 + 4 + 1);
+  const std::size_t first = 4;
+  EXPECT_EQ(shown[first + 2], all[first + 2]);  // three head lines give way
+  EXPECT_NE(shown[first + 3].find("пропущено строк: 3 "), std::string::npos) << shown[first + 3];
+  EXPECT_EQ(shown[first + 4], all[first + 6]);  // n = 6, the term before the end
+  EXPECT_EQ(shown[first + 5], all[first + 7]);  // n = 7, the end of SE
+  EXPECT_NE(shown[first + 5].find("<- |член| < E"), std::string::npos);
+  EXPECT_NE(shown[first + 6].find("пропущено строк: 23 "), std::string::npos) << shown[first + 6];
+  EXPECT_EQ(shown.back(), all.back());
+}
+
 TEST(Terms, OutsideTheIntervalNotedAndCapped) {
   // 1/(1-x) at x = 1.5: every term larger than the last, the sum infinite.
   const TermsReport growing = computeTerms(2, 1.5f, false, 500);

@@ -8,8 +8,12 @@ void writeText(std::FILE* stream, std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
-bool showsColours(std::FILE* stream) {
+bool isTerminal(std::FILE* stream) {
   return isatty(fileno(stream)) != 0;
+}
+
+bool showsColours(std::FILE* stream) {
+  return isTerminal(stream);
 }
 
 void readStandardInputAsBytes() {}

@@ -50,6 +50,11 @@ void writeText(std::FILE* stream, std::string_view utf8) {
   if (escapes) SetConsoleMode(console, mode);
 }
 
+bool isTerminal(std::FILE* stream) {
+  DWORD mode = 0;
+  return consoleOf(stream, &mode) != nullptr;
+}
+
 bool showsColours(std::FILE* stream) {
   DWORD mode = 0;
   const HANDLE console = consoleOf(stream, &mode);

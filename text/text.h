@@ -32,6 +32,10 @@ bool isValidUtf8(std::string_view bytes);
 // UTF-8 bytes.
 void writeText(std::FILE* stream, std::string_view utf8);
 
+// Whether a stream is a terminal (a console window on Windows): a person
+// types what it reads.
+bool isTerminal(std::FILE* stream);
+
 // Whether a stream is a terminal that shows the colours of ANSI escape
 // sequences.
 bool showsColours(std::FILE* stream);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "views.h"
 
@@ -121,13 +122,28 @@ std::string formatTerms(const TermsReport& r, int keepFirst, int keepLast) {
            "] таблицы; ряд здесь может и не сходиться.\n";
   out += "\n      n            член                SN                SE\n";
 
+  // The lines shown: all, or the head, the tail and the term that ends SE
+  // with the one before it, which a student compares with E.
   const std::size_t count = r.lines.size();
-  const bool shorten = keepFirst > 0 && count > static_cast<std::size_t>(keepFirst + keepLast) + 1;
+  std::vector<bool> shown(count, true);
+  if (keepFirst > 0 && count > static_cast<std::size_t>(keepFirst + keepLast) + 1) {
+    const auto ends = std::find_if(r.lines.begin(), r.lines.end(),
+                                   [](const TermLine& line) { return line.endsSe; });
+    const std::size_t end = static_cast<std::size_t>(ends - r.lines.begin());
+    const std::size_t tail = count - static_cast<std::size_t>(keepLast);
+    std::size_t head = static_cast<std::size_t>(keepFirst);
+    // Inside the gap, the SE lines take the place of head lines: two of them
+    // and a second line that says what was left out.
+    if (ends != r.lines.end() && end + 1 > head && end < tail + 1) head = head > 4 ? head - 3 : 1;
+    for (std::size_t i = head; i < tail; ++i)
+      shown[i] = ends != r.lines.end() && (i == end || i + 1 == end);
+  }
   for (std::size_t i = 0; i < count; ++i) {
-    if (shorten && i == static_cast<std::size_t>(keepFirst)) {
-      out += "    ... пропущено строк: " + std::to_string(count - keepFirst - keepLast) +
-             " (все покажет --all) ...\n";
-      i = count - keepLast - 1;
+    if (!shown[i]) {
+      std::size_t skipped = 0;
+      while (i + skipped < count && !shown[i + skipped]) ++skipped;
+      out += "    ... пропущено строк: " + std::to_string(skipped) + " (все покажет --all) ...\n";
+      i += skipped - 1;
       continue;
     }
     const TermLine& line = r.lines[i];

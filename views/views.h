@@ -60,7 +60,8 @@ TermsReport computeTerms(int k, float x, bool inDouble, int cap = kTermsCap);
 // table's own row line with the term count ("... Y= 0.671141  terms=8").
 // With keepFirst > 0 and more lines than keepFirst + keepLast, only the first
 // keepFirst and the last keepLast term lines are shown, with a line that says
-// how many were left out.
+// how many were left out; the term that ends SE and the one before it are
+// always shown, in place of three head lines where they fall in the gap.
 std::string formatTerms(const TermsReport& report, int keepFirst = 0, int keepLast = 0);
 
 // ---- Plot: serieslab plot K ----
