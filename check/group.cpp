@@ -63,8 +63,10 @@ class RecordReader {
  public:
   RecordReader(const std::string& text, char separator) : text_(text), separator_(separator) {}
 
-  // The next record into *record (its storage used again); false at the end.
+  // The next record that is more than an empty line into *record (its
+  // storage used again); false at the end.
   bool next(Record* record) {
+    for (std::size_t end = 0; at_ < text_.size() && (end = lineEnd(at_)) > 0; at_ += end) ++line_;
     if (at_ >= text_.size()) return false;
     record->line = line_;
     record->fields.clear();
@@ -82,8 +84,7 @@ class RecordReader {
           while (at_ < text_.size() && lineEnd(at_) == 0) ++at_;
           field.text = text_.substr(start + 1, at_ - start - 1);
         }
-      } else {
-        const std::size_t end = fieldEnd(at_);
+      } else if (const std::size_t end = fieldEnd(at_); end > at_) {
         field.text = trimmed(text_.substr(at_, end - at_));
         at_ = end;
       }

@@ -73,9 +73,10 @@ void appendUtf8(std::string* text, char32_t code) {
 
 // How many first bytes of text without a byte order mark tell whether it is
 // UTF-16; and how many of its units, at least, must have a NUL byte: one in
-// eight, where ASCII is the digits, blanks, separators and line ends.
+// four, where ASCII is no more than the digits, blanks, separators and line
+// ends among Russian words.
 constexpr std::size_t kUtf16Sample = 512;
-constexpr std::size_t kUtf16NulShare = 8;
+constexpr std::size_t kUtf16NulShare = 4;
 
 }  // namespace
 
