@@ -52,8 +52,9 @@ printf 'old picture\n' >"$work/kept.svg"
 [ "$(cat "$work/kept.svg")" = "old picture" ] || fail "a failed --svg damaged the old file"
 [ "$(grep -c "cannot write" "$work/err")" -eq 2 ] || fail "writes cut short: stderr $(cat "$work/err")"
 [ "$(find "$work" -name 'kept.*.*' | wc -l)" -eq 0 ] || fail "temporary files left: $(ls "$work")"
-"$exe" plot 3 --svg "$work/kept.svg" >/dev/null && grep -q "^<svg" "$work/kept.svg" ||
+if ! { "$exe" plot 3 --svg "$work/kept.svg" >/dev/null && grep -q "^<svg" "$work/kept.svg"; }; then
   fail "plot --svg over an old file: $(head -c 100 "$work/kept.svg")"
+fi
 
 # A FIFO, a device and a folder in the file column are those students' errors;
 # nothing waits for them, and the others are checked.
