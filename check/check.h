@@ -336,41 +336,41 @@ FileCheck checkBytes(int k, const std::string& bytes);
 // `serieslab check --group ROSTER` checks a whole group: ROSTER is a CSV file
 // as a spreadsheet saves it (comma or semicolon between fields, fields in
 // double quotes where they hold one, "" for a quote inside them; UTF-8 with or
-// without a byte order mark, UTF-16 with one, or Windows-1251). Its first line
-// that is not blank names the columns, in any order and any letter case: the
-// student (student, name, ФИО, студент), the entry (entry, variant, вариант)
-// and the student's output file (file, output, файл), relative to the
-// roster's folder; other columns are ignored. Every student is checked
-// exactly as `serieslab check K FILE` checks that file.
+// without a byte order mark, UTF-16 with or without one, or Windows-1251).
+// Among its first lines that are not blank (titles may stand above it) one
+// names the columns, in any order and any letter case: the student (student,
+// name, ФИО, студент), the entry (entry, variant, вариант) and the student's
+// output file (file, output, файл), relative to the roster's folder; other
+// columns are ignored. Every student is checked exactly as `serieslab check K
+// FILE` checks that file; a line below the header that cannot be used is in
+// the results too, not checked, with its reason.
 
-// One student of the roster.
+// A roster has at most this many lines of students.
+inline constexpr std::size_t kMaxRosterLines = 5000;
+
+// One line of the roster below its header that is not blank: a student, or
+// why the line cannot be checked.
 struct RosterStudent {
-  int line = 0;      // the roster's line where the student's record starts
-  std::string name;  // as the roster has it
-  int entry = 0;
-  std::string file;  // as the roster has it
-  std::string path;  // the file as it is opened: relative to the roster's folder
-};
-
-// A line of the roster that cannot be read as a student, named and skipped.
-struct RosterProblem {
-  int line = 0;
-  std::string message;
+  int line = 0;         // the roster's line where the student's record starts
+  std::string name;     // as the roster has it
+  int entry = -1;       // -1 where the line has no entry that can be used
+  std::string file;     // as the roster has it
+  std::string path;     // the file as it is opened: relative to the roster's folder
+  std::string problem;  // why the line cannot be checked; "" for a student
 };
 
 struct Roster {
   char separator = ',';
-  std::vector<RosterStudent> students;
-  std::vector<RosterProblem> skipped;
+  std::vector<RosterStudent> students;  // in the roster's order
 };
 
 // Reads a roster from its bytes; relative files are found in `folder` ("" for
 // the current one, else ending in a separator). False, with *error, when the
-// roster cannot be used: no line names all three columns, or no student.
+// roster cannot be used: no header, no line below it, too many lines.
 bool parseRoster(const std::string& bytes, const std::string& folder, Roster* roster,
                  std::string* error);
-// The same from a file (at most kMaxCheckInput bytes), which may also be
-// missing or unreadable.
+// The same from a file (a regular file of at most kMaxCheckInput bytes),
+// which may also be missing or unreadable.
 bool readRoster(const std::string& path, Roster* roster, std::string* error);
 
 // What the check of one student's file came to.
@@ -379,17 +379,22 @@ struct StudentCheck {
   std::string error;                      // why the file cannot be checked (CannotCheck)
   int matchedRows = 0;
   int referenceRows = 0;
-  bool doubleTable = false;            // every row matches, some only as the double table
-  std::vector<std::string> diagnoses;  // the names of the mistakes
+  bool doubleTable = false;               // every row matches, some only as the double table
+  std::vector<std::string> diagnoses;     // the names of the mistakes, each once
+  std::vector<std::string> explanations;  // the first sentence of each message, each once
+  // The other students (their places in the roster) whose output is this
+  // one's, line ends aside, and wrong: copied, or made by one program.
+  std::vector<std::size_t> sameOutputAs;
   bool operator==(const StudentCheck&) const = default;
 };
 
 StudentCheck studentCheckOf(const FileCheck& checked);
 
 // Checks every student on `threads` threads (0: one a core), each file as
-// checkFile checks it; the results in the roster's order. `progress`, when
-// given, is called after every file with how many are done, on one thread at
-// a time.
+// checkFile checks it, but for files that are not regular files (a folder, a
+// FIFO, a device), which are not read; the results in the roster's order.
+// `progress`, when given, is called after every file with how many are done,
+// on one thread at a time.
 std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
                                      const std::function<void(std::size_t done)>& progress = {});
 
@@ -403,5 +408,5 @@ struct GroupSummary {
 };
 GroupSummary summarizeGroup(const std::vector<StudentCheck>& results);
 
-// Match when every student passes and no roster line was skipped, else Differs.
-Outcome groupStatus(const Roster& roster, const std::vector<StudentCheck>& results);
+// Match when every student passes, else Differs.
+Outcome groupStatus(const std::vector<StudentCheck>& results);

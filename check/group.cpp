@@ -4,12 +4,18 @@
 //
 // The CSV reader is this file's own, a small one: fields separated by one
 // character, a field in double quotes may hold separators, line ends and ""
-// for a quote (as RFC 4180 has it and spreadsheets write it).
+// for a quote (as RFC 4180 has it and spreadsheets write it). It reads one
+// record at a time and keeps only the students, so that a roster's memory is
+// that of its students, whatever else (blank lines, empty fields) it holds.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +25,14 @@
 namespace {
 
 // ---- Records of a CSV file ----
+
+// A record keeps this many fields; those past them are read and let go, so
+// that a line of 15 million separators takes no more memory than a short one.
+constexpr std::size_t kMaxRecordFields = 256;
+// A field in quotes may hold line ends, as a spreadsheet writes a cell with
+// several lines; one that runs on over more than this many is a quote left
+// open, and the reading goes on at the line after the one it was opened on.
+constexpr int kMaxQuotedLineEnds = 8;
 
 struct Field {
   std::string text;
@@ -42,75 +56,107 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-// Splits text (UTF-8) into records; a line ends in LF, CR LF or a lone CR.
-std::vector<Record> readRecords(const std::string& text, char separator) {
-  std::vector<Record> records;
-  std::size_t at = 0;
-  int line = 1;
-  // The line end at text[at], if any: its length, else 0.
-  const auto lineEnd = [&text](std::size_t i) -> std::size_t {
-    if (text[i] == '\n') return 1;
-    if (text[i] == '\r') return text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
-    return 0;
-  };
-  while (at < text.size()) {
-    Record record;
-    record.line = line;
+// The records of a text (UTF-8) one at a time; a line ends in LF, CR LF or a
+// lone CR. A quote opens a quoted field only at the field's start (blanks
+// before it aside); elsewhere it is a character like any other.
+class RecordReader {
+ public:
+  RecordReader(const std::string& text, char separator) : text_(text), separator_(separator) {}
+
+  // The next record that is more than an empty line into *record (its
+  // storage used again); false at the end.
+  bool next(Record* record) {
+    for (std::size_t end = 0; at_ < text_.size() && (end = lineEnd(at_)) > 0; at_ += end) ++line_;
+    if (at_ >= text_.size()) return false;
+    record->line = line_;
+    record->fields.clear();
+    record->unclosedQuote = false;
     for (;;) {  // one field each time round
       Field field;
-      std::size_t start = at;
-      while (start < text.size() && blank(text[start]) && text[start] != separator) ++start;
-      if (start < text.size() && text[start] == '"') {
-        field.quoted = true;
-        at = start + 1;
-        for (;;) {
-          if (at >= text.size()) {
-            record.unclosedQuote = true;
-            break;
-          }
-          if (text[at] == '"') {
-            if (text.compare(at, 2, "\"\"") == 0) {
-              field.text += '"';
-              at += 2;
-              continue;
-            }
-            ++at;
-            break;
-          }
-          if (const std::size_t end = lineEnd(at); end > 0) {
-            ++line;
-            field.text.append(text, at, end);
-            at += end;
-            continue;
-          }
-          field.text += text[at++];
+      std::size_t start = at_;
+      while (start < text_.size() && blank(text_[start]) && text_[start] != separator_) ++start;
+      if (start < text_.size() && text_[start] == '"') {
+        if (!quotedField(start, &field)) {
+          // The quote opened on this line is not closed: the field is the
+          // rest of the line, and the next line is read as it is.
+          record->unclosedQuote = true;
+          at_ = start + 1;
+          while (at_ < text_.size() && lineEnd(at_) == 0) ++at_;
+          field.text = text_.substr(start + 1, at_ - start - 1);
         }
-        // What stands between the closing quote and the separator is kept,
-        // but for blanks at its end.
-        std::string tail;
-        while (at < text.size() && text[at] != separator && lineEnd(at) == 0) tail += text[at++];
-        while (!tail.empty() && blank(tail.back())) tail.pop_back();
-        field.text += tail;
-      } else {
-        while (at < text.size() && text[at] != separator && lineEnd(at) == 0)
-          field.text += text[at++];
-        field.text = trimmed(field.text);
+      } else if (const std::size_t end = fieldEnd(at_); end > at_) {
+        field.text = trimmed(text_.substr(at_, end - at_));
+        at_ = end;
       }
-      record.fields.push_back(std::move(field));
-      if (at < text.size() && text[at] == separator) {
-        ++at;
+      if (record->fields.size() < kMaxRecordFields) record->fields.push_back(std::move(field));
+      if (!record->unclosedQuote && at_ < text_.size() && text_[at_] == separator_) {
+        ++at_;
         continue;
       }
       break;
     }
-    if (at < text.size()) {
-      at += lineEnd(at);
-      ++line;
+    if (at_ < text_.size()) {
+      at_ += lineEnd(at_);
+      ++line_;
     }
-    records.push_back(std::move(record));
+    return true;
   }
-  return records;
-}
+
+ private:
+  // The line end at text_[i], if any: its length, else 0.
+  std::size_t lineEnd(std::size_t i) const {
+    if (text_[i] == '\n') return 1;
+    if (text_[i] == '\r') return text_.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+    return 0;
+  }
+
+  // Where the field from i ends: at a separator, a line end or the text's end.
+  std::size_t fieldEnd(std::size_t i) const {
+    while (i < text_.size() && text_[i] != separator_ && lineEnd(i) == 0) ++i;
+    return i;
+  }
+
+  // The field whose opening quote is at text_[quote], and at_ past it; false,
+  // with at_ and line_ as they were, where the quote is not closed.
+  bool quotedField(std::size_t quote, Field* field) {
+    field->quoted = true;
+    std::size_t i = quote + 1;
+    int lineEnds = 0;
+    for (;;) {
+      if (i >= text_.size()) return false;
+      if (text_[i] == '"') {
+        if (text_.compare(i, 2, "\"\"") == 0) {
+          field->text += '"';
+          i += 2;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      if (const std::size_t end = lineEnd(i); end > 0) {
+        if (++lineEnds > kMaxQuotedLineEnds) return false;
+        field->text.append(text_, i, end);
+        i += end;
+        continue;
+      }
+      field->text += text_[i++];
+    }
+    line_ += lineEnds;
+    // What stands between the closing quote and the separator is kept, but
+    // for blanks at its end.
+    const std::size_t end = fieldEnd(i);
+    std::string tail = text_.substr(i, end - i);
+    while (!tail.empty() && blank(tail.back())) tail.pop_back();
+    field->text += tail;
+    at_ = end;
+    return true;
+  }
+
+  const std::string& text_;
+  char separator_;
+  std::size_t at_ = 0;
+  int line_ = 1;
+};
 
 bool blankRecord(const Record& record) {
   return std::all_of(record.fields.begin(), record.fields.end(),
@@ -195,24 +241,84 @@ bool absolutePath(const std::string& path) {
          (path[2] == '/' || path[2] == '\\');
 }
 
-// The student of one record, or why there is none ("" when there is one).
-std::string studentOf(const Record& record, const std::size_t (&columns)[kRosterColumnCount],
-                      const std::string& folder, RosterStudent* student) {
-  if (record.unclosedQuote) return "кавычка, открытая здесь, не закрыта до конца списка";
+// The student of one record, with what it lacks in student->problem.
+RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRosterColumnCount],
+                        const std::string& folder) {
+  RosterStudent student;
+  student.line = record.line;
   const auto field = [&](RosterColumn c) -> std::string {
     return columns[c] < record.fields.size() ? record.fields[columns[c]].text : std::string();
   };
-  student->line = record.line;
-  student->name = field(kStudentColumn);
-  if (trimmed(student->name).empty()) return "не указан студент";
+  student.name = field(kStudentColumn);
+  student.file = field(kFileColumn);
   const std::string entry = trimmed(field(kEntryColumn));
-  if (entry.empty()) return "не указан вариант";
-  if (!readEntry(entry, &student->entry))
-    return "вариант «" + printableText(shortened(entry, 40)) + "» — не номер от 0 до 55";
-  student->file = field(kFileColumn);
-  if (trimmed(student->file).empty()) return "не указан файл";
-  student->path = absolutePath(student->file) ? student->file : folder + student->file;
-  return "";
+  const bool entryRead = readEntry(entry, &student.entry);
+  if (!entryRead) student.entry = -1;
+  if (record.unclosedQuote)
+    student.problem = "кавычка, открытая в этой строке, не закрыта";
+  else if (trimmed(student.name).empty())
+    student.problem = "не указан студент";
+  else if (entry.empty())
+    student.problem = "не указан вариант";
+  else if (!entryRead)
+    student.problem = "вариант «" + printableText(shortened(entry, 40)) + "» — не номер от 0 до 55";
+  else if (trimmed(student.file).empty())
+    student.problem = "не указан файл";
+  else if (trimmed(student.file) == "-")
+    student.problem = "вместо файла «-» (стандартный ввод): в списке нужно имя файла";
+  else
+    student.path = absolutePath(student.file) ? student.file : folder + student.file;
+  return student;
+}
+
+// The lines a roster's header is looked for among: the first that are not
+// blank, title lines above the header included.
+constexpr int kHeaderSearchLines = 10;
+
+// What finds outputs that are the same: a hash of the bytes with every line
+// end (CR LF, CR, LF) as LF.
+std::uint64_t outputHash(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
+  const auto add = [&hash](unsigned char c) { hash = (hash ^ c) * 1099511628211ull; };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      add('\n');
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      add(static_cast<unsigned char>(bytes[i]));
+    }
+  }
+  return hash;
+}
+
+// The first sentence of a diagnosis's message: up to the first full stop
+// that ends a word (not the one inside a number).
+std::string firstSentence(const std::string& message) {
+  for (std::size_t i = message.find('.'); i != std::string::npos; i = message.find('.', i + 1))
+    if (i + 1 == message.size() || message[i + 1] == ' ') return message.substr(0, i + 1);
+  return message;
+}
+
+// One student's file checked; *hash that of its output, where it was read.
+StudentCheck checkStudent(const RosterStudent& student, std::uint64_t* hash) {
+  StudentCheck result;
+  if (!student.problem.empty()) {
+    result.error = "строка " + std::to_string(student.line) + " списка: " + student.problem;
+    return result;
+  }
+  const std::string name = printableText(student.path);
+  std::string reason;
+  std::FILE* file = openRegularFile(student.path, &reason);
+  if (file == nullptr) {
+    result.error = "не удаётся открыть " + name + ": " + reason;
+    return result;
+  }
+  std::string bytes;
+  const bool read = readStudentOutput(file, name, &bytes, &result.error);
+  std::fclose(file);
+  if (!read) return result;
+  *hash = outputHash(bytes);
+  return studentCheckOf(checkBytes(student.entry, bytes));
 }
 
 }  // namespace
@@ -231,20 +337,22 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
     return false;
   }
   for (const char separator : {';', ',', '\t'}) {
-    const std::vector<Record> records = readRecords(text, separator);
-    const auto header = std::find_if(records.begin(), records.end(),
-                                     [](const Record& r) { return !blankRecord(r); });
+    RecordReader reader(text, separator);
+    Record record;
     std::size_t columns[kRosterColumnCount] = {};
-    if (header == records.end() || !headerColumns(*header, columns)) continue;
+    bool header = false;
+    for (int lines = 0; !header && lines < kHeaderSearchLines && reader.next(&record);)
+      if (!blankRecord(record)) header = headerColumns(record, columns), ++lines;
+    if (!header) continue;
     roster->separator = separator;
-    for (auto record = header + 1; record != records.end(); ++record) {
-      if (blankRecord(*record)) continue;
-      RosterStudent student;
-      const std::string problem = studentOf(*record, columns, folder, &student);
-      if (problem.empty())
-        roster->students.push_back(std::move(student));
-      else
-        roster->skipped.push_back({record->line, problem});
+    while (reader.next(&record)) {
+      if (blankRecord(record)) continue;
+      if (roster->students.size() == kMaxRosterLines) {
+        *error = "в списке больше " + std::to_string(kMaxRosterLines) +
+                 " строк студентов: это не список группы";
+        return false;
+      }
+      roster->students.push_back(studentOf(record, columns, folder));
     }
     if (roster->students.empty()) {
       *error = "в списке нет ни одного студента";
@@ -252,16 +360,34 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
     }
     return true;
   }
-  *error =
-      "в списке нет строки заголовка, которая называет столбцы студента, варианта и файла "
-      "(student, entry, file или ФИО, вариант, файл)";
+  *error = "в первых " + std::to_string(kHeaderSearchLines) +
+           " строках списка нет строки заголовка, которая называет столбцы студента, варианта и "
+           "файла (student, entry, file или ФИО, вариант, файл)";
   return false;
 }
 
 bool readRoster(const std::string& path, Roster* roster, std::string* error) {
-  std::string bytes;
-  if (!readStudentFile(path, &bytes, error)) return false;
-  const std::size_t slash = path == "-" ? std::string::npos : path.find_last_of("/\\");
+  std::string reason;
+  std::FILE* file = openRegularFile(path, &reason);
+  if (file == nullptr) {
+    *error = "не удаётся открыть: " + reason;
+    return false;
+  }
+  // At most one byte more than a roster may have, to tell that it has more.
+  std::string bytes(kMaxCheckInput + 1, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  const bool failed = std::ferror(file) != 0;
+  const int failure = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = std::string("не удаётся прочитать: ") + std::strerror(failure);
+    return false;
+  }
+  if (bytes.size() > kMaxCheckInput) {
+    *error = "список больше 16 МиБ: это не список группы";
+    return false;
+  }
+  const std::size_t slash = path.find_last_of("/\\");
   return parseRoster(bytes, slash == std::string::npos ? "" : path.substr(0, slash + 1), roster,
                      error);
 }
@@ -274,8 +400,16 @@ StudentCheck studentCheckOf(const FileCheck& checked) {
   result.matchedRows = checked.report.matchedRows;
   result.referenceRows = checked.report.referenceRows;
   result.doubleTable = checked.status == Outcome::Match && checked.report.doubleValues > 0;
-  for (const Diagnosis& d : checked.report.diagnoses)
-    result.diagnoses.push_back(mistakeName(d.mistake));
+  // A mistake named for several columns is one mistake of the student's.
+  for (const Diagnosis& d : checked.report.diagnoses) {
+    const std::string name = mistakeName(d.mistake);
+    const std::string explanation = firstSentence(d.message);
+    if (std::find(result.diagnoses.begin(), result.diagnoses.end(), name) == result.diagnoses.end())
+      result.diagnoses.push_back(name);
+    if (std::find(result.explanations.begin(), result.explanations.end(), explanation) ==
+        result.explanations.end())
+      result.explanations.push_back(explanation);
+  }
   return result;
 }
 
@@ -283,8 +417,9 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
                                      const std::function<void(std::size_t done)>& progress) {
   const std::size_t count = roster.students.size();
   std::vector<StudentCheck> results(count);
+  std::vector<std::uint64_t> hashes(count);
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
   std::atomic<std::size_t> next = 0;
   std::mutex progressMutex;
   std::size_t done = 0;
@@ -292,8 +427,7 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
   // its student's place, so the order is the roster's whatever finishes first.
   const auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
-      const RosterStudent& student = roster.students[i];
-      results[i] = studentCheckOf(checkFile(student.entry, student.path));
+      results[i] = checkStudent(roster.students[i], &hashes[i]);
       if (progress) {
         const std::lock_guard<std::mutex> lock(progressMutex);
         progress(++done);
@@ -310,6 +444,15 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
   }
   work();
   for (std::thread& worker : workers) worker.join();
+  // Wrong outputs that are the same, line ends aside: each names the others.
+  std::multimap<std::uint64_t, std::size_t> wrong;
+  for (std::size_t i = 0; i < count; ++i)
+    if (results[i].status == Outcome::Differs) wrong.emplace(hashes[i], i);
+  for (const auto& [hash, i] : wrong) {
+    const auto [first, last] = wrong.equal_range(hash);
+    for (auto other = first; other != last; ++other)
+      if (other->second != i) results[i].sameOutputAs.push_back(other->second);
+  }
   return results;
 }
 
@@ -320,7 +463,9 @@ GroupSummary summarizeGroup(const std::vector<StudentCheck>& results) {
     ++summary.students;
     if (r.status == Outcome::Match) ++summary.passed;
     if (r.status == Outcome::CannotCheck) ++summary.notChecked;
-    for (const std::string& name : r.diagnoses) ++counts[name];
+    // Once a student, however many times the check named it.
+    std::set<std::string> named(r.diagnoses.begin(), r.diagnoses.end());
+    for (const std::string& name : named) ++counts[name];
   }
   summary.mistakes.assign(counts.begin(), counts.end());
   std::stable_sort(summary.mistakes.begin(), summary.mistakes.end(),
@@ -328,8 +473,7 @@ GroupSummary summarizeGroup(const std::vector<StudentCheck>& results) {
   return summary;
 }
 
-Outcome groupStatus(const Roster& roster, const std::vector<StudentCheck>& results) {
-  if (!roster.skipped.empty()) return Outcome::Differs;
+Outcome groupStatus(const std::vector<StudentCheck>& results) {
   return std::any_of(results.begin(), results.end(),
                      [](const StudentCheck& r) { return r.status != Outcome::Match; })
              ? Outcome::Differs

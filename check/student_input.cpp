@@ -369,10 +369,9 @@ const char* encodingName(TextEncoding encoding) {
 }
 
 std::string decodeStudentText(const std::string& bytes, TextEncoding* encoding) {
-  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+  if (bool bigEndian = false; isUtf16(bytes, &bigEndian)) {
     *encoding = TextEncoding::Utf16;
-    std::string text = utf16ToUtf8(bytes);
-    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+    return utf16ToUtf8(bytes);
   }
   if (isValidUtf8(bytes)) {
     *encoding = TextEncoding::Utf8;

@@ -16,8 +16,9 @@ int usageError(const std::string& message);
 // characters and bytes that are not UTF-8 as \xHH.
 std::string shown(std::string_view word);
 
-// Writes bytes to the file named path (UTF-8). On failure says why on
-// standard error and returns false.
+// Writes bytes as the file named path (UTF-8), whole or not at all: a write
+// that fails leaves the file that was there as it was. On failure says why
+// on standard error and returns false.
 bool writeOutputFile(const std::string& path, const std::string& bytes);
 
 // Reads an entry number: digits only, from 0 to 55.

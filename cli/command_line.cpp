@@ -3,7 +3,6 @@
 // code the interactive program uses and read back from it, so the two always
 // agree.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,16 +45,10 @@ int noEntry(std::string_view word) {
 }
 
 bool writeOutputFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = openFile(path, "wb");
-  const bool written =
-      file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int error = errno;
-  if ((file != nullptr && std::fclose(file) != 0) || !written) {
-    writeText(stderr, "serieslab: cannot write " + shown(path) + ": " +
-                          std::strerror(file == nullptr || !written ? error : errno) + "\n");
-    return false;
-  }
-  return true;
+  std::string error;
+  if (replaceFile(path, bytes, &error)) return true;
+  writeText(stderr, "serieslab: cannot write " + shown(path) + ": " + error + "\n");
+  return false;
 }
 
 bool Arguments::has(std::string_view option) const {

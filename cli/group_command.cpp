@@ -3,6 +3,7 @@
 // site, and a progress bar while a large group is checked.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
@@ -21,19 +22,59 @@ std::string joined(const std::vector<std::string>& words, const std::string& bet
   return out;
 }
 
-// The verdict as a student's line says it.
-std::string verdictText(const StudentCheck& r) {
+// The names of the students whose output is the same as r's.
+std::vector<std::string> sameOutputNames(const Roster& roster, const StudentCheck& r) {
+  std::vector<std::string> names;
+  for (const std::size_t other : r.sameOutputAs) names.push_back(roster.students[other].name);
+  return names;
+}
+
+// The verdict as a student's line says it; names of other students as
+// `shownName` makes them safe to show.
+std::string verdictText(const Roster& roster, const StudentCheck& r,
+                        std::string (*shownName)(const std::string&)) {
   if (r.status == Outcome::CannotCheck) return "не проверен: " + r.error;
   if (r.status == Outcome::Match)
     return r.doubleTable ? "все строки совпадают (как таблица в double)" : "все строки совпадают";
   std::string text =
       "совпало строк: " + std::to_string(r.matchedRows) + " из " + std::to_string(r.referenceRows);
   if (!r.diagnoses.empty()) text += "; ошибки: " + joined(r.diagnoses, ", ");
+  if (!r.sameOutputAs.empty()) {
+    std::vector<std::string> names;
+    for (const std::string& name : sameOutputNames(roster, r)) names.push_back(shownName(name));
+    text += "; тот же вывод, что у: " + joined(names, ", ");
+  }
   return text;
 }
 
-// A CSV field, quoted where it has to be.
-std::string csvField(const std::string& text, char separator) {
+std::string asIs(const std::string& text) {
+  return text;
+}
+
+std::string shownName(const std::string& name) {
+  return printableText(name);
+}
+
+// The verdict in a word, for a spreadsheet's column.
+const char* verdictWord(Outcome status) {
+  switch (status) {
+    case Outcome::Match:
+      return "сдано";
+    case Outcome::Differs:
+      return "не сдано";
+    case Outcome::CannotCheck:
+      break;
+  }
+  return "не проверено";
+}
+
+// A CSV field, quoted where it has to be. A text a spreadsheet would take for
+// a formula (=, +, -, @, a tab or CR first) gets an apostrophe before it,
+// which makes the spreadsheet show it as text.
+std::string csvField(const std::string& field, char separator) {
+  std::string text = field;
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+    text.insert(0, 1, '\'');
   if (text.find_first_of(std::string("\"\r\n") + separator) == std::string::npos &&
       (text.empty() || (text.front() != ' ' && text.back() != ' ')))
     return text;
@@ -91,28 +132,40 @@ class ProgressBar {
 
 }  // namespace
 
+namespace {
+
+// The student as a line of the report names them: a line of the roster
+// without a name by its number.
+std::string nameOnTheLine(const RosterStudent& s) {
+  if (s.name.find_first_not_of(" \t") == std::string::npos)
+    return "(строка " + std::to_string(s.line) + ")";
+  return printableText(s.name);
+}
+
+std::string entryText(const RosterStudent& s) {
+  return s.entry < 0 ? std::string() : std::to_string(s.entry);
+}
+
+}  // namespace
+
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results) {
   std::size_t nameWidth = 0;
   for (const RosterStudent& s : roster.students)
-    nameWidth = std::max(nameWidth, std::min(kMaxNameWidth, displayWidth(printableText(s.name))));
+    nameWidth = std::max(nameWidth, std::min(kMaxNameWidth, displayWidth(nameOnTheLine(s))));
   std::string out;
+  int badLines = 0;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
-    const std::string name = printableText(s.name);
-    const std::string entry = std::to_string(s.entry);
-    out += paddedToWidth(name, nameWidth) + std::string(4 - entry.size(), ' ') + entry + "  " +
-           verdictText(results[i]) + "\n";
+    const std::string entry = s.entry < 0 ? "—" : entryText(s);
+    out += paddedToWidth(nameOnTheLine(s), nameWidth) + std::string(4 - displayWidth(entry), ' ') +
+           entry + "  " + verdictText(roster, results[i], shownName) + "\n";
+    if (!s.problem.empty()) ++badLines;
   }
   const GroupSummary summary = summarizeGroup(results);
   out += "\nСдали: " + std::to_string(summary.passed) + " из " + std::to_string(summary.students) +
          ".";
   if (summary.notChecked > 0) out += " Не проверены: " + std::to_string(summary.notChecked) + ".";
-  if (!roster.skipped.empty()) {
-    std::vector<std::string> lines;
-    for (const RosterProblem& p : roster.skipped) lines.push_back(std::to_string(p.line));
-    out += (lines.size() == 1 ? " Пропущена строка списка " : " Пропущены строки списка ") +
-           joined(lines, ", ") + ".";
-  }
+  if (badLines > 0) out += " Строк списка с ошибкой: " + std::to_string(badLines) + ".";
   out += "\n";
   if (!summary.mistakes.empty()) {
     std::vector<std::string> counted;
@@ -126,18 +179,21 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
 std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results) {
   const char sep = roster.separator;
   // The byte order mark tells a spreadsheet that the text is UTF-8.
-  std::string out = "\xEF\xBB\xBF" + csvLine({"student", "entry", "file", "status", "matched_rows",
-                                              "reference_rows", "diagnoses", "verdict"},
-                                             sep);
+  std::string out =
+      "\xEF\xBB\xBF" +
+      csvLine({"строка списка", "студент", "вариант", "файл", "итог", "совпало строк",
+               "строк в эталоне", "ошибки", "что это значит", "тот же вывод, что у", "подробности"},
+              sep);
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
     const StudentCheck& r = results[i];
     const bool checked = r.status != Outcome::CannotCheck;
-    out += csvLine(
-        {s.name, std::to_string(s.entry), s.file, std::to_string(exitStatus(r.status)),
-         checked ? std::to_string(r.matchedRows) : "",
-         checked ? std::to_string(r.referenceRows) : "", joined(r.diagnoses, " "), verdictText(r)},
-        sep);
+    out += csvLine({std::to_string(s.line), s.name, entryText(s), s.file, verdictWord(r.status),
+                    checked ? std::to_string(r.matchedRows) : "",
+                    checked ? std::to_string(r.referenceRows) : "", joined(r.diagnoses, " "),
+                    joined(r.explanations, " "), joined(sameOutputNames(roster, r), ", "),
+                    verdictText(roster, r, asIs)},
+                   sep);
   }
   return out;
 }
@@ -146,12 +202,13 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
                       const std::vector<StudentCheck>& results) {
   using Json = nlohmann::ordered_json;
   Json students = Json::array();
+  int badLines = 0;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
     const StudentCheck& r = results[i];
     Json student{{"line", s.line},
                  {"name", s.name},
-                 {"entry", s.entry},
+                 {"entry", s.entry < 0 ? Json() : Json(s.entry)},
                  {"file", s.file},
                  {"status", exitStatus(r.status)},
                  {"diagnoses", r.diagnoses}};
@@ -162,43 +219,64 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
       student["referenceRows"] = r.referenceRows;
       student["doubleTable"] = r.doubleTable;
     }
+    if (!r.sameOutputAs.empty()) student["sameOutputAs"] = sameOutputNames(roster, r);
+    if (!s.problem.empty()) ++badLines;
     students.push_back(std::move(student));
   }
-  Json skipped = Json::array();
-  for (const RosterProblem& p : roster.skipped)
-    skipped.push_back({{"line", p.line}, {"error", p.message}});
   const GroupSummary summary = summarizeGroup(results);
   Json mistakes = Json::array();
   for (const auto& [name, count] : summary.mistakes)
     mistakes.push_back({{"name", name}, {"count", count}});
   const Json json{{"roster", rosterPath},
-                  {"status", exitStatus(groupStatus(roster, results))},
+                  {"status", exitStatus(groupStatus(results))},
                   {"students", std::move(students)},
-                  {"skipped", std::move(skipped)},
                   {"summary",
                    {{"students", summary.students},
                     {"passed", summary.passed},
                     {"notChecked", summary.notChecked},
-                    {"skippedLines", roster.skipped.size()},
+                    {"badRosterLines", badLines},
                     {"mistakes", std::move(mistakes)}}}};
   return dumped(json);
 }
 
+namespace {
+
+// Why the results may not be written to `output`: it is the roster or a file
+// the roster names, under whatever name; "" where it is neither.
+std::string overwrittenInput(const std::string& output, const std::string& rosterPath,
+                             const Roster& roster) {
+  FileIdentity target;
+  if (!fileIdentity(output, &target)) return "";  // a new file
+  FileIdentity input;
+  if (fileIdentity(rosterPath, &input) && input == target) return "это сам список";
+  for (const RosterStudent& s : roster.students) {
+    if (!s.path.empty() && fileIdentity(s.path, &input) && input == target)
+      return "это файл студента " + printableText(s.name) + " (строка " + std::to_string(s.line) +
+             " списка)";
+  }
+  return "";
+}
+
+int groupError(const std::string& rosterPath, bool json, const std::string& message) {
+  writeText(stderr, "serieslab check: " + message + "\n");
+  if (json)
+    writeText(stdout, dumped({{"roster", rosterPath},
+                              {"status", exitStatus(Outcome::CannotCheck)},
+                              {"error", message}}));
+  return exitStatus(Outcome::CannotCheck);
+}
+
+}  // namespace
+
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath) {
   Roster roster;
   std::string error;
-  if (!readRoster(rosterPath, &roster, &error)) {
-    const std::string message = "список " + printableText(rosterPath) + ": " + error;
-    writeText(stderr, "serieslab check: " + message + "\n");
-    if (json)
-      writeText(stdout, dumped({{"roster", rosterPath},
-                                {"status", exitStatus(Outcome::CannotCheck)},
-                                {"error", message}}));
-    return exitStatus(Outcome::CannotCheck);
-  }
-  for (const RosterProblem& p : roster.skipped) {
-    writeText(stderr, "serieslab check: " + printableText(rosterPath) + ", строка " +
-                          std::to_string(p.line) + ": " + p.message + "; строка пропущена\n");
+  if (!readRoster(rosterPath, &roster, &error))
+    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  if (csvPath != nullptr) {
+    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
+      return groupError(rosterPath, json,
+                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
   }
   std::vector<StudentCheck> results;
   {
@@ -209,5 +287,5 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
   writeText(stdout, json ? groupJson(rosterPath, roster, results) : groupText(roster, results));
   if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
     return exitStatus(Outcome::CannotCheck);
-  return exitStatus(groupStatus(roster, results));
+  return exitStatus(groupStatus(results));
 }

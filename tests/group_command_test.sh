@@ -11,20 +11,71 @@ source "$(dirname "$0")/shell_test.sh"
 
 cd "$fixtures" || exit 1
 
-# The fixture group: lines and summary on stdout, the malformed line on stderr.
+# The fixture group: lines and summary on stdout, the malformed line among
+# them, in its place.
 timeout 60 "$exe" check --group roster.csv --csv "$work/out.csv" >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "fixture group: status $?, expected 1"
 diff -u expected.txt "$work/out" || fail "fixture group: the lines differ from expected.txt"
 diff -u expected.csv "$work/out.csv" || fail "fixture group: the CSV differs from expected.csv"
-[ "$(cat "$work/err")" = "serieslab check: roster.csv, строка 12: вариант «56» — не номер от 0 до 55; строка пропущена" ] ||
-  fail "fixture group: stderr $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "fixture group: stderr $(cat "$work/err")"
+
+# The results are never written over the roster or a file it names, under
+# any name; the refusal comes before anything is checked.
+cp roster.csv "$work/roster_copy.csv"
+ln "$work/roster_copy.csv" "$work/roster_link.csv"
+for out in roster.csv ./roster.csv ../group/utf16_powershell.txt ../check/empty.txt; do
+  before=$(md5sum <"$out")
+  "$exe" check --group roster.csv --csv "$out" >"$work/out" 2>"$work/err"
+  [ $? -eq 2 ] || fail "--csv $out: status $?, expected 2"
+  [ "$(md5sum <"$out")" = "$before" ] || fail "--csv $out: the file was written over"
+  [ ! -s "$work/out" ] || fail "--csv $out: checked anyway: $(cat "$work/out")"
+  grep -q "^serieslab check: --csv '$out': это \(сам список\|файл студента\)" "$work/err" ||
+    fail "--csv $out: stderr $(cat "$work/err")"
+done
+(cd .. && "$exe" check --group "$work/roster_link.csv" --csv "$work/roster_copy.csv" >/dev/null 2>&1)
+[ $? -eq 2 ] || fail "--csv a hard link of the roster: not refused"
+
+# An output file is whole or as it was: a write cut short (here by a file
+# size limit, as a full disk would cut it) leaves the old file.
+printf 'old results\n' >"$work/kept.csv"
+printf 'old picture\n' >"$work/kept.svg"
+(
+  ulimit -f 1
+  trap '' XFSZ
+  "$exe" check --group roster.csv --csv "$work/kept.csv" >/dev/null 2>"$work/err"
+  [ $? -eq 2 ] || echo "check: status $?"
+  "$exe" plot 3 --svg "$work/kept.svg" >/dev/null 2>>"$work/err"
+  [ $? -eq 2 ] || echo "plot: status $?"
+) >"$work/statuses"
+[ ! -s "$work/statuses" ] || fail "writes cut short: $(cat "$work/statuses")"
+[ "$(cat "$work/kept.csv")" = "old results" ] || fail "a failed --csv damaged the old file"
+[ "$(cat "$work/kept.svg")" = "old picture" ] || fail "a failed --svg damaged the old file"
+[ "$(grep -c "cannot write" "$work/err")" -eq 2 ] || fail "writes cut short: stderr $(cat "$work/err")"
+[ "$(find "$work" -name 'kept.*.*' | wc -l)" -eq 0 ] || fail "temporary files left: $(ls "$work")"
+if ! { "$exe" plot 3 --svg "$work/kept.svg" >/dev/null && grep -q "^<svg" "$work/kept.svg"; }; then
+  fail "plot --svg over an old file: $(head -c 100 "$work/kept.svg")"
+fi
+
+# A FIFO, a device and a folder in the file column are those students' errors;
+# nothing waits for them, and the others are checked.
+mkfifo "$work/fifo.txt"
+mkdir -p "$work/folder.txt"
+printf 'name;entry;file\nA;3;check/double_cout.txt\nF;3;fifo.txt\nT;3;/dev/zero\nD;3;folder.txt\nS;3;-\n' >"$work/odd.csv"
+mkdir -p "$work/check" && cp ../check/double_cout.txt "$work/check/"
+timeout 20 "$exe" check --group "$work/odd.csv" >"$work/out" 2>"$work/err"
+[ $? -eq 1 ] || fail "files that are not regular: status $?: $(cat "$work/out" "$work/err")"
+for expected in "^A .*все строки совпадают" "^F .*это канал (FIFO), а не файл" \
+  "^T .*это устройство, а не файл" "^D .*это папка, а не файл" "^S .*стандартный ввод"; do
+  grep -q "$expected" "$work/out" || fail "files that are not regular: no '$expected' in $(cat "$work/out")"
+done
 
 # Each student's status in the JSON is the exit status of a single check of
 # that file (the JSON has one member a line: entry, file, status in order).
 "$exe" check --group roster.csv --json >"$work/json" 2>/dev/null
 sed -n 's/^   "\(entry\|file\|status\)": "\{0,1\}\([^",]*\)"\{0,1\},\{0,1\}$/\2/p' "$work/json" | paste - - - >"$work/students"
-[ "$(wc -l <"$work/students")" -eq 12 ] || fail "JSON: $(wc -l <"$work/students") students, expected 12"
+[ "$(wc -l <"$work/students")" -eq 13 ] || fail "JSON: $(wc -l <"$work/students") students, expected 13"
 while IFS=$'\t' read -r entry file status; do
+  [ "$entry" != null ] || continue  # the roster's line with no entry
   "$exe" check "$entry" "$file" >/dev/null 2>&1 </dev/null
   single=$?
   [ "$single" -eq "$status" ] || fail "$file: status $status in the group, $single alone"
@@ -33,7 +84,6 @@ done <"$work/students"
 # Everyone passes: 0. A roster that cannot be used: 2, with JSON too.
 printf 'name,entry,file\nA,3,check/double_cout.txt\nB,3,utf16_powershell.txt\n' >"$work/pass.csv"
 cp utf16_powershell.txt "$work/"
-mkdir "$work/check" && cp ../check/double_cout.txt "$work/check/"
 "$exe" check --group "$work/pass.csv" >"$work/out" 2>"$work/err"
 [ $? -eq 0 ] || fail "a passing group: status $?: $(cat "$work/out" "$work/err")"
 grep -q "^Сдали: 2 из 2.$" "$work/out" || fail "a passing group: $(cat "$work/out")"

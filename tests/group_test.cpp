@@ -3,9 +3,14 @@
 // summary, and the CSV and JSON written from the results.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "check.h"
 #include "cli_internal.h"
@@ -22,19 +27,32 @@ std::string fileBytes(const std::string& path) {
 }
 
 // UTF-16 little endian with a byte order mark, as Windows saves "Unicode
-// text"; the characters here are all in the basic plane.
-std::string utf16(const std::string& utf8) {
-  std::string out = "\xFF\xFE";
+// text", or big endian without one; the characters here are all in the basic
+// plane.
+std::string utf16(const std::string& utf8, bool bigEndianWithoutMark = false) {
+  std::string out = bigEndianWithoutMark ? "" : "\xFF\xFE";
   for (std::size_t i = 0; i < utf8.size();) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     unsigned code = c;
     int extra = c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     if (extra > 0) code = c & (extra == 2 ? 0x0F : 0x1F);
     for (++i; extra > 0; --extra, ++i) code = (code << 6) | (utf8[i] & 0x3F);
-    out += static_cast<char>(code & 0xFF);
-    out += static_cast<char>(code >> 8);
+    const char low = static_cast<char>(code & 0xFF), high = static_cast<char>(code >> 8);
+    out += bigEndianWithoutMark ? std::string{high, low} : std::string{low, high};
   }
   return out;
+}
+
+// A result as the check of a student's file makes it.
+StudentCheck studentResult(Outcome status, int matchedRows, std::vector<std::string> diagnoses = {},
+                           std::string error = "") {
+  StudentCheck result;
+  result.status = status;
+  result.error = std::move(error);
+  result.matchedRows = matchedRows;
+  result.referenceRows = status == Outcome::CannotCheck ? 0 : 11;
+  result.diagnoses = std::move(diagnoses);
+  return result;
 }
 
 struct Expected {
@@ -89,6 +107,14 @@ TEST(Roster, ReadsWhatSpreadsheetsSave) {
        utf16("ФИО\tВариант\tФайл\r\nЮлия\t5\tю.txt\r\n"),
        '\t',
        {{2, "Юлия", 5, "ю.txt"}}},
+      {"UTF-16 big endian without a byte order mark",
+       utf16("ФИО;Вариант;Файл\nЮлия;5;ю.txt\n", true),
+       ';',
+       {{2, "Юлия", 5, "ю.txt"}}},
+      {"title and blank lines above the header, a comma in the title",
+       "Группа 101, лабораторная 3\n\n;;\nКафедра\nФИО;Вариант;Файл\nЯна;1;y.txt\n",
+       ';',
+       {{6, "Яна", 1, "y.txt"}}},
       {"Windows-1251, a fixture",
        fileBytes(kGroup + "/roster_cp1251.csv"),
        ',',
@@ -101,12 +127,15 @@ TEST(Roster, ReadsWhatSpreadsheetsSave) {
     std::string error;
     ASSERT_TRUE(parseRoster(c.bytes, "", &roster, &error)) << error;
     EXPECT_EQ(roster.separator, c.separator);
-    EXPECT_TRUE(roster.skipped.empty());
     expectStudents(roster, c.students);
+    for (const RosterStudent& student : roster.students) EXPECT_EQ(student.problem, "");
   }
 }
 
-TEST(Roster, NamesMalformedLinesAndSkipsThem) {
+// A line that cannot be used is named and kept in its place; the next line is
+// read as if it were the first. A quote opens a quoted field only at the
+// field's start, and one left open costs its own line alone.
+TEST(Roster, KeepsMalformedLinesWithTheirReasons) {
   const std::string bytes =
       "student;entry;file\n"
       "Good;3;a.txt\n"
@@ -115,25 +144,62 @@ TEST(Roster, NamesMalformedLinesAndSkipsThem) {
       ";3;d.txt\n"
       "No file;3\n"
       "No entry;;e.txt\n"
-      "Also good;0;f.txt\n"
+      "Also \"good\";0;f.txt\n"
       "\"Unclosed;3;g.txt\n"
-      "Lost;3;h.txt\n";
+      "Read;3;h.txt\n"
+      "Standard input;3;-\n";
   Roster roster;
   std::string error;
   ASSERT_TRUE(parseRoster(bytes, "", &roster, &error)) << error;
-  expectStudents(roster, {{2, "Good", 3, "a.txt"}, {8, "Also good", 0, "f.txt"}});
-  const std::vector<std::pair<int, std::string>> expected = {
-      {3, "вариант «56» — не номер от 0 до 55"},
-      {4, "вариант «3a» — не номер от 0 до 55"},
-      {5, "не указан студент"},
-      {6, "не указан файл"},
-      {7, "не указан вариант"},
-      {9, "кавычка, открытая здесь, не закрыта до конца списка"}};
-  ASSERT_EQ(roster.skipped.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(roster.skipped[i].line, expected[i].first);
-    EXPECT_EQ(roster.skipped[i].message, expected[i].second);
+  const struct {
+    int line;
+    std::string name;
+    int entry;
+    std::string problem;
+  } expected[] = {
+      {2, "Good", 3, ""},
+      {3, "Too big", -1, "вариант «56» — не номер от 0 до 55"},
+      {4, "Not a number", -1, "вариант «3a» — не номер от 0 до 55"},
+      {5, "", 3, "не указан студент"},
+      {6, "No file", 3, "не указан файл"},
+      {7, "No entry", -1, "не указан вариант"},
+      {8, "Also \"good\"", 0, ""},
+      {9, "Unclosed;3;g.txt", -1, "кавычка, открытая в этой строке, не закрыта"},
+      {10, "Read", 3, ""},
+      {11, "Standard input", 3, "вместо файла «-» (стандартный ввод): в списке нужно имя файла"},
+  };
+  ASSERT_EQ(roster.students.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].line);
+    EXPECT_EQ(roster.students[i].line, expected[i].line);
+    EXPECT_EQ(roster.students[i].name, expected[i].name);
+    EXPECT_EQ(roster.students[i].entry, expected[i].entry);
+    EXPECT_EQ(roster.students[i].problem, expected[i].problem);
+    EXPECT_EQ(roster.students[i].path.empty(), !expected[i].problem.empty());
   }
+  // The stray quote on the first student's line costs that line only.
+  ASSERT_TRUE(
+      parseRoster("ФИО;вариант;файл\n\"Борис;3;w1.txt\nВера;4;w2.txt\n", "", &roster, &error))
+      << error;
+  ASSERT_EQ(roster.students.size(), 2u);
+  EXPECT_NE(roster.students[0].problem, "");
+  EXPECT_EQ(roster.students[1].name, "Вера");
+  EXPECT_EQ(roster.students[1].problem, "");
+}
+
+// The rosters made to exhaust the memory: they are read one record at a
+// time, and what stays is the students.
+TEST(Roster, HostileRostersAreReadInBoundedTime) {
+  const std::size_t size = 16u << 20;
+  const std::string header = "name;entry;file\n";
+  Roster roster;
+  std::string error;
+  std::string blankLines = header + "A;1;a.txt\n" + std::string(size - header.size() - 11, '\n');
+  ASSERT_TRUE(parseRoster(blankLines, "", &roster, &error)) << error;
+  EXPECT_EQ(roster.students.size(), 1u);
+  std::string separators = header + "A;1;a.txt\n" + std::string(size - header.size() - 11, ';');
+  ASSERT_TRUE(parseRoster(separators, "", &roster, &error)) << error;
+  EXPECT_EQ(roster.students.size(), 1u);  // a line of empty fields is a blank line
 }
 
 TEST(Roster, RefusesARosterThatCannotBeUsed) {
@@ -145,7 +211,14 @@ TEST(Roster, RefusesARosterThatCannotBeUsed) {
       {"Ann;3;a.txt\nBob;4;b.txt\n", "нет строки заголовка"},
       {"name;entry;group\nAnn;3;1\n", "нет строки заголовка"},
       {"\n\nname;entry;file\n\n", "нет ни одного студента"},
-      {"name;entry;file\nAnn;99;a.txt\n", "нет ни одного студента"},
+      {"name;entry;file\n;;\n\t\n", "нет ни одного студента"},
+      {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\nname;entry;file\nA;1;a.txt\n", "нет строки заголовка"},
+      {[] {
+         std::string many = "name;entry;file\n";
+         for (std::size_t i = 0; i <= kMaxRosterLines; ++i) many += "A;1;a.txt\n";
+         return many;
+       }(),
+       "это не список группы"},
       {std::string("name;entry;file\nA\0;3;a.txt\n", 27), "не текст"},
   };
   for (const auto& c : cases) {
@@ -212,6 +285,7 @@ TEST_F(FixtureGroup, EveryStudentGetsTheVerdictOfTheirFileInTheRostersOrder) {
       {1, false, 2, {"step"}, ""},
       {1, false, 10, {"rows-missing"}, ""},
       {2, false, 0, {}, "вход пуст"},
+      {2, false, 0, {}, "строка 12 списка: вариант «56» — не номер от 0 до 55"},
       {2, false, 0, {}, "не текст"},
       {2, false, 0, {}, "не удаётся открыть"},
   };
@@ -229,16 +303,16 @@ TEST_F(FixtureGroup, EveryStudentGetsTheVerdictOfTheirFileInTheRostersOrder) {
     else
       EXPECT_NE(got.error.find(expected[i].error), std::string::npos) << got.error;
   }
-  EXPECT_EQ(groupStatus(roster, parallel), Outcome::Differs);
+  EXPECT_EQ(groupStatus(parallel), Outcome::Differs);
 }
 
 TEST(GroupSummary, CountsPassesAndTheMostFrequentMistakes) {
   std::vector<StudentCheck> results(5);
   results[0].status = Outcome::Match;
-  results[1] = {Outcome::Differs, "", 1, 11, false, {"step", "se-stop"}};
-  results[2] = {Outcome::Differs, "", 0, 11, false, {"se-stop"}};
-  results[3] = {Outcome::Differs, "", 9, 11, false, {"bad-number"}};
-  results[4] = {Outcome::CannotCheck, "вход пуст", 0, 0, false, {}};
+  results[1] = studentResult(Outcome::Differs, 1, {"step", "se-stop"});
+  results[2] = studentResult(Outcome::Differs, 0, {"se-stop", "se-stop"});  // once a student
+  results[3] = studentResult(Outcome::Differs, 9, {"bad-number"});
+  results[4] = studentResult(Outcome::CannotCheck, 0, {}, "вход пуст");
   const GroupSummary summary = summarizeGroup(results);
   EXPECT_EQ(summary.students, 5);
   EXPECT_EQ(summary.passed, 1);
@@ -247,12 +321,10 @@ TEST(GroupSummary, CountsPassesAndTheMostFrequentMistakes) {
       {"se-stop", 2}, {"bad-number", 1}, {"step", 1}};
   EXPECT_EQ(summary.mistakes, mistakes);
 
-  Roster roster;
-  roster.students.resize(1);
-  const std::vector<StudentCheck> passed(1, StudentCheck{Outcome::Match, "", 11, 11, false, {}});
-  EXPECT_EQ(groupStatus(roster, passed), Outcome::Match);
-  roster.skipped.push_back({3, "не указан файл"});
-  EXPECT_EQ(groupStatus(roster, passed), Outcome::Differs);  // a student of line 3 was not checked
+  std::vector<StudentCheck> passed(2, studentResult(Outcome::Match, 11));
+  EXPECT_EQ(groupStatus(passed), Outcome::Match);
+  passed[1] = studentResult(Outcome::CannotCheck, 0, {}, "строка 3 списка: не указан файл");
+  EXPECT_EQ(groupStatus(passed), Outcome::Differs);
 }
 
 TEST_F(FixtureGroup, CsvKeepsTheNamesAndReadsBackAsARoster) {
@@ -268,11 +340,18 @@ TEST_F(FixtureGroup, CsvKeepsTheNamesAndReadsBackAsARoster) {
     EXPECT_EQ(back.students[i].entry, roster.students[i].entry);
     EXPECT_EQ(back.students[i].file, roster.students[i].file);
   }
-  EXPECT_NE(
-      csv.find("\r\nСмирнов Олег;3;../check/mistake_se_skips_last_term.txt;1;1;11;"
-               "se-skips-last-term;\"совпало строк: 1 из 11; ошибки: se-skips-last-term\"\r\n"),
-      std::string::npos)
-      << csv;
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "\xEF\xBB\xBFстрока списка;студент;вариант;файл;итог;совпало строк;строк в эталоне;"
+            "ошибки;что это значит;тот же вывод, что у;подробности");
+  for (const std::string line :
+       {"\r\n6;Смирнов Олег;3;../check/mistake_se_skips_last_term.txt;не сдано;1;11;"
+        "se-skips-last-term;SE: не прибавлен последний член — тот, что первым оказался меньше E "
+        "по модулю.;;\"совпало строк: 1 из 11; ошибки: se-skips-last-term\"\r\n",
+        "\r\n2;Иванов Иван;3;../check/float_printf_cp1251.txt;сдано;11;11;;;;все строки "
+        "совпадают\r\n",
+        "\r\n12;Морозов Марк;;../check/double_labels.txt;не проверено;;;;;;не проверен: строка 12 "
+        "списка: вариант «56» — не номер от 0 до 55\r\n"})
+    EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
 }
 
 TEST_F(FixtureGroup, JsonHasEveryStudentWithTheSingleChecksStatus) {
@@ -283,17 +362,113 @@ TEST_F(FixtureGroup, JsonHasEveryStudentWithTheSingleChecksStatus) {
   for (std::size_t i = 0; i < results.size(); ++i) {
     const nlohmann::json& s = json["students"][i];
     EXPECT_EQ(s["name"], roster.students[i].name);
-    EXPECT_EQ(s["entry"], roster.students[i].entry);
+    const int entry = roster.students[i].entry;
+    EXPECT_EQ(s["entry"], entry < 0 ? nlohmann::json() : nlohmann::json(entry));
     EXPECT_EQ(s["status"], exitStatus(results[i].status));
     EXPECT_EQ(s["diagnoses"], results[i].diagnoses);
     EXPECT_EQ(s.contains("error"), results[i].status == Outcome::CannotCheck);
   }
-  EXPECT_EQ(json["skipped"], nlohmann::json::parse(R"([{"line": 12, "error":
-      "вариант «56» — не номер от 0 до 55"}])"));
+  EXPECT_EQ(json["students"][10]["line"], 12);
+  EXPECT_EQ(json["students"][10]["entry"], nullptr);
   EXPECT_EQ(json["summary"]["passed"], 4);
-  EXPECT_EQ(json["summary"]["notChecked"], 3);
+  EXPECT_EQ(json["summary"]["notChecked"], 4);
+  EXPECT_EQ(json["summary"]["badRosterLines"], 1);
   EXPECT_EQ(json["summary"]["mistakes"][0],
             nlohmann::json::parse(R"({"name": "step", "count": 2})"));
+}
+
+// A folder for one test's files, gone after it.
+class GroupFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        std::filesystem::temp_directory_path() /
+        ("serieslab_group_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::filesystem::path folder_;
+};
+
+// What is not a regular file is not read, nor waited for: that student is not
+// checked, with what the file is, and the others are.
+TEST_F(GroupFolder, OnlyRegularFilesAreRead) {
+  write("good.txt", fileBytes(kGroup + "/../check/double_cout.txt"));
+  std::filesystem::create_directory(path("folder.txt"));
+  std::string roster = "name;entry;file\nA;3;good.txt\nB;3;folder.txt\n";
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(path("fifo.txt").c_str(), 0600), 0);
+  roster += "C;3;fifo.txt\nD;3;/dev/zero\n";
+#endif
+  write("roster.csv", roster);
+  Roster parsed;
+  std::string error;
+  ASSERT_TRUE(readRoster(path("roster.csv"), &parsed, &error)) << error;
+  const std::vector<StudentCheck> results = checkGroup(parsed, 2);
+  EXPECT_EQ(results[0].status, Outcome::Match);
+  const char* what[] = {"это папка, а не файл", "это канал (FIFO), а не файл",
+                        "это устройство, а не файл"};
+  for (std::size_t i = 1; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].status, Outcome::CannotCheck);
+    EXPECT_NE(results[i].error.find(what[i - 1]), std::string::npos) << results[i].error;
+  }
+  EXPECT_FALSE(readRoster(path("folder.txt"), &parsed, &error));
+  EXPECT_NE(error.find("это папка"), std::string::npos) << error;
+}
+
+// Wrong outputs that are the same, line ends aside, name each other; right
+// ones that are the same do not.
+TEST_F(GroupFolder, IdenticalWrongOutputsArePointedOut) {
+  const std::string wrong = fileBytes(kGroup + "/../check/mistake_step.txt");
+  std::string wrongCrLf;
+  for (const char c : wrong) wrongCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string right = fileBytes(kGroup + "/../check/double_cout.txt");
+  write("a.txt", wrong);
+  write("b.txt", right);
+  write("c.txt", wrongCrLf);
+  write("d.txt", right);
+  write("e.txt", wrong + "\n");  // one more line: not the same
+  write("roster.csv",
+        "name;entry;file\nAnn;3;a.txt\nBob;3;b.txt\nCid;3;c.txt\nDan;3;d.txt\nEve;3;e.txt\n");
+  Roster roster;
+  std::string error;
+  ASSERT_TRUE(readRoster(path("roster.csv"), &roster, &error)) << error;
+  const std::vector<StudentCheck> results = checkGroup(roster, 2);
+  ASSERT_EQ(results[0].status, Outcome::Differs);
+  ASSERT_EQ(results[4].status, Outcome::Differs);
+  const std::vector<std::vector<std::size_t>> expected = {{2}, {}, {0}, {}, {}};
+  for (std::size_t i = 0; i < results.size(); ++i)
+    EXPECT_EQ(results[i].sameOutputAs, expected[i]) << i;
+  const nlohmann::json json = nlohmann::json::parse(groupJson("roster.csv", roster, results));
+  EXPECT_EQ(json["students"][0]["sameOutputAs"], nlohmann::json::parse(R"(["Cid"])"));
+  EXPECT_FALSE(json["students"][1].contains("sameOutputAs"));
+  EXPECT_NE(groupText(roster, results).find("тот же вывод, что у: Ann"), std::string::npos);
+}
+
+// Names a spreadsheet would run as formulas are written as text; names that
+// would command the terminal or turn the text around are shown escaped.
+TEST(GroupOutputs, NamesAreSafeInTheSpreadsheetAndOnTheTerminal) {
+  Roster roster;
+  roster.separator = ';';
+  for (const char* name :
+       {"=HYPERLINK(\"http://x\")", "+1", "-1", "@a", "\tTab", "Ok", "Ali\u202Ecba", "Bell\a"})
+    roster.students.push_back({2, name, 3, "a.txt", "a.txt", ""});
+  const std::vector<StudentCheck> results(roster.students.size(),
+                                          studentResult(Outcome::Match, 11));
+  const std::string csv = groupCsv(roster, results);
+  for (const char* cell :
+       {";\"'=HYPERLINK(\"\"http://x\"\")\";", ";'+1;", ";'-1;", ";'@a;", ";'\tTab;", ";Ok;"})
+    EXPECT_NE(csv.find(cell), std::string::npos) << cell;
+  const std::string text = groupText(roster, results);
+  EXPECT_EQ(text.find("\u202E"), std::string::npos);
+  EXPECT_NE(text.find("Ali\\xE2\\x80\\xAEcba"), std::string::npos) << text;
+  EXPECT_NE(text.find("Bell\\x07"), std::string::npos) << text;
 }
 
 }  // namespace

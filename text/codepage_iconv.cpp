@@ -56,9 +56,3 @@ std::string utf8ToCp866(const std::string& text) {
 std::string cp1251ToUtf8(const std::string& bytes) {
   return convert("UTF-8", "CP1251", bytes, Unit::byte);
 }
-
-std::string utf16ToUtf8(const std::string& bytes) {
-  // iconv reads the byte order mark. A broken surrogate is skipped the way a
-  // UTF-8 character is: a byte and the bytes after it in 80..BF.
-  return convert("UTF-8", "UTF-16", bytes, Unit::utf8Character);
-}

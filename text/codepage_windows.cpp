@@ -1,5 +1,5 @@
-// Code page 866, the console's bytes, to and from UTF-8, and Windows-1251 and
-// UTF-16 to UTF-8, through the system's own code-page conversions. Characters
+// Code page 866, the console's bytes, to and from UTF-8, and Windows-1251 to
+// UTF-8, through the system's own code-page conversions. Characters
 // that do not convert come out as '?'.
 #include <windows.h>
 
@@ -72,17 +72,5 @@ std::wstring utf8ToWide(const std::string& utf8) {
 }
 
 std::string wideToUtf8(const std::wstring& wide) {
-  return fromWide(CP_UTF8, wide);
-}
-
-std::string utf16ToUtf8(const std::string& bytes) {
-  // After the byte order mark, FF FE (little endian) or FE FF (big endian).
-  const bool bigEndian = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE;
-  std::wstring wide;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    const unsigned first = static_cast<unsigned char>(bytes[i]);
-    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
-    wide.push_back(static_cast<wchar_t>(bigEndian ? first << 8 | second : second << 8 | first));
-  }
   return fromWide(CP_UTF8, wide);
 }

@@ -17,8 +17,16 @@ std::string utf8ToCp866(const std::string& text);
 // Windows-1251 to UTF-8, the same way.
 std::string cp1251ToUtf8(const std::string& bytes);
 
-// UTF-16 with a byte order mark (little or big endian) to UTF-8, the same way.
-std::string utf16ToUtf8(const std::string& bytes);
+// Whether bytes are UTF-16: they start with a byte order mark, or, without
+// one, their first bytes have NUL on one side of every pair (the high byte of
+// the ASCII characters) and none on the other. *bigEndian says which order.
+bool isUtf16(std::string_view bytes, bool* bigEndian);
+
+// UTF-16 (as isUtf16 finds it; little endian where it finds nothing) to UTF-8,
+// the byte order mark dropped. A unit that makes no character (a surrogate
+// without its pair, a last odd byte) is one U+FFFD, and the rest keeps its
+// alignment.
+std::string utf16ToUtf8(std::string_view bytes);
 
 // Whether bytes are well-formed UTF-8: no stray continuation bytes, no cut-off
 // sequences, no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -50,6 +58,28 @@ std::vector<std::string> programArguments(int argc, char** argv);
 
 // std::fopen for a file named in UTF-8.
 std::FILE* openFile(const std::string& utf8Name, const char* mode);
+
+// Opens a regular file named in UTF-8 for reading its bytes. Anything else (a
+// folder, a FIFO, a device) is not opened, nor waited for: nullptr, with
+// *error saying what it is ("это папка, а не файл"), or why the file cannot
+// be opened.
+std::FILE* openRegularFile(const std::string& utf8Name, std::string* error);
+
+// What makes a file the one it is, whatever name reaches it: the device and
+// the file's number on it (the volume and the file index on Windows).
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file named in UTF-8; false where there is no such file.
+bool fileIdentity(const std::string& utf8Name, FileIdentity* identity);
+
+// Writes bytes as the whole of the file named in UTF-8: into a new file in the
+// same folder, renamed over the old one once all is written, so that a write
+// that fails (a full disk) leaves the old file as it was. False, with *error
+// the system's reason, when it cannot be written.
+bool replaceFile(const std::string& utf8Name, std::string_view bytes, std::string* error);
 
 // ---------------------------------------------------------------------------
 // Text on the user's screen.

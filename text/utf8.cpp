@@ -1,5 +1,7 @@
 // The one UTF-8 validator, shared by everything that reads or writes text,
-// and text made safe to show in a message.
+// text made safe to show in a message, and UTF-16 read into UTF-8 (the same
+// on every platform, so that a broken file reads the same everywhere).
+#include <algorithm>
 #include <cstdio>
 
 #include "text.h"
@@ -35,12 +37,46 @@ std::size_t characterLength(std::string_view bytes, std::size_t i) {
   return 1 + extra;
 }
 
-// Control characters: C0, DEL, and C1 (U+0080 to U+009F, C2 80 to C2 9F).
+// Control characters: C0, DEL, and C1 (U+0080 to U+009F, C2 80 to C2 9F);
+// and the marks that turn the direction of the text after them (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), with which a name
+// could show itself as another.
 bool isControl(std::string_view character) {
   const auto lead = static_cast<unsigned char>(character[0]);
   if (character.size() == 1) return lead < 0x20 || lead == 0x7F;
-  return lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+  const auto second = static_cast<unsigned char>(character[1]);
+  if (character.size() == 2)
+    return (lead == 0xC2 && second < 0xA0) || (lead == 0xD8 && second == 0x9C);
+  if (character.size() != 3 || lead != 0xE2) return false;
+  const auto third = static_cast<unsigned char>(character[2]);
+  return (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+         (second == 0x81 && third >= 0xA6 && third <= 0xA9);
 }
+
+void appendUtf8(std::string* text, char32_t code) {
+  if (code < 0x80) {
+    *text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *text += static_cast<char>(0xC0 | code >> 6);
+    *text += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *text += static_cast<char>(0xE0 | code >> 12);
+    *text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *text += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *text += static_cast<char>(0xF0 | code >> 18);
+    *text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    *text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// How many first bytes of text without a byte order mark tell whether it is
+// UTF-16; and how many of its units, at least, must have a NUL byte: one in
+// four, where ASCII is no more than the digits, blanks, separators and line
+// ends among Russian words.
+constexpr std::size_t kUtf16Sample = 512;
+constexpr std::size_t kUtf16NulShare = 4;
 
 }  // namespace
 
@@ -69,5 +105,53 @@ std::string printableText(std::string_view bytes) {
       text += escaped;
     }
   }
+  return text;
+}
+
+bool isUtf16(std::string_view bytes, bool* bigEndian) {
+  if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+    *bigEndian = bytes[0] == '\xFE';
+    return true;
+  }
+  const std::size_t units = std::min(bytes.size(), kUtf16Sample) / 2;
+  std::size_t nul[2] = {};  // at the even bytes, at the odd ones
+  for (std::size_t i = 0; i < 2 * units; ++i)
+    if (bytes[i] == '\0') ++nul[i % 2];
+  for (int side = 0; side < 2; ++side) {
+    if (nul[1 - side] == 0 && units > 0 && nul[side] * kUtf16NulShare >= units) {
+      *bigEndian = side == 0;  // big endian has the high byte first
+      return true;
+    }
+  }
+  *bigEndian = false;
+  return false;
+}
+
+std::string utf16ToUtf8(std::string_view bytes) {
+  bool bigEndian = false;
+  isUtf16(bytes, &bigEndian);
+  const auto unitAt = [&](std::size_t i) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? first << 8 | second : second << 8 | first;
+  };
+  std::size_t i = 0;
+  if (bytes.size() >= 2 && unitAt(0) == 0xFEFF) i = 2;
+  std::string text;
+  text.reserve(bytes.size() * 3 / 2);
+  constexpr char32_t kReplacement = 0xFFFD;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const char32_t unit = unitAt(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unitAt(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        appendUtf8(&text, 0x10000 + ((unit - 0xD800) << 10 | (low - 0xDC00)));
+        i += 2;
+        continue;
+      }
+    }
+    appendUtf8(&text, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+  }
+  if (i < bytes.size()) appendUtf8(&text, kReplacement);
   return text;
 }
