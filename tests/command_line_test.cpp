@@ -1,128 +1,19 @@
-// The command-line mode end to end, through the built program. The figures of
-// the whole catalogue are checked on the output of `table all --terms`.
+// The command-line mode end to end, through the built program: tables,
+// search, usage errors, writes, terms, CSV and plots. The catalogue's figures
+// are in catalogue_figures_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_line_support.h"
+
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A file of its own for every capture (ctest runs these tests side by side),
-// gone when it goes out of scope. Its path is a fresh unique name with the
-// suffix after it; both are removed.
-class ScratchFile {
- public:
-  explicit ScratchFile(const std::string& suffix = "")
-      : unique_(::testing::TempDir() + "/serieslab_cli_XXXXXX") {
-    const int fd = mkstemp(unique_.data());
-    if (fd >= 0) close(fd);
-    path_ = unique_ + suffix;
-  }
-  ~ScratchFile() {
-    std::remove(path_.c_str());
-    std::remove(unique_.c_str());
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string unique_;
-  std::string path_;
-};
-
-Outcome serieslab(const std::string& args) {
-  const ScratchFile out, err;
-  const std::string command = std::string(SERIESLAB_EXE) + " " + args + " >" + out.path() + " 2>" +
-                              err.path() + " </dev/null";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out.path()), readFile(err.path())};
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-// A usage error: status 2, nothing on stdout, one line on stderr.
-void expectUsageError(const char* args) {
-  const Outcome run = serieslab(args);
-  EXPECT_EQ(run.status, 2) << args;
-  EXPECT_EQ(run.out, "") << args;
-  EXPECT_EQ(lines(run.err).size(), 1u) << args << ": " << run.err;
-}
-
-struct Row {
-  std::string x, sn, se, y;
-  int terms;
-};
-
-struct Table {
-  std::string header, params;
-  std::vector<Row> rows;
-};
-
-// Reads one data row of `--terms` output: "X= 0.100000  SN= ...  terms=N".
-bool parseRow(const std::string& line, Row* row) {
-  char x[32], sn[32], se[32], y[32];
-  int terms = 0;
-  if (std::sscanf(line.c_str(), "X=%31s SN=%31s SE=%31s Y=%31s terms=%d", x, sn, se, y, &terms) !=
-      5)
-    return false;
-  *row = {x, sn, se, y, terms};
-  return true;
-}
-
-// Reads the output of `table all --terms` into its 56 tables.
-std::vector<Table> parseTables(const std::string& text) {
-  std::vector<Table> tables;
-  const std::vector<std::string> all = lines(text);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    Row row;
-    if (all[i].rfind("Таблица значений функции ", 0) == 0) {
-      tables.push_back({all[i], i + 2 < all.size() ? all[i + 2] : "", {}});
-    } else if (parseRow(all[i], &row) && !tables.empty()) {
-      tables.back().rows.push_back(row);
-    }
-  }
-  return tables;
-}
-
-const std::vector<Table>& catalogue() {
-  static const std::vector<Table> tables = parseTables(serieslab("table all --terms").out);
-  return tables;
-}
-
-double value(const std::string& text) {
-  return std::strtod(text.c_str(), nullptr);
-}
 
 TEST(CommandLine, TableThreeIsTheScreenAsText) {
   EXPECT_EQ(serieslab("table 003").out, serieslab("table 3").out);  // leading zeros are fine
-  const Outcome run = serieslab("table 3");
+  const CommandResult run = serieslab("table 3");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
@@ -144,7 +35,7 @@ TEST(CommandLine, TableThreeIsTheScreenAsText) {
 }
 
 TEST(CommandLine, TableAllPrintsEveryTableSeparatedByOneEmptyLine) {
-  const Outcome run = serieslab("table all");
+  const CommandResult run = serieslab("table all");
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> all = lines(run.out);
   ASSERT_EQ(all.size(), 56u * 15 + 55);
@@ -165,148 +56,8 @@ TEST(CommandLine, TableAllPrintsEveryTableSeparatedByOneEmptyLine) {
   for (std::size_t k = 0; k < tables.size(); ++k) EXPECT_EQ(tables[k].rows.size(), 11u) << k;
 }
 
-// How many terms SE adds, per entry: the fewest and the most over its rows.
-TEST(CatalogueFigures, SeTermRanges) {
-  struct Case {
-    int entry, fewest, most;
-  };
-  const Case cases[] = {
-      {0, 313, 5410}, {14, 4, 12},   {15, 2, 14}, {16, 8, 11},   {17, 12, 15}, {18, 13, 20},
-      {19, 10, 22},   {20, 5, 11},   {21, 3, 9},  {22, 3, 5},    {23, 3, 6},   {24, 6, 8},
-      {25, 3, 11},    {33, 18, 128}, {51, 2, 4},  {55, 94, 556},
-  };
-  for (const Case& c : cases) {
-    const auto& rows = catalogue().at(c.entry).rows;
-    int fewest = rows.at(0).terms, most = rows.at(0).terms;
-    for (const Row& r : rows) fewest = std::min(fewest, r.terms), most = std::max(most, r.terms);
-    EXPECT_EQ(fewest, c.fewest) << "entry " << c.entry;
-    EXPECT_EQ(most, c.most) << "entry " << c.entry;
-  }
-  // The largest count on one row, family by family.
-  const std::map<int, int> most = {{26, 12}, {27, 8},  {28, 12}, {29, 11}, {30, 11},
-                                   {31, 4},  {32, 3},  {34, 15}, {35, 16}, {36, 27},
-                                   {37, 47}, {38, 30}, {39, 51}, {40, 51}, {41, 9},
-                                   {42, 5},  {4, 112}, {5, 156}, {1, 89}};
-  for (auto [entry, expected] : most) {
-    int seen = 0;
-    for (const Row& r : catalogue().at(entry).rows) seen = std::max(seen, r.terms);
-    EXPECT_EQ(seen, expected) << "entry " << entry;
-  }
-  // Every other row of the logarithmic family needs at most 70 terms.
-  for (int entry : {43, 46, 47, 48, 49, 50, 53})
-    for (const Row& r : catalogue().at(entry).rows) EXPECT_LE(r.terms, 70) << "entry " << entry;
-}
-
-// Term counts and values on particular rows (1-based).
-TEST(CatalogueFigures, NamedRows) {
-  struct Case {
-    int entry, row;
-    int terms;      // -1: not stated
-    const char* x;  // nullptr: not stated
-  };
-  const Case cases[] = {
-      {0, 3, 5410, "0.680000"},   {0, 10, 313, "2.710000"},   {9, 1, 2, "0.785398"},
-      {9, 6, 4, "1.963495"},      {9, 11, 3163, "3.141593"},  {8, 1, 3, "0.314159"},
-      {10, 6, 1, "0.050000"},     {10, 11, -1, "1.000000"},   {5, 1, 156, "-0.900000"},
-      {5, 11, 156, "0.900000"},   {4, 11, 112, "0.900000"},   {1, 1, 89, "-0.900000"},
-      {1, 11, 89, "0.900000"},    {19, 1, 22, "-2.300000"},   {25, 1, 3, "0.100000"},
-      {26, 1, 1, "0.000000"},     {33, 3, 18, "-1.240000"},   {33, 5, 128, "-1.180000"},
-      {34, 11, 15, "9.999999"},   {35, 7, 4, "0.520000"},     {35, 8, 8, "0.590000"},
-      {35, 9, 8, "0.660000"},     {35, 10, 12, "0.730000"},   {35, 11, 16, "0.800000"},
-      {44, 11, 1001, "1.000000"}, {45, 11, 9995, "1.000000"}, {52, 6, 10001, "-0.000000"},
-      {54, 1, 3091, "1.256637"},  {54, 11, 3089, "5.026548"}, {54, 6, 10000, "3.141593"},
-      {48, 6, 1, "-1.000000"},    {15, 6, 2, "-0.000000"},    {49, 11, -1, "9.100001"},
-      {24, 1, 6, "0.300000"},
-  };
-  for (const Case& c : cases) {
-    const Row& r = catalogue().at(c.entry).rows.at(c.row - 1);
-    if (c.terms >= 0) {
-      EXPECT_EQ(r.terms, c.terms) << "entry " << c.entry << " row " << c.row;
-    }
-    EXPECT_EQ(r.x, c.x) << "entry " << c.entry << " row " << c.row;
-  }
-  for (int entry : {1, 2, 5, 11, 12, 13}) {  // x of about 3.3e-8 on the sixth row
-    const Row& r = catalogue().at(entry).rows.at(5);
-    EXPECT_EQ(r.terms, 2) << entry;
-    EXPECT_EQ(r.x + r.sn + r.se + r.y, "0.0000001.0000001.0000001.000000") << entry;
-  }
-  for (int row = 1; row <= 7; ++row) EXPECT_EQ(catalogue().at(35).rows.at(row - 1).terms, 4);
-  for (int row = 2; row <= 7; ++row) EXPECT_EQ(catalogue().at(25).rows.at(row - 1).terms, 7);
-  for (int row = 8; row <= 11; ++row) EXPECT_EQ(catalogue().at(25).rows.at(row - 1).terms, 11);
-}
-
-// Stated approximate values: |column - expected| <= tolerance.
-TEST(CatalogueFigures, ApproximateValues) {
-  enum Column { SN, SE, Y };
-  struct Case {
-    int entry, row;
-    Column column;
-    double expected, tolerance;
-  };
-  const Case cases[] = {
-      {9, 1, SE, 0.707, 0.001},
-      {9, 1, Y, 0.565, 0.001},
-      {8, 1, SE, 1.02, 0.005},
-      {8, 1, Y, 0.987, 0.001},
-      {1, 1, SN, 9.85, 0.005},
-      {1, 1, Y, 10.0, 0.001},
-      {13, 11, SN, 3.03, 0.005},
-      {13, 11, Y, 3.16, 0.005},
-      {7, 11, SN, 1.61, 0.005},
-      {7, 11, SE, 1.61, 0.005},
-      {7, 11, Y, 1.64, 0.005},
-      {18, 11, Y, 99.5, 0.05},
-      {19, 1, SN, 3.8e-3, 0.05e-3},
-      {19, 1, Y, 5.0e-3, 0.05e-3},
-      {26, 11, SN, 0.011, 0.0005},
-      {44, 11, SN, 0.6982, 0.00005},
-      {44, 11, Y, 0.6931, 0.00005},
-      {52, 2, SE, 0.4964, 0.00005},
-      {52, 2, Y, 0.5012, 0.00005},
-      {52, 10, SE, 0.4964, 0.00005},
-      {55, 4, SE, 0.5570, 0.00005},
-      {55, 4, Y, 0.5607, 0.00005},
-      {26, 1, Y, 0, 0},
-      {15, 6, Y, 1, 0},
-  };
-  for (const Case& c : cases) {
-    const Row& r = catalogue().at(c.entry).rows.at(c.row - 1);
-    const std::string& text = c.column == SN ? r.sn : c.column == SE ? r.se : r.y;
-    EXPECT_NEAR(value(text), c.expected, c.tolerance)
-        << "entry " << c.entry << " row " << c.row << " column " << c.column;
-  }
-  // Differences the series leave against the exact value.
-  const auto diff = [](int entry, int row, Column a, Column b) {
-    const Row& r = catalogue().at(entry).rows.at(row - 1);
-    const auto pick = [&](Column c) { return value(c == SN ? r.sn : c == SE ? r.se : r.y); };
-    return pick(a) - pick(b);
-  };
-  EXPECT_NEAR(diff(5, 1, Y, SN), 0.28, 0.005);
-  EXPECT_NEAR(diff(18, 11, Y, SN), 9.7e-2, 0.05e-2);
-  EXPECT_LT(std::abs(diff(18, 11, SE, Y)), 1e-5);
-  EXPECT_LT(std::abs(diff(19, 1, SE, Y)), 1e-5);
-  EXPECT_NEAR(diff(22, 11, Y, SN), 1.4e-3, 0.05e-3);
-  EXPECT_NEAR(diff(24, 1, SE, Y), 4.4e-4, 0.05e-4);
-  EXPECT_NEAR(diff(25, 1, SE, Y), 1.2e-4, 0.05e-4);
-  EXPECT_NEAR(std::abs(diff(25, 7, SE, Y)), 1.1e-3, 0.05e-3);
-  EXPECT_NEAR(diff(41, 11, Y, SN), 0.041, 0.0005);
-  EXPECT_NEAR(diff(41, 11, Y, SE), 0.0014, 0.00005);
-  EXPECT_NEAR(std::abs(diff(35, 7, SE, Y)), 0.05, 0.001);
-  EXPECT_NEAR(std::abs(diff(39, 11, SN, Y)), 6e-4, 0.5e-4);
-  EXPECT_NEAR(std::abs(diff(40, 11, SN, Y)), 1e-3, 0.05e-3);
-  for (int row = 1; row <= 11; ++row) {
-    EXPECT_LT(std::abs(diff(25, row, SN, Y)), 1e-4) << row;
-    EXPECT_LT(std::abs(diff(35, row, SN, Y)), 1.5e-4) << row;
-    EXPECT_LT(std::abs(diff(33, row, SE, Y)), 1.1e-3) << row;
-    for (int entry : {52, 54, 55}) EXPECT_LT(std::abs(diff(entry, row, SN, Y)), 0.0023);
-  }
-  // Entries 37 and 38 share their parameters, and with them the X column.
-  for (int row = 1; row <= 11; ++row)
-    EXPECT_EQ(catalogue().at(37).rows.at(row - 1).x, catalogue().at(38).rows.at(row - 1).x);
-}
-
 TEST(CommandLine, SearchAndListPrintTheLinesOfTheSearch) {
-  Outcome run = serieslab("search sqrt");
+  CommandResult run = serieslab("search sqrt");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "10  -  sqrt(1+x)-1-x/2\n11  -  1/sqrt(1+x)\n12  -  1/sqrt(1-x*x)\n"
@@ -325,7 +76,7 @@ TEST(CommandLine, SearchAndListPrintTheLinesOfTheSearch) {
 }
 
 TEST(CommandLine, SearchWithoutMatchesSaysSoOnStderr) {
-  const Outcome run = serieslab("search SIN");
+  const CommandResult run = serieslab("search SIN");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "По Вашему запросу 'SIN' ничего не найдено\n");
@@ -379,7 +130,7 @@ TEST(CommandLine, ControlCharactersInEchoedWordsAreEscaped) {
       {"table \"$(printf 'ж')\"", "'ж'"},
   };
   for (const auto& c : cases) {
-    const Outcome run = serieslab(c.args);
+    const CommandResult run = serieslab(c.args);
     EXPECT_NE(run.err.find(c.shown), std::string::npos) << c.args << ": " << run.err;
     EXPECT_EQ(run.err.find('\033'), std::string::npos) << c.args;
     EXPECT_EQ(run.err.find('\377'), std::string::npos) << c.args;
@@ -387,7 +138,7 @@ TEST(CommandLine, ControlCharactersInEchoedWordsAreEscaped) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-  Outcome run = serieslab("--help");
+  CommandResult run = serieslab("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("serieslab table K"), std::string::npos);
   run = serieslab("--version");
@@ -455,7 +206,7 @@ TEST(TermsCommand, EveryRowEndsWithTheTablesRow) {
 
 TEST(TermsCommand, XAsTypedAndOptionsAnywhere) {
   // -0.7 is row 0 of table 3; the options may come first.
-  const Outcome typed = serieslab("terms --double 3 -0.7");
+  const CommandResult typed = serieslab("terms --double 3 -0.7");
   EXPECT_EQ(typed.status, 0);
   EXPECT_EQ(typed.out, serieslab("terms 3 --row 0 --double").out);
   EXPECT_NE(typed.out.find("(строка 0 таблицы), в double"), std::string::npos);
@@ -466,7 +217,7 @@ TEST(TermsCommand, XAsTypedAndOptionsAnywhere) {
 
 TEST(TableCommand, CsvValuesPrintAsTheTablesDigits) {
   const std::vector<std::string> rows = printedRows();
-  const Outcome run = serieslab("table all --csv");
+  const CommandResult run = serieslab("table all --csv");
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> csv = lines(run.out);
   ASSERT_EQ(csv.size(), 617u);
@@ -486,7 +237,7 @@ TEST(TableCommand, CsvValuesPrintAsTheTablesDigits) {
                   f(y), terms);
     EXPECT_EQ(table, rows[i - 1]) << csv[i];
   }
-  const Outcome three = serieslab("table --csv 3");
+  const CommandResult three = serieslab("table --csv 3");
   EXPECT_EQ(
       three.out, csv[0] + "\n" + [&] {
         std::string part;
@@ -531,17 +282,17 @@ TEST(PlotCommand, SvgParsesAndRenders) {
   const std::string& png = pngFile.path();
   for (const char* kind : {"", " --error"}) {
     SCOPED_TRACE(kind);
-    const Outcome run = serieslab("plot 52" + std::string(kind) + " --svg " + svg);
+    const CommandResult run = serieslab("plot 52" + std::string(kind) + " --svg " + svg);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(std::system(("xmllint --noout " + svg).c_str()), 0);
     // The table's eleven points on each curve, and one in the legend.
-    const Outcome marks = [&] {
+    const CommandResult marks = [&] {
       const ScratchFile out;
       std::system(("xmllint --xpath 'count(//*[local-name()=\"rect\" and @width=\"8\"])' " + svg +
                    " >" + out.path())
                       .c_str());
-      return Outcome{0, readFile(out.path()), ""};
+      return CommandResult{0, readFile(out.path()), ""};
     }();
     EXPECT_EQ(marks.out, "12\n");
     ASSERT_EQ(std::system(("rsvg-convert " + svg + " -o " + png).c_str()), 0);
@@ -550,7 +301,7 @@ TEST(PlotCommand, SvgParsesAndRenders) {
     EXPECT_GT(picture.size(), 10000u);
   }
 
-  const Outcome nowhere = serieslab("plot 3 --svg " + dir + "/no/such/folder/plot.svg");
+  const CommandResult nowhere = serieslab("plot 3 --svg " + dir + "/no/such/folder/plot.svg");
   EXPECT_EQ(nowhere.status, 2);
   EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos);
 }
