@@ -98,8 +98,20 @@ int plotCommand(const Arguments& args) {
 
   const StandardOutput output = describeStandardOutput();
   // One line is left for the shell's prompt under the picture.
-  const TextCanvas canvas{output.columns, output.rows - 1, output.colour, output.utf8};
-  write(plotText(computePlotData(k, plotSamples(canvas)), kind, canvas));
+  const TextCanvas canvas{output.columns, output.rows - 1, output.colour, output.utf8,
+                          output.fullFont};
+  const PlotData data = computePlotData(k, plotSamples(canvas));
+  const std::string picture = plotText(data, kind, canvas);
+  if (picture.empty()) {
+    const TextCanvas smallest = plotSmallestCanvas(data, kind, canvas);
+    writeText(stderr, "serieslab: окно " + std::to_string(output.columns) + " × " +
+                          std::to_string(output.rows) + " мало для графика (нужно от " +
+                          std::to_string(smallest.columns) + " × " +
+                          std::to_string(smallest.rows + 1) + "); нарисуйте его в SVG: " +
+                          "serieslab plot " + std::to_string(k) + " --svg plot.svg\n");
+    return 1;
+  }
+  write(picture);
   return 0;
 }
 

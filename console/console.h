@@ -124,10 +124,14 @@ int terminalStopSignal();
 // a terminal, with its size and what it can show, or a file or a pipe.
 struct StandardOutput {
   bool terminal;  // a terminal, not a file or a pipe
-  int columns;    // its size; COLUMNS and LINES, or 80 x 24, where it has none
+  int columns;    // its size; COLUMNS and LINES (capped at 500 x 200), or 80 x 24,
+                  // where it has none
   int rows;
   bool colour;  // a terminal that takes colours, and the user has not refused them
   bool utf8;    // the locale's character set is UTF-8 (or left unnamed)
+  // The font shows every character the program writes (✓, ≠, braille); a
+  // console that does no font fallback shows some of them as empty boxes.
+  bool fullFont = true;
 };
 
 StandardOutput describeStandardOutput();
