@@ -277,6 +277,17 @@ int aboutCommand(std::string_view option, const std::vector<std::string_view>& a
   return 0;
 }
 
+}  // namespace
+
+bool isCommandName(std::string_view word) {
+  if (word == "--help" || word == "-h" || word == "--version") return true;
+  for (const Command& command : kCommands)
+    if (command.name == word) return true;
+  return false;
+}
+
+namespace {
+
 int runCommand(std::string_view name, const std::vector<std::string_view>& args) {
   if (name == "--help" || name == "-h" || name == "--version") return aboutCommand(name, args);
   for (const Command& command : kCommands) {

@@ -139,3 +139,8 @@ StandardOutput describeStandardOutput();
 // Whether standard input and standard output are both the user's terminal (a
 // console window on Windows): what the interactive program needs.
 bool standardStreamsAreTerminal();
+
+// Before a program started from a file manager ends: on the user's terminal,
+// asks for a key and waits for it, so that the window that closes with the
+// program can be read. Elsewhere does nothing.
+void waitBeforeClosing();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -53,4 +54,12 @@ StandardOutput describeStandardOutput() {
 
 bool standardStreamsAreTerminal() {
   return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
+void waitBeforeClosing() {
+  if (!standardStreamsAreTerminal()) return;
+  // The terminal reads whole lines: a key is a line.
+  writeText(stdout, "Нажмите Enter, чтобы закончить.");
+  std::fflush(stdout);
+  for (int c = std::getchar(); c != '\n' && c != EOF;) c = std::getchar();
 }

@@ -12,6 +12,10 @@ bool showsColours(std::FILE* stream) {
   return isatty(fileno(stream)) != 0;
 }
 
+bool showsEveryCharacter(std::FILE*) {
+  return true;
+}
+
 void readStandardInputAsBytes() {}
 
 std::vector<std::string> programArguments(int argc, char** argv) {

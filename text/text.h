@@ -29,12 +29,18 @@ bool isValidUtf8(std::string_view bytes);
 
 // Writes UTF-8 text to a standard stream: the bytes as they are to a file or a
 // pipe, the characters themselves to a console window that would misread
-// UTF-8 bytes.
+// UTF-8 bytes (with no escape sequences where it does not take them).
 void writeText(std::FILE* stream, std::string_view utf8);
 
 // Whether a stream is a terminal that shows the colours of ANSI escape
-// sequences.
+// sequences. A Windows console that does not take them is one too: writeText
+// turns them into its own colours.
 bool showsColours(std::FILE* stream);
+
+// Whether a stream shows every character the program writes (✓, ≠, braille):
+// a file or a pipe does, and a terminal with fallback fonts; a classic Windows
+// console, one font and no fallback, does not (writeText gives it look-alikes).
+bool showsEveryCharacter(std::FILE* stream);
 
 // Makes standard input give its bytes as they are. Windows reads it as text,
 // which would end the input at a 0x1A byte (in UTF-16, the first of a
