@@ -83,8 +83,7 @@ int checkProgram(int k, const std::string& path, bool json, const RunOptions& op
   if (run.end == RunEnd::NotCompiled || run.end == RunEnd::NotStarted)
     return refuseInput(k, json, outcome);
   const FileCheck checked = checkBytes(k, run.output);
-  if (checked.status == Outcome::CannotCheck)
-    return refuseInput(k, json, outcome + "; " + checked.error);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, outcome + "; " + checked.error);
   return printReport(checked, json, &run, outcome);
 }
 
