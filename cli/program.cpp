@@ -17,15 +17,15 @@ namespace {
 int runInteractive() {
   if (!standardStreamsAreTerminal()) {
     std::fprintf(stderr,
-                 "serieslab: the interactive program needs a terminal; "
-                 "see 'serieslab --help' for the command-line mode\n");
+                 "serieslab: программе нужен терминал; "
+                 "команды без него — в serieslab --help\n");
     return 2;
   }
   std::string reason;
   if (!openTerminal(&reason)) {
     std::fprintf(stderr,
-                 "serieslab: cannot open the terminal: %s; "
-                 "see 'serieslab --help' for the command-line mode\n",
+                 "serieslab: не удаётся открыть терминал: %s; "
+                 "команды без него — в serieslab --help\n",
                  reason.c_str());
     return 2;
   }

@@ -53,6 +53,11 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // std::fopen for a file named in UTF-8.
 std::FILE* openFile(const std::string& utf8Name, const char* mode);
 
+// Why opening, reading or writing a file failed, from errno, in the program's
+// own words ("нет такого файла", "нет прав на чтение", "это папка"); one the
+// program has no words for is named by its number.
+std::string fileFailureReason(int error, bool writing);
+
 // ---------------------------------------------------------------------------
 // Text on the user's screen.
 
