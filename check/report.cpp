@@ -180,7 +180,7 @@ bool readStudentOutput(std::FILE* file, const std::string& name, std::string* by
     bytes->append(chunk.data(), n);
     if (n < chunk.size()) {
       if (std::ferror(file)) {
-        *error = "не удаётся прочитать " + name + ": " + std::strerror(errno);
+        *error = "не удаётся прочитать " + name + ": " + fileFailureReason(errno, false);
         return false;
       }
       return true;
@@ -192,7 +192,7 @@ bool readStudentFile(const std::string& path, std::string* bytes, std::string* e
   const std::string name = printableText(path);
   FILE* file = openFile(path, "rb");
   if (file == nullptr) {
-    *error = "не удаётся открыть " + name + ": " + std::strerror(errno);
+    *error = "не удаётся открыть " + name + ": " + fileFailureReason(errno, false);
     return false;
   }
   const bool ok = readStudentOutput(file, name, bytes, error);

@@ -110,7 +110,7 @@ bool runOptions(const Arguments& args, RunOptions* options) {
     errno = 0;
     const double seconds = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || errno != 0 || !(seconds > 0) || seconds > 3600) {
-      usageError("--time-limit takes seconds from 0 to 3600, not " + shown(*limit));
+      usageError("--time-limit ждёт секунды от 0 до 3600, а не " + shown(*limit));
       return false;
     }
     options->timeLimit = seconds;
@@ -122,7 +122,7 @@ bool runOptions(const Arguments& args, RunOptions* options) {
   }
   if (const std::string_view* compiler = args.value("--compiler")) {
     if (compiler->empty()) {
-      usageError("the compiler's name is empty");
+      usageError("пустое имя компилятора");
       return false;
     }
     options->cCompiler = options->cxxCompiler = std::string(*compiler);
@@ -139,7 +139,7 @@ const char* runOptionGiven(const Arguments& args) {
 
 int runOptionMisplaced(const Arguments& args) {
   return usageError(std::string(runOptionGiven(args)) +
-                    " goes with a program's source (.c, .cpp, .cc, .cxx)");
+                    " — только для исходного текста программы (.c, .cpp, .cc, .cxx)");
 }
 
 }  // namespace
@@ -155,21 +155,21 @@ int checkCommand(const Arguments& args) {
   if (roster != nullptr) {
     if (runOptionGiven(args) != nullptr) return runOptionMisplaced(args);
     if (!operands.empty())
-      return usageError("check --group takes the entries and files from the roster, not " +
+      return usageError("check --group берёт варианты и файлы из списка группы, а не " +
                         shown(operands[0]));
-    if (roster->empty()) return usageError("the roster's file name is empty");
-    if (csv != nullptr && csv->empty()) return usageError("the file name for --csv is empty");
+    if (roster->empty()) return usageError("пустое имя файла списка группы");
+    if (csv != nullptr && csv->empty()) return usageError("пустое имя файла после --csv");
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
     return groupCommand(std::string(*roster), args.has("--json"),
                         csv == nullptr ? nullptr : &csvPath);
   }
-  if (csv != nullptr) return usageError("--csv goes with --group");
+  if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (operands.empty() || operands.size() > 2)
-    return usageError("check needs an entry number from 0 to 55 and at most one file");
+    return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
   int k = 0;
   if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
   if (operands.size() == 2 && operands[1].empty())
-    return usageError("the file name is empty (for standard input give '-' or no file)");
+    return usageError("пустое имя файла (для стандартного ввода укажите - или не указывайте файл)");
   const std::string path = operands.size() == 2 ? std::string(operands[1]) : std::string();
   const bool program = isProgramSource(path);
   if (!program && runOptionGiven(args) != nullptr) return runOptionMisplaced(args);

@@ -21,6 +21,9 @@ std::string shown(std::string_view word);
 // on standard error and returns false.
 bool writeOutputFile(const std::string& path, const std::string& bytes);
 
+// Whether a word is the name of a command (or --help, --version).
+bool isCommandName(std::string_view word);
+
 // Reads an entry number: digits only, from 0 to 55.
 bool parseEntry(std::string_view text, int* entry);
 

@@ -18,7 +18,7 @@
 #include "text.h"
 
 int usageError(const std::string& message) {
-  writeText(stderr, "serieslab: " + message + " (see 'serieslab --help')\n");
+  writeText(stderr, "serieslab: " + message + " (см. serieslab --help)\n");
   return 2;
 }
 
@@ -41,13 +41,13 @@ bool parseEntry(std::string_view text, int* entry) {
 }
 
 int noEntry(std::string_view word) {
-  return usageError("no entry " + shown(word) + ": entries are numbered 0 to 55");
+  return usageError("варианта " + shown(word) + " нет: варианты пронумерованы от 0 до 55");
 }
 
 bool writeOutputFile(const std::string& path, const std::string& bytes) {
   std::string error;
   if (replaceFile(path, bytes, &error)) return true;
-  writeText(stderr, "serieslab: cannot write " + shown(path) + ": " + error + "\n");
+  writeText(stderr, "serieslab: не удаётся записать " + shown(path) + ": " + error + "\n");
   return false;
 }
 
@@ -174,7 +174,7 @@ bool splitArguments(const Command& command, const std::vector<std::string_view>&
     } else if (std::find(command.valued.begin(), command.valued.end(), arg) !=
                command.valued.end()) {
       if (i + 1 == args.size()) {
-        usageError(std::string(arg) + " needs a value");
+        usageError("после " + std::string(arg) + " нужно значение");
         return false;
       }
       split->values.emplace_back(arg, args[++i]);
@@ -182,7 +182,7 @@ bool splitArguments(const Command& command, const std::vector<std::string_view>&
                command.options.end()) {
       split->options.push_back(arg);
     } else {
-      usageError("unknown option for " + std::string(command.name) + ": " + shown(arg));
+      usageError("у команды " + std::string(command.name) + " нет параметра " + shown(arg));
       return false;
     }
   }
@@ -197,7 +197,7 @@ bool outputWorks() {
 
 int tableCommand(const Arguments& args) {
   if (args.operands.size() != 1)
-    return usageError("table needs one entry number from 0 to 55, or 'all'");
+    return usageError("table ждёт один номер варианта от 0 до 55 или all");
   const bool withTerms = args.has("--terms");
   const std::string_view which = args.operands[0];
   if (args.has("--csv")) {
@@ -226,7 +226,7 @@ int tableCommand(const Arguments& args) {
 }
 
 int searchCommand(const Arguments& args) {
-  if (args.operands.size() != 1) return usageError("search needs one word");
+  if (args.operands.size() != 1) return usageError("search ждёт одно слово");
   const std::string query(args.operands[0]);
   const std::vector<int> entries = matchingEntries(query.c_str());
   if (entries.empty()) {
@@ -240,7 +240,7 @@ int searchCommand(const Arguments& args) {
 }
 
 int listCommand(const Arguments& args) {
-  if (!args.operands.empty()) return usageError("list takes no arguments");
+  if (!args.operands.empty()) return usageError("у list нет аргументов");
   std::vector<int> all(kVariantCount);
   for (int k = 0; k < kVariantCount; ++k) all[k] = k;
   printSearchLines(all);
@@ -262,13 +262,24 @@ const Command kCommands[] = {
 
 // --help and --version stand alone.
 int aboutCommand(std::string_view option, const std::vector<std::string_view>& args) {
-  if (!args.empty()) return usageError(std::string(option) + " takes no arguments");
+  if (!args.empty()) return usageError("у " + std::string(option) + " нет аргументов");
   if (option == "--version")
     std::fputs(versionText().c_str(), stdout);
   else
     std::fputs(helpText(), stdout);
   return 0;
 }
+
+}  // namespace
+
+bool isCommandName(std::string_view word) {
+  if (word == "--help" || word == "-h" || word == "--version") return true;
+  for (const Command& command : kCommands)
+    if (command.name == word) return true;
+  return false;
+}
+
+namespace {
 
 int runCommand(std::string_view name, const std::vector<std::string_view>& args) {
   if (name == "--help" || name == "-h" || name == "--version") return aboutCommand(name, args);
@@ -278,7 +289,7 @@ int runCommand(std::string_view name, const std::vector<std::string_view>& args)
     if (!splitArguments(command, args, &split)) return 2;
     return command.run(split);
   }
-  return usageError("unknown command " + shown(name));
+  return usageError("нет команды " + shown(name));
 }
 
 }  // namespace
@@ -286,7 +297,7 @@ int runCommand(std::string_view name, const std::vector<std::string_view>& args)
 int runCommandLine(int argc, char** argv) {
   const int status = runCommand(argv[1], std::vector<std::string_view>(argv + 2, argv + argc));
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "serieslab: cannot write the output\n");
+    std::fprintf(stderr, "serieslab: не удаётся записать вывод\n");
     return 2;
   }
   return status;

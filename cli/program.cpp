@@ -1,13 +1,15 @@
 // The entry point: the command-line mode when there are arguments, else the
-// interactive program on the user's terminal.
+// interactive program on the user's terminal; a lone argument that names a
+// file is a file dropped on the program, to be checked.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "cli.h"
-#include "frontend.h"
 #include "cli_internal.h"
+#include "console.h"
+#include "frontend.h"
 #include "text.h"
 
 namespace {
@@ -15,15 +17,15 @@ namespace {
 int runInteractive() {
   if (!standardStreamsAreTerminal()) {
     std::fprintf(stderr,
-                 "serieslab: the interactive program needs a terminal; "
-                 "see 'serieslab --help' for the command-line mode\n");
+                 "serieslab: программе нужен терминал; "
+                 "команды без него — в serieslab --help\n");
     return 2;
   }
   std::string reason;
   if (!openTerminal(&reason)) {
     std::fprintf(stderr,
-                 "serieslab: cannot open the terminal: %s; "
-                 "see 'serieslab --help' for the command-line mode\n",
+                 "serieslab: не удаётся открыть терминал: %s; "
+                 "команды без него — в serieslab --help\n",
                  reason.c_str());
     return 2;
   }
@@ -33,12 +35,59 @@ int runInteractive() {
   return stop != 0 ? 128 + stop : status;
 }
 
+// Whether a lone argument names a file rather than a command: the way Windows
+// users open things, dragging a file onto the program or "Open with".
+bool isDroppedFile(const std::string& argument) {
+  if (argument.empty() || argument[0] == '-' || isCommandName(argument)) return false;
+  std::error_code error;
+  const std::filesystem::path path(std::u8string(argument.begin(), argument.end()));
+  return std::filesystem::is_regular_file(path, error);
+}
+
+// Reads the variant's number for a dropped file from the keyboard; false at
+// the end of input.
+bool askVariant(std::string* number) {
+  for (;;) {
+    writeText(stdout, "Введите номер варианта (от 0 до 55) и нажмите Enter: ");
+    std::fflush(stdout);
+    char line[64];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) return false;
+    std::string word(line);
+    word.erase(word.find_last_not_of(" \t\r\n") + 1);
+    word.erase(0, word.find_first_not_of(" \t"));
+    int k = 0;
+    if (parseEntry(word, &k)) {
+      *number = word;
+      return true;
+    }
+    writeText(stdout, "Варианта " + shown(word) + " нет: варианты пронумерованы от 0 до 55.\n");
+  }
+}
+
+// A file dropped on the program: asks for the variant, checks the file and
+// waits for a key, so that the window, which closes with the program, can be
+// read.
+int checkDroppedFile(const std::string& path) {
+  writeText(stdout, "Проверка файла " + shown(path) + "\n");
+  std::string number;
+  int status = 2;
+  if (askVariant(&number)) {
+    Arguments args;
+    args.operands = {number, path};
+    status = checkCommand(args);
+  }
+  std::fflush(stdout);
+  waitBeforeClosing();
+  return status;
+}
+
 }  // namespace
 
 int runSerieslab(int argc, char** argv) {
   if (argc > 1) {
     // Arguments in UTF-8 on every platform, as the rest of the program speaks.
     std::vector<std::string> arguments = programArguments(argc, argv);
+    if (arguments.size() == 2 && isDroppedFile(arguments[1])) return checkDroppedFile(arguments[1]);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     return runCommandLine(static_cast<int>(pointers.size()), pointers.data());

@@ -47,11 +47,11 @@ bool parseArgument(const std::string& text, float* x) {
 int termsCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* row = args.value("--row");
-  if (operands.empty()) return usageError("terms needs an entry number from 0 to 55");
+  if (operands.empty()) return usageError("terms ждёт номер варианта от 0 до 55");
   int k = 0;
   if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
   if (operands.size() > 2 || (operands.size() == 2) == (row != nullptr))
-    return usageError("terms needs either a value of x or --row I, not both");
+    return usageError("terms ждёт либо значение x, либо --row I, но не оба");
 
   float x = 0;
   if (row != nullptr) {
@@ -61,11 +61,11 @@ int termsCommand(const Arguments& args) {
         row->find_first_not_of("0123456789") == std::string_view::npos)
       index = std::atoi(std::string(*row).c_str());
     if (index < 0 || index >= static_cast<int>(xs.size()))
-      return usageError("no row " + shown(*row) + ": the table's rows are numbered 0 to " +
+      return usageError("строки " + shown(*row) + " нет: строки таблицы пронумерованы от 0 до " +
                         std::to_string(xs.size() - 1));
     x = xs[index];
   } else if (!parseArgument(std::string(operands[1]), &x)) {
-    return usageError("x must be a finite number within float's range, not " + shown(operands[1]));
+    return usageError("x должен быть конечным числом в пределах float, а не " + shown(operands[1]));
   }
 
   const TermsReport report = computeTerms(k, x, args.has("--double"));
@@ -80,11 +80,11 @@ int termsCommand(const Arguments& args) {
 // plot K [--error] [--svg FILE]
 int plotCommand(const Arguments& args) {
   const PlotKind kind = args.has("--error") ? PlotKind::Errors : PlotKind::Values;
-  if (args.operands.size() != 1) return usageError("plot needs one entry number from 0 to 55");
+  if (args.operands.size() != 1) return usageError("plot ждёт один номер варианта от 0 до 55");
   int k = 0;
   if (!parseEntry(args.operands[0], &k)) return noEntry(args.operands[0]);
   const std::string_view* svg = args.value("--svg");
-  if (svg != nullptr && svg->empty()) return usageError("the file name for --svg is empty");
+  if (svg != nullptr && svg->empty()) return usageError("пустое имя файла после --svg");
 
   if (svg != nullptr) {
     const std::string picture = plotSvg(computePlotData(k, kSvgSamples), kind);
@@ -98,8 +98,20 @@ int plotCommand(const Arguments& args) {
 
   const StandardOutput output = describeStandardOutput();
   // One line is left for the shell's prompt under the picture.
-  const TextCanvas canvas{output.columns, output.rows - 1, output.colour, output.utf8};
-  write(plotText(computePlotData(k, plotSamples(canvas)), kind, canvas));
+  const TextCanvas canvas{output.columns, output.rows - 1, output.colour, output.utf8,
+                          output.fullFont};
+  const PlotData data = computePlotData(k, plotSamples(canvas));
+  const std::string picture = plotText(data, kind, canvas);
+  if (picture.empty()) {
+    const TextCanvas smallest = plotSmallestCanvas(data, kind, canvas);
+    writeText(stderr, "serieslab: окно " + std::to_string(output.columns) + " × " +
+                          std::to_string(output.rows) + " мало для графика (нужно от " +
+                          std::to_string(smallest.columns) + " × " +
+                          std::to_string(smallest.rows + 1) + "); нарисуйте его в SVG: " +
+                          "serieslab plot " + std::to_string(k) + " --svg plot.svg\n");
+    return 1;
+  }
+  write(picture);
   return 0;
 }
 

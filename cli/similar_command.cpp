@@ -22,7 +22,7 @@ constexpr std::size_t kMaxSource = 4u << 20;
 bool readSource(const std::string& path, std::string* text, std::string* error) {
   std::FILE* file = openFile(path, "rb");
   if (file == nullptr) {
-    *error = "не удаётся открыть файл " + shown(path) + ": " + std::strerror(errno);
+    *error = "не удаётся открыть файл " + shown(path) + ": " + fileFailureReason(errno, false);
     return false;
   }
   char buffer[1 << 16];
@@ -33,7 +33,8 @@ bool readSource(const std::string& path, std::string* text, std::string* error) 
   const int readError = errno;
   std::fclose(file);
   if (failed) {
-    *error = "не удаётся прочитать файл " + shown(path) + ": " + std::strerror(readError);
+    *error =
+        "не удаётся прочитать файл " + shown(path) + ": " + fileFailureReason(readError, false);
     return false;
   }
   if (text->size() > kMaxSource) {
@@ -113,11 +114,11 @@ bool parseThreshold(std::string_view word, double* threshold) {
 }  // namespace
 
 int similarCommand(const Arguments& args) {
-  if (args.operands.size() < 2) return usageError("similar needs at least two files");
+  if (args.operands.size() < 2) return usageError("similar ждёт хотя бы два файла");
   SimilarityOptions options;
   if (const std::string_view* threshold = args.value("--threshold");
       threshold != nullptr && !parseThreshold(*threshold, &options.threshold))
-    return usageError("--threshold takes a number from 0 to 1, not " + shown(*threshold));
+    return usageError("--threshold ждёт число от 0 до 1, а не " + shown(*threshold));
   std::vector<SourceText> sources;
   for (std::string_view operand : args.operands) {
     SourceText source{std::string(operand), {}};

@@ -124,10 +124,14 @@ int terminalStopSignal();
 // a terminal, with its size and what it can show, or a file or a pipe.
 struct StandardOutput {
   bool terminal;  // a terminal, not a file or a pipe
-  int columns;    // its size; COLUMNS and LINES, or 80 x 24, where it has none
+  int columns;    // its size; COLUMNS and LINES (capped at 500 x 200), or 80 x 24,
+                  // where it has none
   int rows;
   bool colour;  // a terminal that takes colours, and the user has not refused them
   bool utf8;    // the locale's character set is UTF-8 (or left unnamed)
+  // The font shows every character the program writes (✓, ≠, braille); a
+  // console that does no font fallback shows some of them as empty boxes.
+  bool fullFont = true;
 };
 
 StandardOutput describeStandardOutput();
@@ -135,3 +139,8 @@ StandardOutput describeStandardOutput();
 // Whether standard input and standard output are both the user's terminal (a
 // console window on Windows): what the interactive program needs.
 bool standardStreamsAreTerminal();
+
+// Before a program started from a file manager ends: on the user's terminal,
+// asks for a key and waits for it, so that the window that closes with the
+// program can be read. Elsewhere does nothing.
+void waitBeforeClosing();

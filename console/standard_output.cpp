@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,17 +15,23 @@ namespace {
 
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 24;
+// A size named in the environment is capped: a pipe has no size of its own,
+// and COLUMNS=9999 must not make a picture of 9999 x 9999 cells.
+constexpr int kLargestColumns = 500;
+constexpr int kLargestRows = 200;
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
 }
 
-int positiveNumber(const std::string& text, int otherwise) {
+// A positive number no larger than largest, or otherwise.
+int sizeFrom(const std::string& text, int largest, int otherwise) {
   char* end = nullptr;
+  errno = 0;
   const long value = std::strtol(text.c_str(), &end, 10);
-  return !text.empty() && *end == '\0' && value > 0 && value < 10000 ? static_cast<int>(value)
-                                                                     : otherwise;
+  if (text.empty() || *end != '\0' || value <= 0) return otherwise;
+  return errno == ERANGE || value > largest ? largest : static_cast<int>(value);
 }
 
 }  // namespace
@@ -31,8 +39,8 @@ int positiveNumber(const std::string& text, int otherwise) {
 StandardOutput describeStandardOutput() {
   StandardOutput out{};
   out.terminal = isatty(STDOUT_FILENO) != 0;
-  out.columns = positiveNumber(environment("COLUMNS"), kDefaultColumns);
-  out.rows = positiveNumber(environment("LINES"), kDefaultRows);
+  out.columns = sizeFrom(environment("COLUMNS"), kLargestColumns, kDefaultColumns);
+  out.rows = sizeFrom(environment("LINES"), kLargestRows, kDefaultRows);
   winsize size = {};
   if (out.terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
       size.ws_row > 0) {
@@ -46,4 +54,12 @@ StandardOutput describeStandardOutput() {
 
 bool standardStreamsAreTerminal() {
   return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
+void waitBeforeClosing() {
+  if (!standardStreamsAreTerminal()) return;
+  // The terminal reads whole lines: a key is a line.
+  writeText(stdout, "Нажмите Enter, чтобы закончить.");
+  std::fflush(stdout);
+  for (int c = std::getchar(); c != '\n' && c != EOF;) c = std::getchar();
 }

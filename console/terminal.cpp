@@ -343,14 +343,14 @@ bool openTerminal(std::string* reason) {
   term.screen = newterm(nullptr, stdout, stdin);
   if (term.screen == nullptr) {
     *reason = type == nullptr || *type == '\0'
-                  ? std::string("TERM is not set, so the terminal type is unknown")
-                  : std::string("the terminal type '") + type + "' is unknown";
+                  ? std::string("не задана переменная TERM, тип терминала неизвестен")
+                  : std::string("тип терминала '") + type + "' неизвестен";
     tearDown(false);
     return false;
   }
   if (terminalString("cup").empty()) {
-    *reason = std::string("the terminal type '") + (type != nullptr ? type : "") +
-              "' cannot place the cursor";
+    *reason = std::string("терминал типа '") + (type != nullptr ? type : "") +
+              "' не умеет ставить курсор";
     tearDown(false);
     return false;
   }

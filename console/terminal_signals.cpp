@@ -141,7 +141,7 @@ void clearTerminalSignals() {
 bool startTerminalSignals(std::string* reason) {
   signals.haveStartModes = tcgetattr(STDOUT_FILENO, &signals.startModes) == 0;
   if (pipe2(signals.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    *reason = std::string("cannot set up the key reader: ") + std::strerror(errno);
+    *reason = std::string("не удаётся подготовить чтение клавиш: ") + std::strerror(errno);
     return false;
   }
   installHandlers();

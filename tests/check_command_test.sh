@@ -28,11 +28,17 @@ expect 1 "совпало строк: 1 из 11" check 3 "$fixtures/mistake_se_sk
 expect 2 "пуст" check 3 "$fixtures/empty.txt"
 expect 2 "не текст" check 3 "$fixtures/binary_nul.bin"
 expect 2 "нет ни одной строки таблицы" check 3 "$fixtures/no_data_row.txt"
-expect 2 "не удаётся открыть" check 3 "$work/absent.txt"
-expect 2 "не удаётся прочитать" check 3 "$work"
-expect 2 "entries are numbered 0 to 55" check 56 "$fixtures/empty.txt"
-expect 2 "check needs" check
-expect 2 "unknown option" check 3 --colour
+# The system's reasons in the program's words.
+expect 2 "не удаётся открыть .*: нет такого файла" check 3 "$work/absent.txt"
+expect 2 "не удаётся прочитать .*: это папка" check 3 "$work"
+cp "$fixtures/empty.txt" "$work/unreadable.txt"
+chmod 000 "$work/unreadable.txt"
+if ! [ -r "$work/unreadable.txt" ]; then # root reads it anyway
+  expect 2 "не удаётся открыть .*: нет прав на чтение" check 3 "$work/unreadable.txt"
+fi
+expect 2 "варианты пронумерованы от 0 до 55" check 56 "$fixtures/empty.txt"
+expect 2 "check ждёт номер варианта" check
+expect 2 "нет параметра '--colour'" check 3 --colour
 
 # Standard input, with "-" and without a file.
 "$exe" check 3 - <"$fixtures/double_labels.txt" >"$work/out" 2>&1 || fail "check 3 - from stdin"

@@ -303,7 +303,7 @@ TEST(PlotCommand, SvgParsesAndRenders) {
 
   const CommandResult nowhere = serieslab("plot 3 --svg " + dir + "/no/such/folder/plot.svg");
   EXPECT_EQ(nowhere.status, 2);
-  EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos);
+  EXPECT_NE(nowhere.err.find("не удаётся записать"), std::string::npos);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ printf 'old picture\n' >"$work/kept.svg"
 [ ! -s "$work/statuses" ] || fail "writes cut short: $(cat "$work/statuses")"
 [ "$(cat "$work/kept.csv")" = "old results" ] || fail "a failed --csv damaged the old file"
 [ "$(cat "$work/kept.svg")" = "old picture" ] || fail "a failed --svg damaged the old file"
-[ "$(grep -c "cannot write" "$work/err")" -eq 2 ] || fail "writes cut short: stderr $(cat "$work/err")"
+[ "$(grep -c "не удаётся записать" "$work/err")" -eq 2 ] || fail "writes cut short: stderr $(cat "$work/err")"
 [ "$(find "$work" -name 'kept.*.*' | wc -l)" -eq 0 ] || fail "temporary files left: $(ls "$work")"
 if ! { "$exe" plot 3 --svg "$work/kept.svg" >/dev/null && grep -q "^<svg" "$work/kept.svg"; }; then
   fail "plot --svg over an old file: $(head -c 100 "$work/kept.svg")"
@@ -98,11 +98,11 @@ for roster in "$work/absent.csv" "$work/no_header.csv" "$work/no_student.csv"; d
 done
 "$exe" check --group "$work/pass.csv" --csv "$work/absent/out.csv" >/dev/null 2>"$work/err"
 [ $? -eq 2 ] || fail "unwritable --csv: status"
-grep -q "cannot write" "$work/err" || fail "unwritable --csv: $(cat "$work/err")"
+grep -q "не удаётся записать .*: нет такой папки" "$work/err" || fail "unwritable --csv: $(cat "$work/err")"
 for args in "check --group" "check 3 --group roster.csv" "check 3 x.txt --csv out.csv"; do
   # shellcheck disable=SC2086
   "$exe" $args >/dev/null 2>"$work/err" </dev/null
-  [ $? -eq 2 ] && grep -q "see 'serieslab --help'" "$work/err" || fail "$args: no usage error"
+  [ $? -eq 2 ] && grep -qF "(см. serieslab --help)" "$work/err" || fail "$args: no usage error"
 done
 
 # A large group: a progress bar on a terminal, none into a file.

@@ -11,7 +11,8 @@ source "$(dirname "$0")/tmux_session.sh"
 trap 'tmx kill-server 2>/dev/null || true' EXIT
 
 # Runs the program with arguments $3... on a terminal of $1 x $2 and waits for
-# it to end; further settings come in the environment variable SETTINGS.
+# it to end with exit status $STATUS (0 unless set); further settings come in
+# the environment variable SETTINGS.
 run() {
   local columns=$1 rows=$2
   shift 2
@@ -22,13 +23,14 @@ run() {
     tmx capture-pane -p -S - | grep -q "^exit status" && break
     sleep 0.1
   done
-  tmx capture-pane -p -S - | grep -q "^exit status 0$" || fail "the program did not end well"
+  tmx capture-pane -p -S - | grep -q "^exit status ${STATUS:-0}$" || fail "the program did not end well"
 }
 
-# What the program wrote (from a variable, so grep -q never cuts a pipe short).
+# What the program wrote, lines that wrapped joined again (from a variable, so
+# grep -q never cuts a pipe short).
 screen() {
   local text
-  text=$(tmx capture-pane -p -S -)
+  text=$(tmx capture-pane -p -J -S -)
   sed '/^exit status/,$d' <<<"$text"
 }
 # Whether what the program wrote matches a pattern of grep.
@@ -68,7 +70,9 @@ plot_on() {
   [ "$(widest)" -le "$columns" ] || fail "wider than $columns columns"
   local coloured
   coloured=$(tmx capture-pane -p -e)
-  grep -q $'\e\\[9' <<<"$coloured" || fail "no colour"
+  grep -q $'\e\\[3[124]m' <<<"$coloured" || fail "no colour"
+  # Bright colours, white above all, vanish on a light background.
+  ! grep -q $'\e\\[9[0-7]m' <<<"$coloured" || fail "a bright colour"
 }
 
 case $case_name in
@@ -79,7 +83,21 @@ case $case_name in
     shows '\* Y   + SN   o SE   # несколько' || fail "no legend of marks"
     ! screen | braille || fail "braille without colour"
     coloured=$(tmx capture-pane -p -e)
-    ! grep -q $'\e\\[9' <<<"$coloured" || fail "colour with NO_COLOR"
+    ! grep -q $'\e\\[3[1-7]m' <<<"$coloured" || fail "colour with NO_COLOR"
+    ;;
+  plot_small)
+    # Too small a terminal gets a message, not a picture that wraps.
+    STATUS=1 run 30 10 plot 3
+    shows 'окно 30 × 10 мало для графика (нужно от 40 × [0-9]*)' || fail "no message"
+    shows 'plot 3 --svg' || fail "no way out named"
+    ! shows '└' || fail "a picture drawn anyway"
+    ;;
+  plot_pipe)
+    # A pipe has no size: huge COLUMNS and LINES are capped.
+    bytes=$(COLUMNS=9999 LINES=9999 "$exe" plot 3 | wc -c)
+    ((bytes < 1000000)) || fail "$bytes bytes into a pipe"
+    bytes=$(COLUMNS=99999999999999999999 LINES=-5 "$exe" plot 3 | wc -c)
+    ((bytes > 1000 && bytes < 1000000)) || fail "$bytes bytes for out-of-range sizes"
     ;;
   terms_shortened)
     run 80 30 terms 0 --row 2

@@ -147,33 +147,53 @@ int cellsOf(const std::string& line) {
 
 TEST(Plot, FitsTheCanvasInEachMode) {
   const PlotData data = computePlotData(45, 402);
-  struct Case {
-    TextCanvas canvas;
-    int columns;  // what the picture may take: 40 at least
-  };
-  for (const Case& c : {Case{{80, 23, true, true}, 80}, Case{{200, 49, true, true}, 200},
-                        Case{{20, 23, true, true}, 40}, Case{{60, 30, false, true}, 60},
-                        Case{{60, 30, true, false}, 60}}) {
+  for (const TextCanvas canvas :
+       {TextCanvas{80, 23, true, true}, TextCanvas{200, 49, true, true},
+        TextCanvas{40, 23, true, true}, TextCanvas{60, 30, false, true},
+        TextCanvas{60, 30, true, false}, TextCanvas{60, 30, true, true, false}}) {
     for (PlotKind kind : {PlotKind::Values, PlotKind::Errors}) {
-      const std::string text = plotText(data, kind, c.canvas);
+      const std::string text = plotText(data, kind, canvas);
       const std::vector<std::string> all = lines(text);
-      SCOPED_TRACE(std::to_string(c.canvas.columns) + " x " + std::to_string(c.canvas.rows) +
-                   (c.canvas.colour ? " colour" : "") + (c.canvas.unicode ? " unicode" : ""));
-      EXPECT_EQ(static_cast<int>(all.size()), c.canvas.rows);
-      for (const std::string& line : all) EXPECT_LE(cellsOf(line), c.columns) << line;
+      SCOPED_TRACE(std::to_string(canvas.columns) + " x " + std::to_string(canvas.rows) +
+                   (canvas.colour ? " colour" : "") + (canvas.unicode ? " unicode" : "") +
+                   (canvas.braille ? " braille" : ""));
+      EXPECT_EQ(static_cast<int>(all.size()), canvas.rows);
+      for (const std::string& line : all) EXPECT_LE(cellsOf(line), canvas.columns) << line;
 
       const bool braille = text.find("\xE2\xA3\xBF") != std::string::npos;  // U+28FF, the legend's
-      EXPECT_EQ(braille, c.canvas.colour && c.canvas.unicode);
-      EXPECT_EQ(text.find('\x1b') != std::string::npos, c.canvas.colour);
-      if (!c.canvas.unicode) {
+      EXPECT_EQ(braille, canvas.colour && canvas.unicode && canvas.braille);
+      EXPECT_EQ(text.find('\x1b') != std::string::npos, canvas.colour);
+      if (!canvas.unicode) {
         for (char ch : text) EXPECT_EQ(ch & 0x80, 0);
       }
+      // Plain colours only: a bright one (white above all) vanishes on a
+      // light background.
+      EXPECT_EQ(text.find("\x1b[9"), std::string::npos);
       // Every colour is turned off on the line that turned it on.
       for (const std::string& line : all) {
-        if (line.find("\x1b[9") != std::string::npos) {
-          EXPECT_GT(line.rfind("\x1b[0m"), line.rfind("\x1b[9")) << line;
+        if (line.find("\x1b[3") != std::string::npos) {
+          EXPECT_GT(line.rfind("\x1b[0m"), line.rfind("\x1b[3")) << line;
         }
       }
+    }
+  }
+}
+
+// A canvas too small for the title, the legend, the axes and a few rows of
+// curves gets no picture, and the smallest canvas says what would do.
+TEST(Plot, RefusesACanvasTooSmall) {
+  const PlotData data = computePlotData(3, 200);
+  for (PlotKind kind : {PlotKind::Values, PlotKind::Errors}) {
+    for (const TextCanvas canvas : {TextCanvas{30, 9, true, true}, TextCanvas{39, 60, true, true},
+                                    TextCanvas{80, 8, false, true}}) {
+      SCOPED_TRACE(std::to_string(canvas.columns) + " x " + std::to_string(canvas.rows));
+      EXPECT_EQ(plotText(data, kind, canvas), "");
+      const TextCanvas smallest = plotSmallestCanvas(data, kind, canvas);
+      EXPECT_EQ(smallest.columns, 40);
+      EXPECT_EQ(static_cast<int>(lines(plotText(data, kind, smallest)).size()), smallest.rows);
+      TextCanvas shorter = smallest;
+      --shorter.rows;
+      EXPECT_EQ(plotText(data, kind, shorter), "");
     }
   }
 }

@@ -250,8 +250,8 @@ case $case_name in
   unusable_terminal)
     tmx new-session -d -x 80 -y 24 \
       "for type in nosuchterm dumb; do TERM=\$type '$exe'; echo \"exit status \$?\"; done; exec sleep 600"
-    wait_for "'nosuchterm' is unknown"
-    wait_for "'dumb' cannot place"
+    wait_for "'nosuchterm' неизвестен"
+    wait_for "'dumb' не умеет"
     # The status follows the message once the program has ended, which takes a
     # moment longer in the sanitizer build.
     for ((i = 0; i < 100; ++i)); do

@@ -1,6 +1,8 @@
 // Text as the user's screen shows it: its width in columns, whether colours
-// are wanted, what the locale says, and the console's own code page.
+// are wanted, what the locale says, the console's own code page, and the
+// system's reasons in the program's words.
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,4 +81,29 @@ const char* toConsoleText(const char* text) {
 
 unsigned recodingCapacity() {
   return recodingBufferCapacity;
+}
+
+std::string fileFailureReason(int error, bool writing) {
+  switch (error) {
+    case ENOENT:
+      return writing ? "нет такой папки" : "нет такого файла";
+    case EACCES:
+    case EPERM:
+      return writing ? "нет прав на запись" : "нет прав на чтение";
+    case EISDIR:
+      return "это папка";
+    case ENOTDIR:
+      return "часть пути — не папка";
+    case ENOSPC:
+      return "на диске нет места";
+    case EROFS:
+      return "диск только для чтения";
+    case ENAMETOOLONG:
+      return "слишком длинное имя";
+    case EMFILE:
+    case ENFILE:
+      return "открыто слишком много файлов";
+    default:
+      return "системная ошибка " + std::to_string(error);
+  }
 }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "text.h"
 
@@ -20,6 +19,10 @@ bool isTerminal(std::FILE* stream) {
 
 bool showsColours(std::FILE* stream) {
   return isTerminal(stream);
+}
+
+bool showsEveryCharacter(std::FILE*) {
+  return true;
 }
 
 void readStandardInputAsBytes() {}
@@ -36,7 +39,7 @@ std::FILE* openRegularFile(const std::string& utf8Name, std::string* error) {
   // Not waiting to open: a FIFO with no writer would hold the open itself.
   const int fd = open(utf8Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    *error = std::strerror(errno);
+    *error = fileFailureReason(errno, false);
     return nullptr;
   }
   struct stat status {};
@@ -46,14 +49,14 @@ std::FILE* openRegularFile(const std::string& utf8Name, std::string* error) {
              : S_ISFIFO(status.st_mode) ? "это канал (FIFO), а не файл"
              : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "это устройство, а не файл"
              : status.st_mode != 0 ? "это не обычный файл"
-                                   : std::strerror(reason);
+                                   : fileFailureReason(reason, false);
     close(fd);
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) {
-    *error = std::strerror(errno);
+    *error = fileFailureReason(errno, false);
     close(fd);
   }
   return file;
@@ -97,7 +100,7 @@ bool replaceFile(const std::string& utf8Name, std::string_view bytes, std::strin
     int reason = fd < 0 ? errno : writeAll(fd, bytes);
     if (fd >= 0 && close(fd) != 0 && reason == 0) reason = errno;
     if (reason == 0) return true;
-    *error = std::strerror(reason);
+    *error = fileFailureReason(reason, true);
     return false;
   }
   // Through a symbolic link, the file it names is the one replaced.
@@ -109,7 +112,7 @@ bool replaceFile(const std::string& utf8Name, std::string_view bytes, std::strin
   std::string temporary = target + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) {
-    *error = std::strerror(errno);
+    *error = fileFailureReason(errno, true);
     return false;
   }
   // The new file gets the old one's permissions, or a new file's: mkstemp
@@ -124,7 +127,7 @@ bool replaceFile(const std::string& utf8Name, std::string_view bytes, std::strin
   if (reason == 0 && fsync(fd) != 0) reason = errno;
   if (close(fd) != 0 && reason == 0) reason = errno;
   if (reason == 0 && rename(temporary.c_str(), target.c_str()) == 0) return true;
-  *error = std::strerror(reason != 0 ? reason : errno);
+  *error = fileFailureReason(reason != 0 ? reason : errno, true);
   unlink(temporary.c_str());
   return false;
 }

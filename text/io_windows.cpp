@@ -2,6 +2,14 @@
 // (WriteConsoleW); files and pipes get UTF-8 bytes, through the C runtime's
 // text mode, so every line ends in CR LF. Arguments and file names come in
 // UTF-16 and are passed on in UTF-8. Files are read whole and written whole.
+//
+// Consoles differ. One that takes escape sequences (virtual-terminal
+// processing, Windows 10 on) gets the colours as they are; one that does not
+// never sees an escape sequence: their colours become the console's own text
+// attributes. The classic console draws every character in one font and falls
+// back to no other, so the few characters such fonts lack (✓, braille) are
+// written as ones they have; a terminal that does fall back (Windows Terminal)
+// gets them as they are.
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <fcntl.h>
@@ -9,6 +17,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "text.h"
@@ -25,6 +35,135 @@ HANDLE consoleOf(std::FILE* stream, DWORD* mode) {
   return handle;
 }
 
+// Whether the console really interprets escape sequences, once the mode is
+// on: one that takes the mode and still shows a sequence as text (wine's
+// does) moves its cursor over it. The cells it wrote are put back.
+bool escapesInterpreted(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO before, after;
+  if (!GetConsoleScreenBufferInfo(console, &before)) return false;
+  const COORD at = before.dwCursorPosition;
+  constexpr SHORT kProbeLength = 3;
+  CHAR_INFO saved[kProbeLength] = {};
+  SMALL_RECT region{at.X, at.Y, static_cast<SHORT>(at.X + kProbeLength - 1), at.Y};
+  const bool kept = ReadConsoleOutputW(console, saved, {kProbeLength, 1}, {0, 0}, &region) != 0;
+  DWORD written = 0;
+  WriteConsoleW(console, L"\x1b[m", kProbeLength, &written, nullptr);
+  if (GetConsoleScreenBufferInfo(console, &after) && after.dwCursorPosition.X == at.X &&
+      after.dwCursorPosition.Y == at.Y)
+    return true;
+  if (kept) WriteConsoleOutputW(console, saved, {kProbeLength, 1}, {0, 0}, &region);
+  SetConsoleCursorPosition(console, at);
+  return false;
+}
+
+// Turns on the processing of escape sequences; false where the console has
+// none (it refuses the mode, or takes it and shows the sequences as text).
+// The answer is the console's and is asked once.
+bool enableEscapes(HANDLE console, DWORD mode) {
+  static int interpreted = -1;  // not asked yet
+  if (SetConsoleMode(console,
+                     mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0)
+    return false;
+  if (interpreted < 0) interpreted = escapesInterpreted(console) ? 1 : 0;
+  return interpreted == 1;
+}
+
+// Whether the console draws with fallback fonts: Windows Terminal does, and
+// names its session in WT_SESSION; the classic console does not.
+bool fontFallsBack() {
+  const char* session = std::getenv("WT_SESSION");
+  return session != nullptr && *session != '\0';
+}
+
+// The characters a classic console's fonts lack, as ones they have: ✓ as the
+// root sign of code page 866, ≠ as C writes it, a braille cell as a full block.
+std::wstring withClassicGlyphs(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (const wchar_t c : text) {
+    if (c == L'\u2713')
+      out += L'\u221A';
+    else if (c == L'\u2260')
+      out += L"!=";
+    else if (c >= 0x2800 && c <= 0x28FF)
+      out += L'\u2588';
+    else
+      out += c;
+  }
+  return out;
+}
+
+void writeWide(HANDLE console, const wchar_t* text, std::size_t size) {
+  // In pieces: older consoles refuse a single write of 64 KB or more.
+  for (std::size_t at = 0, length = 0; at < size; at += length) {
+    length = std::min(kConsoleWriteLimit, size - at);
+    // A character of two UTF-16 units stays in one piece.
+    if (length < size - at && IS_HIGH_SURROGATE(text[at + length - 1])) --length;
+    DWORD written = 0;
+    WriteConsoleW(console, text + at, static_cast<DWORD>(length), &written, nullptr);
+  }
+}
+
+// The colour of one SGR parameter applied to a console attribute: 0 the
+// console's own, 1 bright, 30-37 and 90-97 a foreground, 39 the console's own
+// foreground. Others leave the attribute as it is.
+WORD withSgr(WORD attribute, WORD original, int parameter) {
+  // ANSI orders the colours red, green, blue in bits 0, 1, 2; the console
+  // blue, green, red.
+  const auto consoleColour = [](int ansi) {
+    return static_cast<WORD>(((ansi & 1) ? FOREGROUND_RED : 0) |
+                             ((ansi & 2) ? FOREGROUND_GREEN : 0) |
+                             ((ansi & 4) ? FOREGROUND_BLUE : 0));
+  };
+  constexpr WORD kForeground = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+  if (parameter == 0) return original;
+  if (parameter == 1) return attribute | FOREGROUND_INTENSITY;
+  if (parameter >= 30 && parameter <= 37)
+    return (attribute & ~kForeground) | consoleColour(parameter - 30);
+  if (parameter >= 90 && parameter <= 97)
+    return (attribute & ~kForeground) | consoleColour(parameter - 90) | FOREGROUND_INTENSITY;
+  if (parameter == 39)
+    return (attribute & ~(kForeground | FOREGROUND_INTENSITY)) |
+           (original & (kForeground | FOREGROUND_INTENSITY));
+  return attribute;
+}
+
+// Text with colour escape sequences ("ESC [ n ; ... m") for a console that
+// does not take them: the text between them is written in the console's
+// attributes that they stand for, and the console's own attribute is back at
+// the end. Any other escape sequence is left out.
+void writeWithAttributes(HANDLE console, const std::wstring& text) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  const bool known = GetConsoleScreenBufferInfo(console, &info) != 0;
+  const WORD original = known ? info.wAttributes : 0;
+  WORD attribute = original;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t escape = text.find(L'\x1b', at);
+    writeWide(console, text.data() + at, std::min(escape, text.size()) - at);
+    if (escape == std::wstring::npos) break;
+    std::size_t end = escape + 1;
+    if (end < text.size() && text[end] == L'[') {
+      ++end;
+      while (end < text.size() && (iswdigit(text[end]) || text[end] == L';')) ++end;
+    }
+    if (end < text.size() && text[end] == L'm' && text[escape + 1] == L'[') {
+      int parameter = 0;
+      for (std::size_t i = escape + 2; i <= end; ++i) {
+        if (i == end || text[i] == L';') {
+          attribute = withSgr(attribute, original, parameter);
+          parameter = 0;
+        } else {
+          parameter = parameter * 10 + (text[i] - L'0');
+        }
+      }
+      if (known) SetConsoleTextAttribute(console, attribute);
+    }
+    at = std::min(end + 1, text.size());
+  }
+  if (known) SetConsoleTextAttribute(console, original);
+}
+
 }  // namespace
 
 void writeText(std::FILE* stream, std::string_view utf8) {
@@ -35,20 +174,16 @@ void writeText(std::FILE* stream, std::string_view utf8) {
     return;
   }
   std::fflush(stream);
-  // Colours in ANSI escape sequences, where the console can show them, for
-  // this write only: the console's modes stay the user's.
-  const bool escapes = SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT |
-                                                   ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  const std::wstring wide = utf8ToWide(std::string(utf8));
-  // In pieces: older consoles refuse a single write of 64 KB or more.
-  for (std::size_t at = 0, length = 0; at < wide.size(); at += length) {
-    length = std::min(kConsoleWriteLimit, wide.size() - at);
-    // A character of two UTF-16 units stays in one piece.
-    if (length < wide.size() - at && IS_HIGH_SURROGATE(wide[at + length - 1])) --length;
-    DWORD written = 0;
-    WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(length), &written, nullptr);
+  std::wstring wide = utf8ToWide(std::string(utf8));
+  if (!fontFallsBack()) wide = withClassicGlyphs(wide);
+  // Escape sequences only for this write: the console's modes stay the user's.
+  if (enableEscapes(console, mode)) {
+    writeWide(console, wide.data(), wide.size());
+    SetConsoleMode(console, mode);
+  } else {
+    SetConsoleMode(console, mode);
+    writeWithAttributes(console, wide);
   }
-  if (escapes) SetConsoleMode(console, mode);
 }
 
 bool isTerminal(std::FILE* stream) {
@@ -57,13 +192,14 @@ bool isTerminal(std::FILE* stream) {
 }
 
 bool showsColours(std::FILE* stream) {
+  // Every console shows colours: through escape sequences, or its attributes.
   DWORD mode = 0;
-  const HANDLE console = consoleOf(stream, &mode);
-  if (console == nullptr) return false;
-  // Consoles before Windows 10 show the escape sequences as text.
-  const bool escapes = SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  SetConsoleMode(console, mode);
-  return escapes;
+  return consoleOf(stream, &mode) != nullptr;
+}
+
+bool showsEveryCharacter(std::FILE* stream) {
+  DWORD mode = 0;
+  return consoleOf(stream, &mode) == nullptr || fontFallsBack();
 }
 
 void readStandardInputAsBytes() {
@@ -99,6 +235,29 @@ std::string systemMessage(DWORD code) {
   return message.empty() ? "ошибка " + std::to_string(code) : wideToUtf8(message);
 }
 
+// Why a file could not be opened, read or written, in the program's words
+// where the reason is a usual one, else in the system's.
+std::string fileReason(DWORD code, bool writing) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return fileFailureReason(ENOENT, false);
+    case ERROR_PATH_NOT_FOUND:
+      return "нет такой папки";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return fileFailureReason(EACCES, writing);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return fileFailureReason(ENOSPC, writing);
+    case ERROR_WRITE_PROTECT:
+      return fileFailureReason(EROFS, writing);
+    case ERROR_FILENAME_EXCED_RANGE:
+      return fileFailureReason(ENAMETOOLONG, writing);
+    default:
+      return systemMessage(code);
+  }
+}
+
 // The file or folder named, opened to be read; FILE_FLAG_BACKUP_SEMANTICS
 // opens a folder too, so that it can be told for what it is.
 HANDLE openToRead(const std::wstring& name) {
@@ -112,7 +271,7 @@ HANDLE openToRead(const std::wstring& name) {
 std::FILE* openRegularFile(const std::string& utf8Name, std::string* error) {
   const HANDLE handle = openToRead(utf8ToWide(utf8Name));
   if (handle == INVALID_HANDLE_VALUE) {
-    *error = systemMessage(GetLastError());
+    *error = fileReason(GetLastError(), false);
     return nullptr;
   }
   BY_HANDLE_FILE_INFORMATION information{};
@@ -172,7 +331,7 @@ bool replaceFile(const std::string& utf8Name, std::string_view bytes, std::strin
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    *error = systemMessage(GetLastError());
+    *error = fileReason(GetLastError(), true);
     return false;
   }
   DWORD reason = 0;
@@ -188,7 +347,7 @@ bool replaceFile(const std::string& utf8Name, std::string_view bytes, std::strin
   if (reason == 0 && MoveFileExW(temporary.c_str(), target.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
-  *error = systemMessage(reason != 0 ? reason : GetLastError());
+  *error = fileReason(reason != 0 ? reason : GetLastError(), true);
   DeleteFileW(temporary.c_str());
   return false;
 }

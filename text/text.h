@@ -37,7 +37,7 @@ bool isValidUtf8(std::string_view bytes);
 
 // Writes UTF-8 text to a standard stream: the bytes as they are to a file or a
 // pipe, the characters themselves to a console window that would misread
-// UTF-8 bytes.
+// UTF-8 bytes (with no escape sequences where it does not take them).
 void writeText(std::FILE* stream, std::string_view utf8);
 
 // Whether a stream is a terminal (a console window on Windows): a person
@@ -45,8 +45,14 @@ void writeText(std::FILE* stream, std::string_view utf8);
 bool isTerminal(std::FILE* stream);
 
 // Whether a stream is a terminal that shows the colours of ANSI escape
-// sequences.
+// sequences. A Windows console that does not take them is one too: writeText
+// turns them into its own colours.
 bool showsColours(std::FILE* stream);
+
+// Whether a stream shows every character the program writes (✓, ≠, braille):
+// a file or a pipe does, and a terminal with fallback fonts; a classic Windows
+// console, one font and no fallback, does not (writeText gives it look-alikes).
+bool showsEveryCharacter(std::FILE* stream);
 
 // Makes standard input give its bytes as they are. Windows reads it as text,
 // which would end the input at a 0x1A byte (in UTF-16, the first of a
@@ -80,6 +86,11 @@ bool fileIdentity(const std::string& utf8Name, FileIdentity* identity);
 // that fails (a full disk) leaves the old file as it was. False, with *error
 // the system's reason, when it cannot be written.
 bool replaceFile(const std::string& utf8Name, std::string_view bytes, std::string* error);
+
+// Why opening, reading or writing a file failed, from errno, in the program's
+// own words ("нет такого файла", "нет прав на чтение", "это папка"); one the
+// program has no words for is named by its number.
+std::string fileFailureReason(int error, bool writing);
 
 // ---------------------------------------------------------------------------
 // Text on the user's screen.

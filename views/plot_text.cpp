@@ -18,12 +18,20 @@ constexpr int kMinColumns = 40;
 constexpr int kMinPlotRows = 5;
 constexpr const char* kReset = "\x1b[0m";
 
-// Colours of the 16-colour palette mixed as light: red SE, green SN and blue
-// Y; two curves in one cell show as cyan, magenta or yellow, all three white.
+// Colours that read on a light background as well as on a dark one: the
+// plain (not bright) blue Y, green SN and red SE; a cell where curves meet in
+// the terminal's own text colour, whatever that is.
 const char* cellColour(unsigned curves) {
-  static const char* const kColours[] = {"",         "\x1b[94m", "\x1b[92m", "\x1b[96m",
-                                         "\x1b[91m", "\x1b[95m", "\x1b[93m", "\x1b[97m"};
-  return kColours[curves & 7];
+  switch (curves) {
+    case kCurveY:
+      return "\x1b[34m";
+    case kCurveSn:
+      return "\x1b[32m";
+    case kCurveSe:
+      return "\x1b[31m";
+    default:
+      return "\x1b[39m";
+  }
 }
 
 // The mark of a cell in the picture without colour.
@@ -108,19 +116,7 @@ std::vector<std::string> legendLines(const std::vector<PlotCurve>& curves, const
     items.push_back({c.bit, c.name});
     all |= c.bit;
   }
-  if (braille && canvas.colour) {
-    // Every mixture a cell can show.
-    for (const unsigned mix : {kCurveY | kCurveSn, kCurveY | kCurveSe, kCurveSn | kCurveSe, 7u}) {
-      if ((mix & all) != mix || mix == all) continue;
-      std::string name;
-      for (const PlotCurve& c : curves)
-        if (mix & c.bit) name += (name.empty() ? "" : "+") + c.name;
-      items.push_back({mix, name});
-    }
-    items.push_back({all, curves.size() == 2 ? "обе вместе" : "все три вместе"});
-  } else {
-    items.push_back({all, canvas.unicode ? "несколько" : "several"});
-  }
+  items.push_back({all, !canvas.unicode ? "several" : braille ? "вместе" : "несколько"});
 
   std::vector<std::string> lines(1);
   int used = 0;
@@ -172,23 +168,56 @@ std::string plainText(const std::string& text, bool unicode) {
   return out;
 }
 
+bool usesBraille(const TextCanvas& canvas) {
+  return canvas.colour && canvas.unicode && canvas.braille;
+}
+
+// What stands around the plotting area: the title and the legend above it,
+// laid out for the canvas's width.
+struct Frame {
+  std::vector<PlotCurve> curves;
+  std::vector<std::string> title, legend;
+  int width;
+  // The rows left for the curves: the canvas less the frame and the x axis's
+  // two lines.
+  int plotRows(const TextCanvas& canvas) const {
+    return canvas.rows - 2 - static_cast<int>(title.size() + legend.size());
+  }
+};
+
+Frame frameOf(const PlotData& data, PlotKind kind, const TextCanvas& canvas) {
+  Frame frame{plotCurves(data, kind), {}, {}, std::max(canvas.columns, kMinColumns)};
+  for (PlotCurve& c : frame.curves) c.name = plainText(c.name, canvas.unicode);
+  frame.title = wrapWords(plotTitle(data, kind, !canvas.unicode), frame.width);
+  frame.legend = legendLines(frame.curves, canvas, usesBraille(canvas), frame.width);
+  return frame;
+}
+
 }  // namespace
 
 int plotSamples(const TextCanvas& canvas) {
-  const int dotsX = canvas.colour && canvas.unicode ? 2 : 1;
+  const int dotsX = usesBraille(canvas) ? 2 : 1;
   return std::max(canvas.columns, kMinColumns) * dotsX + 1;
 }
 
-std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canvas) {
-  const bool braille = canvas.colour && canvas.unicode;
-  const int width = std::max(canvas.columns, kMinColumns);
-  std::vector<PlotCurve> curves = plotCurves(data, kind);
-  for (PlotCurve& c : curves) c.name = plainText(c.name, canvas.unicode);
-  const std::vector<std::string> title = wrapWords(plotTitle(data, kind, !canvas.unicode), width);
-  const std::vector<std::string> legend = legendLines(curves, canvas, braille, width);
+TextCanvas plotSmallestCanvas(const PlotData& data, PlotKind kind, const TextCanvas& canvas) {
+  TextCanvas smallest = canvas;
+  smallest.columns = kMinColumns;
+  smallest.rows = 0;
+  smallest.rows = kMinPlotRows - frameOf(data, kind, smallest).plotRows(smallest);
+  return smallest;
+}
 
-  const int plotRows =
-      std::max(canvas.rows - 2 - static_cast<int>(title.size() + legend.size()), kMinPlotRows);
+std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canvas) {
+  const bool braille = usesBraille(canvas);
+  const Frame frame = frameOf(data, kind, canvas);
+  const int plotRows = frame.plotRows(canvas);
+  if (canvas.columns < kMinColumns || plotRows < kMinPlotRows) return "";
+  const int width = frame.width;
+  const std::vector<PlotCurve>& curves = frame.curves;
+  const std::vector<std::string>& title = frame.title;
+  const std::vector<std::string>& legend = frame.legend;
+
   const PlotAxis yAxis = valueAxis(curves, kind, std::max(plotRows / 3, 2));
   int labelWidth = 0;
   for (double tick : yAxis.ticks)

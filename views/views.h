@@ -85,17 +85,25 @@ PlotData computePlotData(int k, int samples);
 
 // What the output can show.
 struct TextCanvas {
-  int columns;   // the whole picture's width, 40 at least
-  int rows;      // its height, legend and axes included
-  bool colour;   // ANSI colours; else the curves differ by character
-  bool unicode;  // UTF-8: box drawing, and braille dots when colour is on too
+  int columns;          // the whole picture's width
+  int rows;             // its height, legend and axes included
+  bool colour;          // ANSI colours; else the curves differ by character
+  bool unicode;         // UTF-8: box drawing, and braille dots when colour is on too
+  bool braille = true;  // the font has braille patterns (a console without font fallback may not)
 };
 
 // The samples a picture of this width wants: two per column where braille
 // dots halve a cell, one elsewhere, plus a margin.
 int plotSamples(const TextCanvas& canvas);
 
-// The picture for a terminal or a text file, lines ending in '\n'.
+// The smallest canvas like this one that the picture is drawn on: 40
+// columns, and the rows its title, legend, axes and five rows of curves take
+// there. A wider canvas needs no more rows.
+TextCanvas plotSmallestCanvas(const PlotData& data, PlotKind kind, const TextCanvas& canvas);
+
+// The picture for a terminal or a text file, lines ending in '\n', every line
+// within the canvas's columns and as many lines as its rows; empty when the
+// canvas is smaller than plotSmallestCanvas.
 std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canvas);
 
 // Points of an SVG's curves across [a, b].

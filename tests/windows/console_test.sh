@@ -109,6 +109,52 @@ case $case_name in
     screen | grep -qxF "${last_row#             }" || fail "no last row"
     screen | grep -qxF "По Вашему запросу 'синус' ничего не найдено" || fail "no message"
     ;;
+  classic_check)
+    # The classic console: colours as the console's own attributes, never as
+    # escape sequences shown as text, and √ where its font has no ✓.
+    fixture=$(dirname "$0")/../fixtures/check/float_printf_cp1251.txt
+    tmx new-session -d -x 80 -y 30 \
+      "env -u WT_SESSION LC_ALL=C.UTF-8 $command check 3 '$fixture'; echo \"exit status \$?\"; exec sleep 600"
+    wait_for "exit status 0" 90
+    text=$(screen)
+    grep -qF "X=0.900000     SN √  SE √  Y √" <<<"$text" || fail "no row with √"
+    ! grep -qF "[3" <<<"$text" || fail "escape sequences shown as text"
+    text=$(colours)
+    grep -qF $'\e[32m' <<<"$text" || fail "no green from the console's attributes"
+    ;;
+  classic_plot)
+    # The picture in marks that the console's font has, in colour, no raw
+    # escape sequences.
+    tmx new-session -d -x 80 -y 30 \
+      "env -u WT_SESSION LC_ALL=C.UTF-8 $command plot 3; echo \"exit status \$?\"; exec sleep 600"
+    wait_for "exit status 0" 90
+    text=$(screen)
+    grep -qF "* Y   + SN   o SE   # несколько" <<<"$text" || fail "no legend of marks"
+    grep -qF "└" <<<"$text" || fail "no x axis"
+    ! grep -q "^$" <<<"$text" || fail "lines that fill the window and leave empty ones"
+    ! grep -qF "[3" <<<"$text" || fail "escape sequences shown as text"
+    ! LC_ALL=C grep -q $'\xe2[\xa0-\xa3][\x80-\xbf]' <<<"$text" || fail "braille the font lacks"
+    ;;
+  dropped_file)
+    # A file dragged onto the program, its one argument (a Windows path): the
+    # program asks for the variant, checks the file and waits for a key.
+    fixture=$(cd "$(dirname "$0")/../fixtures/check" && pwd)/float_printf_cp1251.txt
+    windows_path="Z:${fixture//\//\\}"
+    tmx new-session -d -x 80 -y 30 \
+      "env LC_ALL=C.UTF-8 $command '$windows_path'; echo \"exit status \$?\"; exec sleep 600"
+    wait_for "Введите номер варианта" 90
+    type_text 56
+    keys Enter
+    wait_for "Варианта '56' нет"
+    type_text 3
+    keys Enter
+    wait_for "Совпало строк: 11 из 11."
+    wait_for "Нажмите любую клавишу"
+    sleep 1
+    ! screen | grep -qF "exit status" || fail "ended without waiting for a key"
+    keys x
+    wait_for "exit status 0"
+    ;;
   restore)
     # EXECUTABLE is console_restore_test: after its settings it opens the
     # console and ends it with Esc, then with Ctrl-C.
