@@ -42,13 +42,14 @@ bool catalogueConstants(const SeriesRules& r) {
   return r.pi == ConstantValue::Catalogue && r.e == ConstantValue::Catalogue;
 }
 int constantDepartures(const SeriesRules& r) {
-  return (r.pi != ConstantValue::Catalogue) + (r.e != ConstantValue::Catalogue);
+  return (r.pi != ConstantValue::Catalogue) + (r.e != ConstantValue::Catalogue) +
+         (r.sign != SignChoice::Catalogue);
 }
 int snDepartures(const SeriesRules& r) {
   return (r.snFirst != 0) + (r.snLast != 0);
 }
 int seDepartures(const SeriesRules& r) {
-  return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.limit != 0);
+  return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.limit != 0) + (r.seCount != 0);
 }
 
 class Search {
@@ -119,7 +120,43 @@ class Search {
         }
       }
     }
+    SeriesRules fixedCount = constants;
+    fixedCount.seCount = likelyCount(constants);
+    if (fixedCount.seCount > 0) consider(&best, fixedCount, score(kColumnSe, fixedCount), 1);
     return best;
+  }
+
+  // The largest count of terms that reproduces as many differing SE values
+  // as the count likelyCount last gave.
+  int countHigh() const { return countHigh_; }
+
+  // The fixed count of terms SE may have summed: the smallest count that
+  // reproduces the most differing SE values at their float and double x, each
+  // count read off one walk of running sums per point; 0 where none
+  // reproduces two.
+  int likelyCount(const SeriesRules& constants) {
+    std::vector<int> tally(kFixedCountCap + 1, 0);
+    SeriesRules rules = constants;
+    rules.seCount = 1;
+    for (const ScoredCell& cell : cells_[kColumnSe]) {
+      if (accepted(cell.judged->cells[kColumnSe].verdict)) continue;
+      const RowPoints& points = cell.judged->points;
+      const PrintedNumber& printed = cell.judged->row->values[kColumnSe];
+      const auto& inFloat = sumsAt(ctx_, ctx_.k, points.xf, rules).fixed[0];
+      const std::vector<double>* inDouble =
+          points.xd.empty() ? nullptr : &sumsAt(ctx_, ctx_.k, points.xd[0], rules).fixed[1];
+      for (std::size_t i = 0; i < inFloat.size() && i < tally.size() - 1; ++i) {
+        if (judgeFloat(printed, cell.style, inFloat[i]) != Verdict::Differs ||
+            (inDouble && i < inDouble->size() &&
+             printsWithin(printed, cell.style, (*inDouble)[i], (*inDouble)[i])))
+          ++tally[i + 1];
+      }
+    }
+    const int most = *std::max_element(tally.begin(), tally.end());
+    if (most < 2) return countLow_ = countHigh_ = 0;
+    countLow_ = static_cast<int>(std::find(tally.begin(), tally.end(), most) - tally.begin());
+    countHigh_ = static_cast<int>(tally.rend() - std::find(tally.rbegin(), tally.rend(), most)) - 1;
+    return countLow_;
   }
 
  private:
@@ -140,6 +177,7 @@ class Search {
   Context& ctx_;
   std::vector<ScoredCell> cells_[kColumnCount];
   int differing_[kColumnCount] = {};
+  int countLow_ = 0, countHigh_ = 0;
 };
 
 // Whether what a departure adds explains the values of its columns: (almost)
@@ -165,6 +203,7 @@ SeriesRules explainingPart(Search& search, SeriesRules best) {
   const Part parts[] = {
       {-1, [](SeriesRules* r) { r->pi = ConstantValue::Catalogue; }},
       {-1, [](SeriesRules* r) { r->e = ConstantValue::Catalogue; }},
+      {-1, [](SeriesRules* r) { r->sign = SignChoice::Catalogue; }},
       {kColumnSn,
        [](SeriesRules* r) {
          r->snFirst = 0;
@@ -173,6 +212,7 @@ SeriesRules explainingPart(Search& search, SeriesRules best) {
       {kColumnSe, [](SeriesRules* r) { r->seFirst = 0; }},
       {kColumnSe, [](SeriesRules* r) { r->seStop = SeStop::Standard; }},
       {kColumnSe, [](SeriesRules* r) { r->limit = 0; }},
+      {kColumnSe, [](SeriesRules* r) { r->seCount = 0; }},
   };
   for (const Part& part : parts) {
     SeriesRules without = best;
@@ -205,35 +245,62 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
   const std::vector<ConstantValue> catalogueOnly{ConstantValue::Catalogue};
   SeriesRules best;
   int bestScore = -1, bestDepartures = 0, bestRuleDepartures = 0;
+  // `rules` alone, or with the best choices for SN and SE under them.
+  const auto tryChoice = [&](const SeriesRules& rules, bool withSums) {
+    const Choice sn =
+        withSums ? search.bestSn(rules) : Choice{rules, search.score(kColumnSn, rules)};
+    const Choice se =
+        withSums ? search.bestSe(rules) : Choice{rules, search.score(kColumnSe, rules)};
+    const int yScore = search.score(kColumnY, rules);
+    const int score = yScore + sn.score + se.score;
+    const int ruleDepartures = sn.departures + se.departures;
+    const int departures = constantDepartures(rules) + ruleDepartures;
+    // Among equals, constants of the student's own before mistakes in the
+    // sums: M_PI is common.
+    if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
+                                                     (departures == bestDepartures &&
+                                                      ruleDepartures < bestRuleDepartures)))) {
+      best = rules;
+      best.snFirst = sn.rules.snFirst;
+      best.snLast = sn.rules.snLast;
+      best.seFirst = se.rules.seFirst;
+      best.seStop = se.rules.seStop;
+      best.limit = se.rules.limit;
+      best.seCount = se.rules.seCount;
+      bestScore = score;
+      bestDepartures = departures;
+      bestRuleDepartures = ruleDepartures;
+    }
+  };
   for (ConstantValue pi : usesPi(ctx.k) ? all : catalogueOnly) {
     for (ConstantValue e : usesE(ctx.k) ? all : catalogueOnly) {
       SeriesRules rules;
       rules.pi = pi;
       rules.e = e;
-      const Choice sn = search.bestSn(rules), se = search.bestSe(rules);
-      const int yScore = search.score(kColumnY, rules);
-      const int score = yScore + sn.score + se.score;
-      const int ruleDepartures = sn.departures + se.departures;
-      const int departures = constantDepartures(rules) + ruleDepartures;
-      // Among equals, constants of the student's own before mistakes in the
-      // sums: M_PI is common.
-      if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
-                                                       (departures == bestDepartures &&
-                                                        ruleDepartures < bestRuleDepartures)))) {
-        best = rules;
-        best.snFirst = sn.rules.snFirst;
-        best.snLast = sn.rules.snLast;
-        best.seFirst = se.rules.seFirst;
-        best.seStop = se.rules.seStop;
-        best.limit = se.rules.limit;
-        bestScore = score;
-        bestDepartures = departures;
-        bestRuleDepartures = ruleDepartures;
-      }
+      tryChoice(rules, true);
+    }
+  }
+  // The sign of the terms, with the catalogue's constants and no other
+  // departure, only where the sums keep values unexplained: a walk of its own.
+  const auto unexplainedIn = [&](int column) {
+    return search.score(column, best) < static_cast<int>(search.cells(column).size());
+  };
+  if (unexplainedIn(kColumnSn) || unexplainedIn(kColumnSe)) {
+    for (SignChoice sign : {SignChoice::Flipped, SignChoice::Dropped, SignChoice::DroppedFlipped}) {
+      SeriesRules rules;
+      rules.sign = sign;
+      tryChoice(rules, false);
     }
   }
   best = explainingPart(search, best);
-  nameDepartures(ctx.params, best, search.differing(kColumnSe) > 0, out);
+  int countHigh = 0;
+  if (best.seCount != 0) {
+    SeriesRules constants = best;
+    constants.seCount = 0;
+    search.likelyCount(constants);  // the range under the chosen constants
+    countHigh = search.countHigh();
+  }
+  nameDepartures(ctx.params, best, search.differing(kColumnSe) > 0, countHigh, out);
 
   std::vector<UnexplainedColumn> unexplained;
   for (int c = kColumnSn; c < kColumnCount; ++c) {
