@@ -137,6 +137,15 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
 void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
               int ownScore, CheckReport* report);
 
+// What is said of the table as a whole (diagnosis_table.cpp): rows missing
+// or off the step, numbers that are no numbers, ties with E that are no
+// mistake, columns printed with too few digits.
+void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out);
+void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out);
+void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* report);
+void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
+                    std::vector<Diagnosis>* out);
+
 // What is said about them (diagnosis_messages.cpp). The departures of `r`
 // from the correct program for parameters p (SE over r.seCount terms, or any
 // count up to countHigh); the rest one diagnosis each.
