@@ -151,6 +151,11 @@ inline constexpr int kSeStopCount = 5;
 // 3.1415927f and 2.7182817f, the double M_PI and M_E, or short decimals typed
 // by hand, 3.14 and 2.71.
 enum class ConstantValue { Catalogue, Double, Short };
+// The sign of the terms: the catalogue's; every term negated, as (-1)^(n+1)
+// for (-1)^n does; or the alternation (-1)^n dropped, with either sign left.
+enum class SignChoice { Catalogue, Flipped, Dropped, DroppedFlipped };
+// SE summed over a fixed count of terms is looked for up to this many.
+inline constexpr int kFixedCountCap = 1000;
 
 // The values of E students write: 0.1, 0.01, ... 1e-9. Choice 0 is the entry's
 // own E, choice i the i-th of these.
@@ -167,6 +172,8 @@ struct SeriesRules {
   int limit = 0;  // SE's E: a kUsualE choice; 0 for the entry's E
   ConstantValue pi = ConstantValue::Catalogue;
   ConstantValue e = ConstantValue::Catalogue;  // Euler's number, not the E of SE
+  SignChoice sign = SignChoice::Catalogue;
+  int seCount = 0;  // SE over this many terms from N0 whatever E says; 0: SE stops at E
   bool operator==(const SeriesRules&) const = default;
 };
 
@@ -266,9 +273,11 @@ enum class Mistake {
   SeStop,           // se-stop: SE ends at |t| <= E, or one term late
   SeNoAbs,          // se-no-abs: SE ends at t < E, without the absolute value
   WrongE,           // wrong-e: another E than the entry's
+  TermSign,         // term-sign: the alternating sign (-1)^n dropped or started wrong
+  SeFixedCount,     // se-fixed-count: SE sums a fixed count of terms, not until E
   Unexplained,      // unexplained: values no known mistake explains
 };
-inline constexpr int kMistakeCount = 16;
+inline constexpr int kMistakeCount = 18;
 const char* mistakeName(Mistake mistake);
 
 struct Diagnosis {

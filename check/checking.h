@@ -39,6 +39,8 @@ struct PointSums {
   double sn[3][kShiftCount][kShiftCount];  // arithmetic, first, last
   // float or double, first, stop, E choice
   StoppedValue se[2][kShiftCount][kSeStopCount][kEChoiceCount];
+  // SE over 1, 2, ... terms from N0, float and double (AllE only)
+  std::vector<double> fixed[2];
 
   double value(int column, const SeriesRules& rules) const;
   const StoppedValue& stopped(const SeriesRules& rules) const;
@@ -78,7 +80,9 @@ struct Context {
   ValueTable reference;
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
-  std::map<std::tuple<int, double, ConstantValue, ConstantValue>, std::unique_ptr<PointSums>> sums;
+  std::map<std::tuple<int, double, ConstantValue, ConstantValue, SignChoice>,
+           std::unique_ptr<PointSums>>
+      sums;
   int offGridRows = 0;  // worked out at their own x so far
 };
 
@@ -133,10 +137,20 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
 void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
               int ownScore, CheckReport* report);
 
-// What is said about them (diagnosis_messages.cpp). The departures of `r`
-// from the correct program for parameters p; the rest one diagnosis each.
-void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
+// What is said of the table as a whole (diagnosis_table.cpp): rows missing
+// or off the step, numbers that are no numbers, ties with E that are no
+// mistake, columns printed with too few digits.
+void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out);
+void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out);
+void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* report);
+void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
                     std::vector<Diagnosis>* out);
+
+// What is said about them (diagnosis_messages.cpp). The departures of `r`
+// from the correct program for parameters p (SE over r.seCount terms, or any
+// count up to countHigh); the rest one diagnosis each.
+void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
+                    int countHigh, std::vector<Diagnosis>* out);
 // A value no rule explains: its table row (-1 off the grid), the student's
 // line, X and the value as printed, and the table's value printed so.
 struct UnexplainedValue {

@@ -60,6 +60,10 @@ constexpr MistakeText kMistakes[] = {
      "нужен модуль члена, |t| < E, а не t < E."},
     {Mistake::WrongE, "wrong-e",
      "SE: ваши числа получаются с E = %g, а в варианте E = %g. Возьмите E из задания."},
+    {Mistake::TermSign, "term-sign", ""},
+    {Mistake::SeFixedCount, "se-fixed-count",
+     "SE: сумма всегда берётся по %s, а не до первого члена, меньшего E по модулю. Цикл для SE "
+     "идёт, пока |t| >= E, и число членов у каждого x своё."},
     {Mistake::Unexplained, "unexplained", ""},
 };
 
@@ -78,6 +82,13 @@ constexpr const char* kPiMovesSe =
 constexpr const char* kSeOnePastSmallTerm =
     "SE: после члена, который первым оказался меньше E по модулю, прибавлен ещё один. Сумма "
     "должна закончиться на этом члене.";
+constexpr const char* kSignFlipped =
+    "Знак членов ряда противоположный: у вас каждый член ряда с обратным знаком, как от "
+    "(-1)^(n+1) вместо (-1)^n (или наоборот). Проверьте множитель знака в формуле члена и "
+    "первый член: SN и SE получаются с обратным знаком.";
+constexpr const char* kSignDropped =
+    "Знак членов ряда чередуется не так, как в формуле: множитель (-1)^n у вас потерян (или "
+    "лишний). Проверьте знак в формуле члена: (-1)^n, или t = -t * … в рекуррентной формуле.";
 constexpr const char* kStepValuesRight = " Значения SN, SE и Y для ваших x посчитаны верно.";
 constexpr const char* kRowsMissing = "Нет строк для x = %s.";
 constexpr const char* kRowsExtra =
@@ -157,7 +168,7 @@ const char* mistakeName(Mistake mistake) {
 }
 
 void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
-                    std::vector<Diagnosis>* out) {
+                    int countHigh, std::vector<Diagnosis>* out) {
   const auto say = [out](Mistake mistake, std::string message) {
     out->push_back({mistake, std::move(message)});
   };
@@ -167,6 +178,9 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
   if (r.e == ConstantValue::Double) say(Mistake::PreciseE, messageOf(Mistake::PreciseE));
   if (r.e == ConstantValue::Short) say(Mistake::ShortE, messageOf(Mistake::ShortE));
   if (r.pi == ConstantValue::Short) say(Mistake::ShortPi, messageOf(Mistake::ShortPi));
+  if (r.sign == SignChoice::Flipped) say(Mistake::TermSign, kSignFlipped);
+  if (r.sign == SignChoice::Dropped || r.sign == SignChoice::DroppedFlipped)
+    say(Mistake::TermSign, kSignDropped);
   if (r.snFirst != 0 || r.snLast != 0)
     say(Mistake::SnRange,
         printed(messageOf(Mistake::SnRange), p.N0 + r.snFirst, p.N - 1 + r.snLast, p.N0, p.N - 1));
@@ -189,6 +203,20 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
     case SeStop::SignedStop:
       say(Mistake::SeNoAbs, messageOf(Mistake::SeNoAbs));
       break;
+  }
+  if (r.seCount != 0) {
+    // Counts that print alike are said as a range: the digits tell no more.
+    std::string count =
+        printed("%d %s", r.seCount, countedNoun(r.seCount, "члену", "членам", "членам"));
+    if (countHigh >= kFixedCountCap)
+      count = printed("%d или большему числу членов (по напечатанным цифрам точнее не сказать)",
+                      r.seCount);
+    else if (countHigh > r.seCount)
+      count = printed(
+          "одному и тому же числу членов, от %d до %d (по напечатанным цифрам "
+          "точнее не сказать)",
+          r.seCount, countHigh);
+    say(Mistake::SeFixedCount, printed(messageOf(Mistake::SeFixedCount), count.c_str()));
   }
   if (r.limit != 0)
     say(Mistake::WrongE,

@@ -1,11 +1,12 @@
 // Naming the mistake. The values that differ are explained by a search over
 // the choices a student's program makes: pi, SN's first and last index, SE's
-// first index, the rule that ends SE and E. Each combination is scored by how
+// first index, the rule that ends SE and E or a fixed count of terms, and the
+// sign of the terms. Each combination is scored by how
 // many printed values it reproduces; the best one, fewest departures from the
 // correct program first among equals, is reported departure by departure,
 // with the values it still leaves unexplained. Besides: a table of another
-// entry, rows missing or stepped wrong, numbers that are not numbers. What is
-// said about each is in diagnosis_messages.cpp.
+// entry; the rest of what is said of the table is diagnosis_table.cpp's.
+// What is said about each is in diagnosis_messages.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,13 +43,14 @@ bool catalogueConstants(const SeriesRules& r) {
   return r.pi == ConstantValue::Catalogue && r.e == ConstantValue::Catalogue;
 }
 int constantDepartures(const SeriesRules& r) {
-  return (r.pi != ConstantValue::Catalogue) + (r.e != ConstantValue::Catalogue);
+  return (r.pi != ConstantValue::Catalogue) + (r.e != ConstantValue::Catalogue) +
+         (r.sign != SignChoice::Catalogue);
 }
 int snDepartures(const SeriesRules& r) {
   return (r.snFirst != 0) + (r.snLast != 0);
 }
 int seDepartures(const SeriesRules& r) {
-  return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.limit != 0);
+  return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.limit != 0) + (r.seCount != 0);
 }
 
 class Search {
@@ -119,7 +121,43 @@ class Search {
         }
       }
     }
+    SeriesRules fixedCount = constants;
+    fixedCount.seCount = likelyCount(constants);
+    if (fixedCount.seCount > 0) consider(&best, fixedCount, score(kColumnSe, fixedCount), 1);
     return best;
+  }
+
+  // The largest count of terms that reproduces as many differing SE values
+  // as the count likelyCount last gave.
+  int countHigh() const { return countHigh_; }
+
+  // The fixed count of terms SE may have summed: the smallest count that
+  // reproduces the most differing SE values at their float and double x, each
+  // count read off one walk of running sums per point; 0 where none
+  // reproduces two.
+  int likelyCount(const SeriesRules& constants) {
+    std::vector<int> tally(kFixedCountCap + 1, 0);
+    SeriesRules rules = constants;
+    rules.seCount = 1;
+    for (const ScoredCell& cell : cells_[kColumnSe]) {
+      if (accepted(cell.judged->cells[kColumnSe].verdict)) continue;
+      const RowPoints& points = cell.judged->points;
+      const PrintedNumber& printed = cell.judged->row->values[kColumnSe];
+      const auto& inFloat = sumsAt(ctx_, ctx_.k, points.xf, rules).fixed[0];
+      const std::vector<double>* inDouble =
+          points.xd.empty() ? nullptr : &sumsAt(ctx_, ctx_.k, points.xd[0], rules).fixed[1];
+      for (std::size_t i = 0; i < inFloat.size() && i < tally.size() - 1; ++i) {
+        if (judgeFloat(printed, cell.style, inFloat[i]) != Verdict::Differs ||
+            (inDouble && i < inDouble->size() &&
+             printsWithin(printed, cell.style, (*inDouble)[i], (*inDouble)[i])))
+          ++tally[i + 1];
+      }
+    }
+    const int most = *std::max_element(tally.begin(), tally.end());
+    if (most < 2) return countLow_ = countHigh_ = 0;
+    countLow_ = static_cast<int>(std::find(tally.begin(), tally.end(), most) - tally.begin());
+    countHigh_ = static_cast<int>(tally.rend() - std::find(tally.rbegin(), tally.rend(), most)) - 1;
+    return countLow_;
   }
 
  private:
@@ -140,6 +178,7 @@ class Search {
   Context& ctx_;
   std::vector<ScoredCell> cells_[kColumnCount];
   int differing_[kColumnCount] = {};
+  int countLow_ = 0, countHigh_ = 0;
 };
 
 // Whether what a departure adds explains the values of its columns: (almost)
@@ -165,6 +204,7 @@ SeriesRules explainingPart(Search& search, SeriesRules best) {
   const Part parts[] = {
       {-1, [](SeriesRules* r) { r->pi = ConstantValue::Catalogue; }},
       {-1, [](SeriesRules* r) { r->e = ConstantValue::Catalogue; }},
+      {-1, [](SeriesRules* r) { r->sign = SignChoice::Catalogue; }},
       {kColumnSn,
        [](SeriesRules* r) {
          r->snFirst = 0;
@@ -173,6 +213,7 @@ SeriesRules explainingPart(Search& search, SeriesRules best) {
       {kColumnSe, [](SeriesRules* r) { r->seFirst = 0; }},
       {kColumnSe, [](SeriesRules* r) { r->seStop = SeStop::Standard; }},
       {kColumnSe, [](SeriesRules* r) { r->limit = 0; }},
+      {kColumnSe, [](SeriesRules* r) { r->seCount = 0; }},
   };
   for (const Part& part : parts) {
     SeriesRules without = best;
@@ -205,35 +246,62 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
   const std::vector<ConstantValue> catalogueOnly{ConstantValue::Catalogue};
   SeriesRules best;
   int bestScore = -1, bestDepartures = 0, bestRuleDepartures = 0;
+  // `rules` alone, or with the best choices for SN and SE under them.
+  const auto tryChoice = [&](const SeriesRules& rules, bool withSums) {
+    const Choice sn =
+        withSums ? search.bestSn(rules) : Choice{rules, search.score(kColumnSn, rules)};
+    const Choice se =
+        withSums ? search.bestSe(rules) : Choice{rules, search.score(kColumnSe, rules)};
+    const int yScore = search.score(kColumnY, rules);
+    const int score = yScore + sn.score + se.score;
+    const int ruleDepartures = sn.departures + se.departures;
+    const int departures = constantDepartures(rules) + ruleDepartures;
+    // Among equals, constants of the student's own before mistakes in the
+    // sums: M_PI is common.
+    if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
+                                                     (departures == bestDepartures &&
+                                                      ruleDepartures < bestRuleDepartures)))) {
+      best = rules;
+      best.snFirst = sn.rules.snFirst;
+      best.snLast = sn.rules.snLast;
+      best.seFirst = se.rules.seFirst;
+      best.seStop = se.rules.seStop;
+      best.limit = se.rules.limit;
+      best.seCount = se.rules.seCount;
+      bestScore = score;
+      bestDepartures = departures;
+      bestRuleDepartures = ruleDepartures;
+    }
+  };
   for (ConstantValue pi : usesPi(ctx.k) ? all : catalogueOnly) {
     for (ConstantValue e : usesE(ctx.k) ? all : catalogueOnly) {
       SeriesRules rules;
       rules.pi = pi;
       rules.e = e;
-      const Choice sn = search.bestSn(rules), se = search.bestSe(rules);
-      const int yScore = search.score(kColumnY, rules);
-      const int score = yScore + sn.score + se.score;
-      const int ruleDepartures = sn.departures + se.departures;
-      const int departures = constantDepartures(rules) + ruleDepartures;
-      // Among equals, constants of the student's own before mistakes in the
-      // sums: M_PI is common.
-      if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
-                                                       (departures == bestDepartures &&
-                                                        ruleDepartures < bestRuleDepartures)))) {
-        best = rules;
-        best.snFirst = sn.rules.snFirst;
-        best.snLast = sn.rules.snLast;
-        best.seFirst = se.rules.seFirst;
-        best.seStop = se.rules.seStop;
-        best.limit = se.rules.limit;
-        bestScore = score;
-        bestDepartures = departures;
-        bestRuleDepartures = ruleDepartures;
-      }
+      tryChoice(rules, true);
+    }
+  }
+  // The sign of the terms, with the catalogue's constants and no other
+  // departure, only where the sums keep values unexplained: a walk of its own.
+  const auto unexplainedIn = [&](int column) {
+    return search.score(column, best) < static_cast<int>(search.cells(column).size());
+  };
+  if (unexplainedIn(kColumnSn) || unexplainedIn(kColumnSe)) {
+    for (SignChoice sign : {SignChoice::Flipped, SignChoice::Dropped, SignChoice::DroppedFlipped}) {
+      SeriesRules rules;
+      rules.sign = sign;
+      tryChoice(rules, false);
     }
   }
   best = explainingPart(search, best);
-  nameDepartures(ctx.params, best, search.differing(kColumnSe) > 0, out);
+  int countHigh = 0;
+  if (best.seCount != 0) {
+    SeriesRules constants = best;
+    constants.seCount = 0;
+    search.likelyCount(constants);  // the range under the chosen constants
+    countHigh = search.countHigh();
+  }
+  nameDepartures(ctx.params, best, search.differing(kColumnSe) > 0, countHigh, out);
 
   std::vector<UnexplainedColumn> unexplained;
   for (int c = kColumnSn; c < kColumnCount; ++c) {
@@ -282,140 +350,6 @@ bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int o
   diagnoses->push_back(
       otherEntryDiagnosis(best, catalogueEntry(best).text, ctx.k, ctx.reference.text));
   return true;
-}
-
-void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
-  std::string list;
-  int count = 0;
-  for (const Judged& j : judged) {
-    for (int c = 0; c < kColumnCount; ++c) {
-      const PrintedNumber& n = j.row->values[c];
-      if (j.cells[c].verdict != Verdict::Differs || !unprintable(n)) continue;
-      if (++count > 5) continue;
-      list += std::string(list.empty() ? "" : "; ") + shortened(n.text, 24) + " (строка " +
-              std::to_string(j.line) + ")";
-    }
-  }
-  if (count == 0) return;
-  if (count > 5) list += "; …";
-  out->push_back(badNumberDiagnosis(list));
-}
-
-// Why the row x = b is missing: x stepped by adding h overshoots b after ten
-// steps (in float or in double) for some entries, so a loop `x <= b` loses it;
-// where neither does, the loop simply counted ten rows.
-bool lastRowOvershoots(const Context& ctx) {
-  const Grids& g = gridsOf(ctx.k);
-  return g.floatAccumulated.back() > static_cast<double>(ctx.params.b) ||
-         g.accumulated.back() > typedValue(ctx.params.b);
-}
-
-void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
-  const Grids& g = gridsOf(ctx.k);
-  const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
-  const bool offStep = stepIsOff(ctx, judged);
-  std::vector<int> indices;
-  std::vector<double> extra, studentX;
-  bool valuesRightAtOwnX = true;
-  for (const Judged& j : judged) {
-    const double x = numberValue(j.row->values[kColumnX]);
-    if (unprintable(j.row->values[kColumnX])) continue;
-    studentX.push_back(x);
-    if (!j.notWorkedOut) {
-      for (int c = kColumnSn; c < kColumnCount; ++c)
-        if (!accepted(j.cells[c].verdict)) valuesRightAtOwnX = false;
-    }
-    if (j.gridIndex >= 0)
-      indices.push_back(j.gridIndex);
-    else if (onStep(g, x))
-      extra.push_back(x);
-  }
-  if (offStep) {
-    const double studentStep = studentX.size() >= 2 ? (studentX.back() - studentX.front()) /
-                                                          static_cast<double>(studentX.size() - 1)
-                                                    : 0;
-    out->push_back(
-        stepDiagnosis(studentStep, h, static_cast<int>(judged.size()), valuesRightAtOwnX));
-    return;
-  }
-  std::vector<double> missing;
-  for (std::size_t i = 0; i < g.reference.size(); ++i)
-    if (std::find(indices.begin(), indices.end(), static_cast<int>(i)) == indices.end())
-      missing.push_back(g.reference[i]);
-  if (missing.empty() && extra.empty()) return;
-  const bool onlyLast = missing.size() == 1 && missing[0] == g.reference.back();
-  out->push_back(rowsMissingDiagnosis(missing, extra, onlyLast, onlyLast && lastRowOvershoots(ctx),
-                                      static_cast<double>(ctx.params.b)));
-}
-
-// A correct double program whose SE stops at another term than the float
-// table, because a term meets E all but exactly at that x: a tie, no mistake.
-void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* report) {
-  SeriesRules inDouble;
-  inDouble.arithmetic = Arithmetic::Double;
-  for (const Judged& j : judged) {
-    if (j.gridIndex < 0 || j.cells[kColumnSe].verdict != Verdict::Double) continue;
-    const int referenceTerms = ctx.reference.rows[static_cast<std::size_t>(j.gridIndex)].seTerms;
-    for (double xd : j.points.xd) {
-      const StoppedValue& se = sumsAt(ctx, ctx.k, xd, inDouble).stopped(inDouble);
-      NumberStyle style;
-      if (se.terms == referenceTerms ||
-          !styleOf(ctx, j.row->values[kColumnSe], kColumnSe, &style) ||
-          !printsWithin(j.row->values[kColumnSe], style, se.value, se.value))
-        continue;
-      report->notes.push_back(
-          tieNote(j.line, shortened(j.row->values[kColumnX].text, 24), se.terms, referenceTerms));
-      break;
-    }
-  }
-}
-
-// Whether a column printed in `style` shows fewer digits than the table's six
-// decimals: fewer decimals in fixed notation, fewer than six significant digits
-// otherwise. A stream's default style, whose trailing zeros are dropped,
-// counts as the most significant digits any number of the table shows.
-bool fewerDigits(NumberStyle style) {
-  return style.kind == NumberStyle::Kind::Exponent ? style.digits + 1 < 6 : style.digits < 6;
-}
-
-// X printed so coarsely that some x of the grid is not shown as the table
-// shows it: "%.2f" is enough for a step of 0.16 and too little for pi/10.
-bool xLosesGrid(const Context& ctx, NumberStyle style) {
-  for (double x : gridsOf(ctx.k).reference) {
-    PrintedNumber shownX;
-    if (!parsePrintedNumber(formatInStyle(x, style), &shownX) ||
-        std::fabs(shownX.value - x) > 5e-7 * std::max(1.0, std::fabs(x)))
-      return true;
-  }
-  return false;
-}
-
-// The columns printed with too few digits to tell the table from a wrong one:
-// they are compared at their own precision, and the check cannot pass.
-void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
-                    std::vector<Diagnosis>* out) {
-  std::vector<std::pair<int, NumberStyle>> coarse;
-  const bool anyVaries = std::any_of(std::begin(ctx.columnVaries), std::end(ctx.columnVaries),
-                                     [](bool varies) { return varies; });
-  for (int c = kColumnX; c < kColumnCount; ++c) {
-    // Every finite number of a column shows the same digits: a column whose
-    // numbers differ in them is a stream's, judged in significant digits.
-    NumberStyle style;
-    const auto finite = std::find_if(rows.begin(), rows.end(), [&](const StudentRow& row) {
-      return !unprintable(row.values[c]) && styleOf(ctx, row.values[c], c, &style);
-    });
-    if (finite == rows.end()) continue;
-    // In a table a stream printed (some column varies), a column of numbers
-    // that all show the stream's significant digits or fewer is the stream's
-    // too: cout prints 11.023156 as "11.0232", four decimals throughout.
-    if (anyVaries && std::all_of(rows.begin(), rows.end(), [&](const StudentRow& row) {
-          return unprintable(row.values[c]) || row.values[c].significant <= ctx.significant;
-        }))
-      style = {NumberStyle::Kind::Significant, ctx.significant};
-    if (!fewerDigits(style) || (c == kColumnX && !xLosesGrid(ctx, style))) continue;
-    coarse.emplace_back(c, style);
-  }
-  if (!coarse.empty()) out->push_back(tooFewDigitsDiagnosis(coarse));
 }
 
 }  // namespace

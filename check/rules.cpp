@@ -44,12 +44,28 @@ class Terms {
       : entry_(entry),
         x_(x),
         constants_(constantsOf(rules)),
-        own_(rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue) {}
+        own_(rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue),
+        sign_(rules.sign) {}
   long double operator[](int n) {
     while (static_cast<int>(terms_.size()) <= n) {
       const int i = static_cast<int>(terms_.size());
-      terms_.push_back(own_ && entry_.termWith ? entry_.termWith(x_, i, constants_)
-                                               : entry_.term(x_, i));
+      const long double t =
+          own_ && entry_.termWith ? entry_.termWith(x_, i, constants_) : entry_.term(x_, i);
+      const bool odd = i % 2 != 0;
+      switch (sign_) {
+        case SignChoice::Catalogue:
+          terms_.push_back(t);
+          break;
+        case SignChoice::Flipped:
+          terms_.push_back(-t);
+          break;
+        case SignChoice::Dropped:
+          terms_.push_back(odd ? -t : t);
+          break;
+        case SignChoice::DroppedFlipped:
+          terms_.push_back(odd ? t : -t);
+          break;
+      }
     }
     return terms_[static_cast<std::size_t>(n)];
   }
@@ -59,6 +75,7 @@ class Terms {
   long double x_;
   Constants constants_;
   bool own_;  // constants other than the catalogue's
+  SignChoice sign_;
   std::vector<long double> terms_;
 };
 
@@ -134,6 +151,22 @@ void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[
   }
 }
 
+// SE over every fixed count of terms up to kFixedCountCap, in float and in
+// double, as far as the sums stay finite.
+void fixedCountSums(Terms& terms, int first, PointSums& sums) {
+  const int cap = std::min(kFixedCountCap, kMaxRuleTerms);
+  for (int d = 0; d < 2; ++d) {
+    Sum sum{d == 1 ? Arithmetic::Double : Arithmetic::Float};
+    auto& out = sums.fixed[d];
+    out.reserve(static_cast<std::size_t>(cap));
+    for (int i = 0; i < cap && std::isfinite(sum.value); ++i) {
+      const long double exact = terms[first + i];
+      sum.add(d == 1 ? exact : static_cast<long double>(static_cast<float>(exact)));
+      out.push_back(sum.value);
+    }
+  }
+}
+
 }  // namespace
 
 Constants constantsOf(const SeriesRules& rules) {
@@ -167,7 +200,7 @@ bool usesE(int k) {
 }
 
 Detail detailFor(const SeriesRules& rules) {
-  if (rules.limit != 0) return Detail::AllE;
+  if (rules.limit != 0 || rules.seCount != 0) return Detail::AllE;
   if (rules.snFirst != 0 || rules.snLast != 0 || rules.seFirst != 0) return Detail::Shifts;
   return Detail::Standard;
 }
@@ -191,6 +224,7 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& 
                                 ? partialSum(terms, entry.N0 + f - 1, entry.N - 1 + l - 1,
                                              static_cast<Arithmetic>(a))
                                 : kNotFinished;
+  if (detail == Detail::AllE) fixedCountSums(terms, entry.N0, *sums);
   const int eChoices = detail == Detail::AllE ? kEChoiceCount : 1;
   for (int d = 0; d < 2; ++d) {
     double limits[kEChoiceCount];
@@ -212,6 +246,11 @@ const StoppedValue& PointSums::stopped(const SeriesRules& rules) const {
 double PointSums::value(int column, const SeriesRules& rules) const {
   if (column == kColumnSn)
     return sn[static_cast<int>(rules.arithmetic)][rules.snFirst + 1][rules.snLast + 1];
+  if (column == kColumnSe && rules.seCount > 0) {
+    const auto& sums = fixed[rules.arithmetic == Arithmetic::Double ? 1 : 0];
+    const auto i = static_cast<std::size_t>(rules.seCount - 1);
+    return i < sums.size() ? sums[i] : kNotFinished;
+  }
   if (column == kColumnSe) return stopped(rules).value;
   return y[rules.arithmetic == Arithmetic::Double ? 1 : 0];
 }

@@ -466,7 +466,19 @@ INSTANTIATE_TEST_SUITE_P(
             "programs/setprecision_3_cout_3/output.txt", 3, 1, {"sn-range", "too-few-digits"}, 0},
         // A wrong Y does not veto the SN range that explains every SN.
         FixtureCase{
-            "programs/sn_from_one_wrong_y_3/output.txt", 3, 1, {"sn-range", "unexplained"}, 0}),
+            "programs/sn_from_one_wrong_y_3/output.txt", 3, 1, {"sn-range", "unexplained"}, 0},
+        // The alternating sign left out (pow in double, a recurrence in
+        // float) or started wrong, pow(-1, n + 1): both sums follow it.
+        FixtureCase{"programs/sign_dropped_3/output.txt", 3, 1, {"term-sign"}, 0},
+        FixtureCase{"programs/sign_dropped_recurrence_4/output.txt", 4, 1, {"term-sign"}, 0},
+        FixtureCase{"programs/sign_flipped_1/output.txt", 1, 1, {"term-sign"}, 0},
+        // SE over a fixed count of terms: 20, 50, 100.
+        FixtureCase{"programs/se_twenty_terms_float_1/output.txt", 1, 1, {"se-fixed-count"}, 1},
+        FixtureCase{"programs/se_fifty_terms_3/output.txt", 3, 1, {"se-fixed-count"}, 0},
+        FixtureCase{"programs/se_hundred_terms_5/output.txt", 5, 1, {"se-fixed-count"}, 1},
+        // 1000 terms of a series that has long converged print as SE to a
+        // small E does: the smaller E, a choice of one departure, is named.
+        FixtureCase{"programs/se_thousand_terms_float_3/output.txt", 3, 1, {"wrong-e"}, 0}),
     [](const ::testing::TestParamInfo<FixtureCase>& testInfo) {
       std::string name = testInfo.param.file;
       for (char& c : name)
@@ -501,6 +513,26 @@ TEST(CheckReport, AWrongStepSaysWhetherTheValuesAreRightForTheStudentsX) {
     ASSERT_FALSE(report.diagnoses.empty());
     EXPECT_STREQ(mistakeName(report.diagnoses[0].mistake), "step");
     EXPECT_EQ(report.diagnoses[0].message.find("посчитаны верно") != std::string::npos, c.right);
+  }
+}
+
+TEST(CheckReport, SaysWhichSignAndWhichCount) {
+  struct Case {
+    const char* file;
+    int entry;
+    const char* words;
+  };
+  const Case cases[] = {{"programs/se_fifty_terms_3/output.txt", 3, "по 50 членам"},
+                        {"programs/se_twenty_terms_float_1/output.txt", 1, "по 20 членам"},
+                        {"programs/sign_flipped_1/output.txt", 1, "с обратным знаком"},
+                        {"programs/sign_dropped_3/output.txt", 3, "(-1)^n у вас потерян"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    InputProblem problem;
+    const CheckReport report = checkStudentOutput(c.entry, fixture(c.file), &problem);
+    ASSERT_EQ(report.diagnoses.size(), 1u);
+    EXPECT_NE(report.diagnoses[0].message.find(c.words), std::string::npos)
+        << report.diagnoses[0].message;
   }
 }
 

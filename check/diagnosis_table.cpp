@@ -1,0 +1,152 @@
+// What is said of the table as a whole, apart from the search for the
+// mistakes in its sums: rows missing or stepped wrong, numbers that are not
+// numbers, ties with E that are no mistake, and columns printed with too few
+// digits to judge.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "checking.h"
+
+void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
+  std::string list;
+  int count = 0;
+  for (const Judged& j : judged) {
+    for (int c = 0; c < kColumnCount; ++c) {
+      const PrintedNumber& n = j.row->values[c];
+      if (j.cells[c].verdict != Verdict::Differs || !unprintable(n)) continue;
+      if (++count > 5) continue;
+      list += std::string(list.empty() ? "" : "; ") + shortened(n.text, 24) + " (строка " +
+              std::to_string(j.line) + ")";
+    }
+  }
+  if (count == 0) return;
+  if (count > 5) list += "; …";
+  out->push_back(badNumberDiagnosis(list));
+}
+
+namespace {
+
+// Why the row x = b is missing: x stepped by adding h overshoots b after ten
+// steps (in float or in double) for some entries, so a loop `x <= b` loses it;
+// where neither does, the loop simply counted ten rows.
+bool lastRowOvershoots(const Context& ctx) {
+  const Grids& g = gridsOf(ctx.k);
+  return g.floatAccumulated.back() > static_cast<double>(ctx.params.b) ||
+         g.accumulated.back() > typedValue(ctx.params.b);
+}
+
+}  // namespace
+
+void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
+  const Grids& g = gridsOf(ctx.k);
+  const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
+  const bool offStep = stepIsOff(ctx, judged);
+  std::vector<int> indices;
+  std::vector<double> extra, studentX;
+  bool valuesRightAtOwnX = true;
+  for (const Judged& j : judged) {
+    const double x = numberValue(j.row->values[kColumnX]);
+    if (unprintable(j.row->values[kColumnX])) continue;
+    studentX.push_back(x);
+    if (!j.notWorkedOut) {
+      for (int c = kColumnSn; c < kColumnCount; ++c)
+        if (!accepted(j.cells[c].verdict)) valuesRightAtOwnX = false;
+    }
+    if (j.gridIndex >= 0)
+      indices.push_back(j.gridIndex);
+    else if (onStep(g, x))
+      extra.push_back(x);
+  }
+  if (offStep) {
+    const double studentStep = studentX.size() >= 2 ? (studentX.back() - studentX.front()) /
+                                                          static_cast<double>(studentX.size() - 1)
+                                                    : 0;
+    out->push_back(
+        stepDiagnosis(studentStep, h, static_cast<int>(judged.size()), valuesRightAtOwnX));
+    return;
+  }
+  std::vector<double> missing;
+  for (std::size_t i = 0; i < g.reference.size(); ++i)
+    if (std::find(indices.begin(), indices.end(), static_cast<int>(i)) == indices.end())
+      missing.push_back(g.reference[i]);
+  if (missing.empty() && extra.empty()) return;
+  const bool onlyLast = missing.size() == 1 && missing[0] == g.reference.back();
+  out->push_back(rowsMissingDiagnosis(missing, extra, onlyLast, onlyLast && lastRowOvershoots(ctx),
+                                      static_cast<double>(ctx.params.b)));
+}
+
+// A correct double program whose SE stops at another term than the float
+// table, because a term meets E all but exactly at that x: a tie, no mistake.
+void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* report) {
+  SeriesRules inDouble;
+  inDouble.arithmetic = Arithmetic::Double;
+  for (const Judged& j : judged) {
+    if (j.gridIndex < 0 || j.cells[kColumnSe].verdict != Verdict::Double) continue;
+    const int referenceTerms = ctx.reference.rows[static_cast<std::size_t>(j.gridIndex)].seTerms;
+    for (double xd : j.points.xd) {
+      const StoppedValue& se = sumsAt(ctx, ctx.k, xd, inDouble).stopped(inDouble);
+      NumberStyle style;
+      if (se.terms == referenceTerms ||
+          !styleOf(ctx, j.row->values[kColumnSe], kColumnSe, &style) ||
+          !printsWithin(j.row->values[kColumnSe], style, se.value, se.value))
+        continue;
+      report->notes.push_back(
+          tieNote(j.line, shortened(j.row->values[kColumnX].text, 24), se.terms, referenceTerms));
+      break;
+    }
+  }
+}
+
+namespace {
+
+// Whether a column printed in `style` shows fewer digits than the table's six
+// decimals: fewer decimals in fixed notation, fewer than six significant digits
+// otherwise. A stream's default style, whose trailing zeros are dropped,
+// counts as the most significant digits any number of the table shows.
+bool fewerDigits(NumberStyle style) {
+  return style.kind == NumberStyle::Kind::Exponent ? style.digits + 1 < 6 : style.digits < 6;
+}
+
+// X printed so coarsely that some x of the grid is not shown as the table
+// shows it: "%.2f" is enough for a step of 0.16 and too little for pi/10.
+bool xLosesGrid(const Context& ctx, NumberStyle style) {
+  for (double x : gridsOf(ctx.k).reference) {
+    PrintedNumber shownX;
+    if (!parsePrintedNumber(formatInStyle(x, style), &shownX) ||
+        std::fabs(shownX.value - x) > 5e-7 * std::max(1.0, std::fabs(x)))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The columns printed with too few digits to tell the table from a wrong one:
+// they are compared at their own precision, and the check cannot pass.
+void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
+                    std::vector<Diagnosis>* out) {
+  std::vector<std::pair<int, NumberStyle>> coarse;
+  const bool anyVaries = std::any_of(std::begin(ctx.columnVaries), std::end(ctx.columnVaries),
+                                     [](bool varies) { return varies; });
+  for (int c = kColumnX; c < kColumnCount; ++c) {
+    // Every finite number of a column shows the same digits: a column whose
+    // numbers differ in them is a stream's, judged in significant digits.
+    NumberStyle style;
+    const auto finite = std::find_if(rows.begin(), rows.end(), [&](const StudentRow& row) {
+      return !unprintable(row.values[c]) && styleOf(ctx, row.values[c], c, &style);
+    });
+    if (finite == rows.end()) continue;
+    // In a table a stream printed (some column varies), a column of numbers
+    // that all show the stream's significant digits or fewer is the stream's
+    // too: cout prints 11.023156 as "11.0232", four decimals throughout.
+    if (anyVaries && std::all_of(rows.begin(), rows.end(), [&](const StudentRow& row) {
+          return unprintable(row.values[c]) || row.values[c].significant <= ctx.significant;
+        }))
+      style = {NumberStyle::Kind::Significant, ctx.significant};
+    if (!fewerDigits(style) || (c == kColumnX && !xLosesGrid(ctx, style))) continue;
+    coarse.emplace_back(c, style);
+  }
+  if (!coarse.empty()) out->push_back(tooFewDigitsDiagnosis(coarse));
+}
