@@ -28,7 +28,7 @@ CellCheck judgeCell(Context& ctx, const StudentRow& row, int column, const RowPo
   NumberStyle style;
   if (!styleOf(ctx, s, column, &style)) {
     cell.verdict = Verdict::Differs;
-    cell.reference = shown(reference);
+    cell.reference = tableText(reference);
     return cell;
   }
   cell.reference = formatInStyle(reference, style);
@@ -206,10 +206,10 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
     for (; nextMissing < limit; ++nextMissing) {
       const std::size_t r = referenceIndex(nextMissing);
       if (used[r]) continue;
-      RowCheck missing{RowStatus::Missing, 0, shown(g.reference[r]), {}};
+      RowCheck missing{RowStatus::Missing, 0, tableText(g.reference[r]), {}};
       const ValueRow& row = ctx.reference.rows[r];
       const double values[kColumnCount] = {row.x, row.sn, row.se, row.y};
-      for (int c = 0; c < kColumnCount; ++c) missing.cells[c].reference = shown(values[c]);
+      for (int c = 0; c < kColumnCount; ++c) missing.cells[c].reference = tableText(values[c]);
       missing.index = static_cast<int>(r);
       report->rows.push_back(missing);
     }

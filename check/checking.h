@@ -95,7 +95,8 @@ double floatUlp(double v);
 double numberValue(const PrintedNumber& n);
 // nan, inf, or a number past the range of double: no sum of the series prints it.
 bool unprintable(const PrintedNumber& n);
-std::string shown(double v);
+// A value of the table as the report shows it beside a student's: "%f".
+std::string tableText(double v);
 
 // How the student printed `column`; false where the number cannot be compared.
 bool styleOf(const Context& ctx, const PrintedNumber& n, int column, NumberStyle* style);

@@ -126,7 +126,7 @@ bool unprintable(const PrintedNumber& n) {
   return n.kind != PrintedNumber::Kind::Finite || !std::isfinite(numberValue(n));
 }
 
-std::string shown(double v) {
+std::string tableText(double v) {
   char text[64];
   std::snprintf(text, sizeof text, "%f", v);
   return text;

@@ -79,7 +79,8 @@ class Terms {
   std::vector<long double> terms_;
 };
 
-double partialSum(Terms& terms, int first, int last, Arithmetic arithmetic) {
+// SN under a student's rules: terms first..last in the rules' arithmetic.
+double ruleSnSum(Terms& terms, int first, int last, Arithmetic arithmetic) {
   if (first < 0 || last - first + 1 > kMaxRuleTerms) return kNotFinished;
   Sum sum{arithmetic};
   for (int i = first; i <= last; ++i) sum.add(terms[i]);
@@ -221,7 +222,7 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& 
     for (int f = 0; f < kShiftCount; ++f)
       for (int l = 0; l < kShiftCount; ++l)
         sums->sn[a][f][l] = shifts || (f == 1 && l == 1)
-                                ? partialSum(terms, entry.N0 + f - 1, entry.N - 1 + l - 1,
+                                ? ruleSnSum(terms, entry.N0 + f - 1, entry.N - 1 + l - 1,
                                              static_cast<Arithmetic>(a))
                                 : kNotFinished;
   if (detail == Detail::AllE) fixedCountSums(terms, entry.N0, *sums);
