@@ -1,0 +1,27 @@
+// What the check's tests share: a fixture's bytes, a report's mistake names,
+// and a row fit that prefers no reading.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check.h"
+
+inline std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(CHECK_FIXTURES) + "/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline std::vector<std::string> diagnosisNames(const CheckReport& report) {
+  std::vector<std::string> names;
+  for (const Diagnosis& d : report.diagnoses) names.push_back(mistakeName(d.mistake));
+  return names;
+}
+
+inline int noFit(const PrintedNumber (&)[kColumnCount], const void*) {
+  return 0;
+}
