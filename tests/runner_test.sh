@@ -61,9 +61,9 @@ has err "напечатала больше 1024 КиБ"
 
 # Usage: the run's options go with a program only.
 run 2 check 3 "$programs/right_3.c" --time-limit 0
-has err "--time-limit takes seconds"
+has err "--time-limit ждёт секунды"
 run 2 check 3 "$work/output.txt" --input 1
-has err "--input goes with a program's source"
+has err "--input — только для исходного текста программы"
 run 2 check 3 "$programs/right_3.c" --compiler no-such-compiler
 has err "компилятор 'no-such-compiler' не найден"
 
