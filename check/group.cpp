@@ -3,10 +3,8 @@
 // group came to. The roster is read in roster.cpp.
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>

@@ -6,16 +6,8 @@
 // record at a time and keeps only the students, so that a roster's memory is
 // that of its students, whatever else (blank lines, empty fields) it holds.
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <set>
-#include <system_error>
-#include <thread>
 
 #include "check.h"
 #include "text.h"
@@ -332,7 +324,7 @@ bool readRoster(const std::string& path, Roster* roster, std::string* error) {
   const int failure = errno;
   std::fclose(file);
   if (failed) {
-    *error = std::string("не удаётся прочитать: ") + std::strerror(failure);
+    *error = "не удаётся прочитать: " + fileFailureReason(failure, false);
     return false;
   }
   if (bytes.size() > kMaxCheckInput) {
@@ -343,4 +335,3 @@ bool readRoster(const std::string& path, Roster* roster, std::string* error) {
   return parseRoster(bytes, slash == std::string::npos ? "" : path.substr(0, slash + 1), roster,
                      error);
 }
-
