@@ -25,6 +25,11 @@ CellCheck judgeCell(Context& ctx, const StudentRow& row, int column, const RowPo
   CellCheck cell;
   const PrintedNumber& s = row.values[column];
   cell.student = s.text;
+  if (ctx.absent[column]) {  // not printed: nothing to judge
+    cell.verdict = Verdict::Missing;
+    cell.reference = tableText(reference);
+    return cell;
+  }
   NumberStyle style;
   if (!styleOf(ctx, s, column, &style)) {
     cell.verdict = Verdict::Differs;
@@ -84,7 +89,7 @@ Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
   if (!judged.points.valid) {
     for (int c = kColumnSn; c < kColumnCount; ++c) {
       judged.cells[c].student = row.values[c].text;
-      judged.cells[c].verdict = Verdict::Differs;
+      judged.cells[c].verdict = ctx.absent[c] ? Verdict::Missing : Verdict::Differs;
     }
     return judged;
   }
@@ -231,8 +236,10 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
     std::copy(std::begin(j.cells), std::end(j.cells), std::begin(row.cells));
     row.index = j.gridIndex;
     if (j.gridIndex >= 0) {
-      const bool all = std::all_of(std::begin(j.cells), std::end(j.cells),
-                                   [](const CellCheck& c) { return accepted(c.verdict); });
+      // A column the table does not print is said once, not in every row.
+      bool all = true;
+      for (int c = 0; c < kColumnCount; ++c)
+        all = all && (ctx.absent[c] || accepted(j.cells[c].verdict));
       row.status = all ? RowStatus::Matched : RowStatus::Differs;
       if (all) ++report->matchedRows;
     }

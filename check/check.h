@@ -122,18 +122,35 @@ using RowFit = int (*)(const PrintedNumber (&values)[kColumnCount], const void* 
 // hundreds; past this the input is no table of the exercise.
 inline constexpr int kMaxStudentRows = 1000;
 
+// The rows read from a student's output.
+struct StudentTable {
+  std::vector<StudentRow> rows;
+  // Columns the table does not print (SN, SE or Y; never X): their values in
+  // the rows are empty texts read as not a number.
+  bool absent[kColumnCount] = {};
+  bool cut = false;  // reading stopped after kMaxStudentRows rows
+  // Where no row was found, why the first line that looked like one is none
+  // ("" when no line did).
+  std::string noRowsReason;
+};
+
 // Finds the data rows of a decoded text. A row is a line with at least four
 // numbers, or the lines of one value each ("X = 0.6", "SN = 0.5", ...) that
 // together label all four. Labels say which number is which (X, SN, SE, Y and
-// the names students give them: Sn, S(n), SumN, Taylor(n=25), Se, S_eps, SumE,
-// f(x), Exact...); a header line naming the columns gives their order to the
-// rows below it; else the order is X, SN, SE, Y. A value printed as text
-// ("Y = нельзя посчитать") is read as not a number. `ignore` (the entry's
-// formula) is cut out of every line first; `fit` picks the four of five or
-// more unlabelled numbers. Reading stops after kMaxStudentRows rows and sets
-// *cut, when given.
-std::vector<StudentRow> findStudentRows(const std::string& text, const std::string& ignore,
-                                        RowFit fit, const void* context, bool* cut = nullptr);
+// the names students give them in Russian, Ukrainian and English: Sn, S(n),
+// SumN, "Сумма N", Taylor(n=25), Se, S_eps, "Сумма eps", f(x), Exact, "Точное
+// значение"...); a label used twice is read by its place, and numbers labelled
+// as parameters (N, E) where the rest of the line is a row. A header line
+// naming the columns gives their order to the rows below it; else the order
+// is X, SN, SE, Y. Extra columns (a row number, a term count, a difference)
+// are left aside. A table of three columns throughout, X among them, is read
+// with the fourth absent. A value printed as text ("Y = нельзя посчитать") is
+// read as not a number. `ignore` (the entry's formula) is cut out of every
+// line first; `fit` picks the four of five or more unlabelled numbers, and
+// the absent column of a table of three. Reading stops after kMaxStudentRows
+// rows.
+StudentTable readStudentTable(const std::string& text, const std::string& ignore, RowFit fit,
+                              const void* context);
 
 // ---- Tables computed under other rules ----
 
@@ -263,6 +280,7 @@ enum class Mistake {
   Step,             // step: x stepped by something other than (b-a)/10
   BadNumber,        // bad-number: nan, inf or text where a number belongs
   TooFewDigits,     // too-few-digits: a column printed with fewer digits than the table's
+  MissingColumn,    // missing-column: a table of three columns, checked on those
   PrecisePi,        // precise-pi: M_PI for the catalogue's float pi
   PreciseE,         // precise-e: M_E for the catalogue's float e
   ShortPi,          // short-pi: pi typed as 3.14
@@ -277,7 +295,7 @@ enum class Mistake {
   SeFixedCount,     // se-fixed-count: SE sums a fixed count of terms, not until E
   Unexplained,      // unexplained: values no known mistake explains
 };
-inline constexpr int kMistakeCount = 18;
+inline constexpr int kMistakeCount = 19;
 const char* mistakeName(Mistake mistake);
 
 struct Diagnosis {
@@ -298,7 +316,10 @@ struct CheckReport {
   // Remarks that are no mistake: a table printed from b down to a, a term
   // that meets E exactly, rows past those that were read.
   std::vector<std::string> notes;
-  bool descending = false;  // printed from b down to a
+  bool descending = false;         // printed from b down to a
+  bool absent[kColumnCount] = {};  // columns the student's table does not print
+  // Where no row was found, why the first line that looked like one is none.
+  std::string noRowsReason;
 };
 
 enum class InputProblem { None, Empty, NotText, NoDataRow };
@@ -306,8 +327,9 @@ enum class InputProblem { None, Empty, NotText, NoDataRow };
 // Checks the bytes a student's program printed against entry k's table.
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem);
 
-// Why input cannot be checked, in the report's words ("" for None).
-const char* inputProblemMessage(InputProblem problem);
+// Why input cannot be checked, in the report's words ("" for None), with the
+// reason no row was found where the check found one.
+std::string inputProblemMessage(InputProblem problem, const std::string& noRowsReason = "");
 
 // Match when every row matches and nothing is named (a table printed with too
 // few digits matches without proving anything), else Differs.

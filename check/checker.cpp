@@ -2,6 +2,7 @@
 // rows and judges every value (alignment.cpp, judge.cpp), then names the
 // mistakes that explain what differs (diagnosis_search.cpp, diagnosis_messages.cpp).
 #include <algorithm>
+#include <iterator>
 
 #include "checking.h"
 
@@ -41,17 +42,14 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
   ctx.k = k;
   ctx.reference = entryValueTable(k);
   ctx.params = ctx.reference.params;
-  CheckReport report{k,
-                     ctx.reference.text,
-                     ctx.reference.params,
-                     TextEncoding::Utf8,
-                     {},
-                     0,
-                     static_cast<int>(ctx.reference.rows.size()),
-                     0,
-                     {},
-                     {},
-                     false};
+  CheckReport report{};
+  report.entry = k;
+  report.function = ctx.reference.text;
+  report.params = ctx.reference.params;
+  report.encoding = TextEncoding::Utf8;
+  report.matchedRows = 0;
+  report.referenceRows = static_cast<int>(ctx.reference.rows.size());
+  report.doubleValues = 0;
   *problem = InputProblem::None;
   if (bytes.empty()) {
     *problem = InputProblem::Empty;
@@ -64,13 +62,16 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
     *problem = InputProblem::NotText;
     return report;
   }
-  bool cut = false;
-  const std::vector<StudentRow> rows =
-      findStudentRows(text, ctx.reference.text, fitReference, &ctx.reference, &cut);
+  const StudentTable table =
+      readStudentTable(text, ctx.reference.text, fitReference, &ctx.reference);
+  const std::vector<StudentRow>& rows = table.rows;
   if (rows.empty()) {
     *problem = InputProblem::NoDataRow;
+    report.noRowsReason = table.noRowsReason;
     return report;
   }
+  std::copy(std::begin(table.absent), std::end(table.absent), std::begin(ctx.absent));
+  std::copy(std::begin(table.absent), std::end(table.absent), std::begin(report.absent));
   findStyles(ctx, rows);
   const std::vector<Judged> judged = alignRows(ctx, rows);
   int ownScore = 0;
@@ -84,7 +85,7 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
   if (report.descending)
     report.notes.push_back(
         "Таблица напечатана от x = b к x = a: так тоже можно, строки сопоставлены по x.");
-  if (cut)
+  if (table.cut)
     report.notes.push_back("Во входе больше " + std::to_string(kMaxStudentRows) +
                            " строк с числами: проверены только первые " +
                            std::to_string(kMaxStudentRows) + ".");

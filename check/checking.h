@@ -11,6 +11,45 @@
 #include "check.h"
 #include "evaluation.h"
 
+// ---- Reading a student's output (student_input.cpp, column_labels.cpp) ----
+
+bool isDigit(char c);
+// A byte of a word: an ASCII letter, a digit, '_' or any byte of a UTF-8 letter.
+bool isWordByte(char c);
+// A word as a label: upper case, with Cyrillic Х, Е and У, which look like X,
+// E and Y, read as them.
+std::string labelOf(const std::string& word);
+
+// What a label names: a column (kColumnX to kColumnY), a parameter of the
+// table or an extra column (a, b, E, N, a row number, a term count, a
+// difference), whose number is no data, or nothing known.
+inline constexpr int kParameter = -2;
+inline constexpr int kUnknownLabel = -1;
+// `label` as labelOf gives it; `inParens` what followed it in parentheses
+// ("N=25" of "Taylor(n=25)"), a label too.
+int columnOfLabel(const std::string& label, const std::string& inParens = "");
+// A label of several words: "Сумма N", "Сумма по eps", "Точное значение".
+int columnOfPhrase(const std::vector<std::string>& words, const std::string& inParens);
+// A number of a line of the student's output and what its label names: a
+// column, kParameter, or kUnknownLabel (no label, or one of nothing known),
+// whose number is read by its place.
+struct LineNumber {
+  PrintedNumber value;
+  int label = kUnknownLabel;
+};
+// No line of a table holds more numbers than this: a row has four to six.
+inline constexpr std::size_t kMaxNumbersPerLine = 12;
+// Reads the numbers of one line with their labels. False when the line holds
+// more than kMaxNumbersPerLine.
+bool readNumbers(const std::string& line, std::vector<LineNumber>* numbers);
+// What follows a label in parentheses is read only this close to it.
+inline constexpr std::size_t kMaxLabelParentheses = 32;
+// The columns a header line names, one slot per cell ("x  Exact
+// Taylor(n=25)  Taylor(epsilon=0.0001)" is X, Y, SN, SE), -1 for a cell of no
+// column ("n", "terms"); a column named twice stands for the one its place
+// leaves. Empty when the line is no header naming X and two other columns.
+std::vector<int> headerOf(const std::string& line);
+
 // ---- Every rule of one row ----
 
 // SN and SE can start one term early, on time or late: index 0, 1, 2 for an
@@ -80,6 +119,7 @@ struct Context {
   ValueTable reference;
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
+  bool absent[kColumnCount] = {};  // columns the student's table does not print
   std::map<std::tuple<int, double, ConstantValue, ConstantValue, SignChoice>,
            std::unique_ptr<PointSums>>
       sums;
@@ -169,6 +209,8 @@ Diagnosis unexplainedDiagnosis(const std::vector<UnexplainedColumn>& columns);
 std::string rowName(int row, int line, const std::string& x);
 // The columns printed with fewer digits than the table's, each with how.
 Diagnosis tooFewDigitsDiagnosis(const std::vector<std::pair<int, NumberStyle>>& columns);
+// A table of three columns: which one it lacks, what that column is.
+Diagnosis missingColumnDiagnosis(const bool (&absent)[kColumnCount]);
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
 // `list`: the printed texts that are no numbers, with their lines.
 Diagnosis badNumberDiagnosis(const std::string& list);

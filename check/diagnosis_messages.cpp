@@ -31,6 +31,8 @@ constexpr MistakeText kMistakes[] = {
      "логарифм отрицательного числа, inf и числа больше 1e308 — что значение переполнило тип, "
      "а текст — что значение не посчитано. Найдите, с какого члена или шага это началось."},
     {Mistake::TooFewDigits, "too-few-digits", ""},
+    {Mistake::MissingColumn, "missing-column",
+     "В таблице нет столбца %s: проверены только %s. Допечатайте в каждой строке %s — %s."},
     {Mistake::PrecisePi, "precise-pi",
      "В программе число pi точнее, чем в таблице: таблица считает с pi одинарной точности, "
      "3.1415927 (float), а ваши числа получаются с pi = 3.14159265358979 (M_PI или acos(-1)). "
@@ -161,6 +163,16 @@ std::string listOfX(const std::vector<double>& xs) {
   return list;
 }
 
+constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
+
+// "SN", "SN и SE", "X, SN и SE".
+std::string joinedNames(const std::vector<const char*>& names) {
+  std::string text;
+  for (std::size_t n = 0; n < names.size(); ++n)
+    text += std::string(n == 0 ? "" : n + 1 == names.size() ? " и " : ", ") + names[n];
+  return text;
+}
+
 }  // namespace
 
 const char* mistakeName(Mistake mistake) {
@@ -249,7 +261,6 @@ Diagnosis unexplainedDiagnosis(const std::vector<UnexplainedColumn>& columns) {
 }
 
 Diagnosis tooFewDigitsDiagnosis(const std::vector<std::pair<int, NumberStyle>>& columns) {
-  static constexpr const char* kNames[kColumnCount] = {"X", "SN", "SE", "Y"};
   std::string list;
   std::vector<bool> said(columns.size(), false);
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -259,14 +270,30 @@ Diagnosis tooFewDigitsDiagnosis(const std::vector<std::pair<int, NumberStyle>>& 
       const NumberStyle a = columns[i].second, b = columns[j].second;
       if (said[j] || a.kind != b.kind || a.digits != b.digits) continue;
       said[j] = true;
-      names.push_back(kNames[columns[j].first]);
+      names.push_back(kColumnNames[columns[j].first]);
     }
-    std::string group;
-    for (std::size_t n = 0; n < names.size(); ++n)
-      group += std::string(n == 0 ? "" : n + 1 == names.size() ? " и " : ", ") + names[n];
-    list += (list.empty() ? "" : "; ") + group + " — " + digitsShown(columns[i].second);
+    list +=
+        (list.empty() ? "" : "; ") + joinedNames(names) + " — " + digitsShown(columns[i].second);
   }
   return {Mistake::TooFewDigits, printed(kTooFewDigits, list.c_str())};
+}
+
+Diagnosis missingColumnDiagnosis(const bool (&absent)[kColumnCount]) {
+  static constexpr const char* kWhat[kColumnCount] = {
+      "", "сумму первых N членов ряда, начиная с номера N0",
+      "сумму членов ряда до первого, меньшего E по модулю, включительно",
+      "точное значение функции по её формуле"};
+  int missing = kColumnY;
+  std::vector<const char*> present;
+  for (int c = 0; c < kColumnCount; ++c) {
+    if (absent[c])
+      missing = c;
+    else
+      present.push_back(kColumnNames[c]);
+  }
+  return {Mistake::MissingColumn,
+          printed(messageOf(Mistake::MissingColumn), kColumnNames[missing],
+                  joinedNames(present).c_str(), kColumnNames[missing], kWhat[missing])};
 }
 
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText) {

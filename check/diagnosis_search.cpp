@@ -338,7 +338,9 @@ int scoreAsEntry(Context& ctx, int k2, const std::vector<StudentRow>& rows) {
 
 bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int ownScore,
                         std::vector<Diagnosis>* diagnoses) {
-  const int cells = kColumnCount * static_cast<int>(std::min<std::size_t>(rows.size(), 11));
+  const int columns =
+      static_cast<int>(std::count(std::begin(ctx.absent), std::end(ctx.absent), false));
+  const int cells = columns * static_cast<int>(std::min<std::size_t>(rows.size(), 11));
   if (ownScore * 2 >= cells) return false;
   int best = -1, bestScore = 0;
   for (int k2 = 0; k2 < kVariantCount; ++k2) {
@@ -357,6 +359,8 @@ bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int o
 void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
               int ownScore, CheckReport* report) {
   noteTies(ctx, judged, report);
+  if (std::any_of(std::begin(ctx.absent), std::end(ctx.absent), [](bool a) { return a; }))
+    report->diagnoses.push_back(missingColumnDiagnosis(ctx.absent));
   if (!diagnoseOtherEntry(ctx, rows, ownScore, &report->diagnoses)) {
     diagnoseRows(ctx, judged, &report->diagnoses);
     diagnoseBadNumbers(judged, &report->diagnoses);

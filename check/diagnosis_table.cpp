@@ -52,7 +52,7 @@ void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<D
     studentX.push_back(x);
     if (!j.notWorkedOut) {
       for (int c = kColumnSn; c < kColumnCount; ++c)
-        if (!accepted(j.cells[c].verdict)) valuesRightAtOwnX = false;
+        if (!ctx.absent[c] && !accepted(j.cells[c].verdict)) valuesRightAtOwnX = false;
     }
     if (j.gridIndex >= 0)
       indices.push_back(j.gridIndex);

@@ -200,7 +200,7 @@ bool readStudentFile(const std::string& path, std::string* bytes, std::string* e
   return ok;
 }
 
-const char* inputProblemMessage(InputProblem problem) {
+std::string inputProblemMessage(InputProblem problem, const std::string& noRowsReason) {
   switch (problem) {
     case InputProblem::None:
       break;
@@ -209,6 +209,7 @@ const char* inputProblemMessage(InputProblem problem) {
     case InputProblem::NotText:
       return "вход — не текст (в нём есть нулевые байты)";
     case InputProblem::NoDataRow:
+      if (!noRowsReason.empty()) return "во входе нет ни одной строки таблицы: " + noRowsReason;
       return "во входе нет ни одной строки таблицы (строка таблицы — это строка, в которой "
              "не меньше четырёх чисел: X, SN, SE и Y)";
   }
@@ -231,7 +232,7 @@ FileCheck checkBytes(int k, const std::string& bytes) {
   InputProblem problem = InputProblem::None;
   result.report = checkStudentOutput(k, bytes, &problem);
   if (problem != InputProblem::None) {
-    result.error = inputProblemMessage(problem);
+    result.error = inputProblemMessage(problem, result.report.noRowsReason);
     return result;
   }
   result.status = checkStatus(result.report);

@@ -223,7 +223,7 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& 
       for (int l = 0; l < kShiftCount; ++l)
         sums->sn[a][f][l] = shifts || (f == 1 && l == 1)
                                 ? ruleSnSum(terms, entry.N0 + f - 1, entry.N - 1 + l - 1,
-                                             static_cast<Arithmetic>(a))
+                                            static_cast<Arithmetic>(a))
                                 : kNotFinished;
   if (detail == Detail::AllE) fixedCountSums(terms, entry.N0, *sums);
   const int eChoices = detail == Detail::AllE ? kEChoiceCount : 1;

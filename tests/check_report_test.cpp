@@ -119,6 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"programs/one_per_line_cout/output.txt", 3, 0, {}, 11},
         FixtureCase{"programs/header_exact_taylor/output.txt", 3, 0, {}, 11},
         FixtureCase{"programs/reversed_table/output.txt", 3, 0, {}, 11},
+        // Labels and headers as students write them: two words ("Сумма N:",
+        // "Точное значение:"), the parameters' names for the sums ("N:",
+        // "E:"), SE labelled SN again, a Ukrainian or English header that
+        // puts Y before the sums, a row number, a term count and |SE - Y|.
+        FixtureCase{"programs/labels_summa_n_ru/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/labels_n_and_e/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/label_used_twice/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/header_ukrainian_terms/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/english_header_sum_words/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/extra_columns_n_difference/output.txt", 3, 0, {}, 11},
+        // Work in progress, no Y yet: checked on X, SN and SE, and incomplete.
+        FixtureCase{"programs/without_y_column/output.txt", 3, 1, {"missing-column"}, 11},
         FixtureCase{"programs/tie_54_m_pi/output.txt", 54, 0, {}, 11},
         FixtureCase{"programs/pair_wrong_e_skip_last/output.txt",
                     3,

@@ -249,6 +249,7 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
     bool row;
     const char* x;
     const char* y;
+    const char* se = nullptr;  // SE too, where the case is about it
   };
   const Case cases[] = {
       {"X=-0.700000  SN= 0.671141  SE= 0.668910  Y= 0.671141", true, "-0.700000", "0.671141"},
@@ -271,36 +272,115 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
       {"x=0.1 Sn=0.2 Se=0.3 Y=-nan(ind)", true, "0.1", "-nan(ind)"},
       {"x=0.1 Sn=0.2 Se=0.3 Y=1.#INF", true, "0.1", "1.#INF"},
       {"x=0.1 Sn=0.2 Se=0.3 Y=нельзя посчитать", true, "0.1", "нельзя посчитать"},
+      // Labels of two words, in Russian, Ukrainian and English; the sums
+      // labelled with the parameters' names; a label used twice.
+      {"X: 0.1  Сумма N: 0.2  Сумма eps: 0.3  Точное значение: 0.4", true, "0.1", "0.4", "0.3"},
+      {"x: 0.1  сума ряду з точністю E: 0.3  сума N: 0.2  y точне: 0.4", true, "0.1", "0.4", "0.3"},
+      {"x = 0.1  Sum for eps = 0.3  Sum N = 0.2  Exact value = 0.4", true, "0.1", "0.4", "0.3"},
+      {"x = 0.1   N: 0.2   E: 0.3   y = 0.4", true, "0.1", "0.4", "0.3"},
+      {"x=0.1 SN=0.2 SN=0.3 Y=0.4", true, "0.1", "0.4", "0.3"},
+      {"x=0.1 N=25 Sn=0.2 eps=0.001 Se=0.3 y=0.4", true, "0.1", "0.4", "0.3"},
+      {"N = 25, E = 0.0001, x = 0.5", false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const std::vector<StudentRow> rows = findStudentRows(c.line, "", noFit, nullptr);
+    const std::vector<StudentRow> rows = readStudentTable(c.line, "", noFit, nullptr).rows;
     ASSERT_EQ(rows.size(), c.row ? 1u : 0u);
     if (!c.row) continue;
     EXPECT_EQ(rows[0].values[kColumnX].text, c.x);
     EXPECT_EQ(rows[0].values[kColumnY].text, c.y);
+    if (c.se != nullptr) {
+      EXPECT_EQ(rows[0].values[kColumnSe].text, c.se);
+    }
   }
 }
 
 TEST(CheckInput, AHeaderOrdersTheColumnsAndLabelsSpanLines) {
-  std::vector<StudentRow> rows = findStudentRows(
-      "x  Exact  Taylor(n=25)  Taylor(epsilon=0.0001)\n0.1  0.4  0.2  0.3\n", "", noFit, nullptr);
+  std::vector<StudentRow> rows =
+      readStudentTable("x  Exact  Taylor(n=25)  Taylor(epsilon=0.0001)\n0.1  0.4  0.2  0.3\n", "",
+                       noFit, nullptr)
+          .rows;
   ASSERT_EQ(rows.size(), 1u);
   const char* const ordered[kColumnCount] = {"0.1", "0.2", "0.3", "0.4"};
   for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(rows[0].values[c].text, ordered[c]);
-  rows = findStudentRows(
-      "X = 0.1\nSN = 0.2\nSE = 0.3\nY = 0.4\n\nX = 0.5\nSN = 0.6\nSE = 0.7\nY = 0.8\n", "", noFit,
-      nullptr);
+  rows = readStudentTable(
+             "X = 0.1\nSN = 0.2\nSE = 0.3\nY = 0.4\n\nX = 0.5\nSN = 0.6\nSE = 0.7\nY = 0.8\n", "",
+             noFit, nullptr)
+             .rows;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].line, 6);
   EXPECT_EQ(rows[1].values[kColumnSe].text, "0.7");
   // A title with a label and a text is no value of a row.
-  EXPECT_TRUE(findStudentRows("y = cos x\n", "", noFit, nullptr).empty());
+  EXPECT_TRUE(readStudentTable("y = cos x\n", "", noFit, nullptr).rows.empty());
+}
+
+TEST(CheckInput, HeadersInEveryLanguageOrderTheColumnsAndExtraColumnsAreLeftAside) {
+  const char* const headers[] = {
+      "x          y точне     сума N      сума E      доданків",
+      "x\tExact value\tSum N\tSum eps\tterms",
+      "X | Точное значение | Сумма N | Сумма eps | Число членов",
+      "x  Y  SN  SN  n",  // the second SN stands where SE belongs
+  };
+  for (const char* header : headers) {
+    SCOPED_TRACE(header);
+    const std::string text = std::string(header) + "\n0.1  0.4  0.2  0.3  8\n";
+    const std::vector<StudentRow> rows = readStudentTable(text, "", noFit, nullptr).rows;
+    ASSERT_EQ(rows.size(), 1u);
+    const char* const ordered[kColumnCount] = {"0.1", "0.2", "0.3", "0.4"};
+    for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(rows[0].values[c].text, ordered[c]);
+  }
+}
+
+TEST(CheckInput, ATableOfThreeColumnsIsReadWithTheFourthAbsent) {
+  const auto absentOf = [](const std::string& text) {
+    const StudentTable table = readStudentTable(text, "", noFit, nullptr);
+    std::string absent;
+    for (int c = 0; c < kColumnCount; ++c)
+      if (table.absent[c]) absent += std::to_string(c);
+    return std::to_string(table.rows.size()) + ":" + absent;
+  };
+  EXPECT_EQ(absentOf("0.1 0.2 0.3\n0.5 0.6 0.7\n"), "2:3");  // X, SN, SE as written
+  EXPECT_EQ(absentOf("x  SN  Y\n0.1 0.2 0.4\n0.5 0.6 0.8\n"), "2:2");
+  EXPECT_EQ(absentOf("X=0.1 SE=0.3 Y=0.4\nX=0.5 SE=0.7 Y=0.8\n"), "2:1");
+  // Rows of four make the table, and a title of three numbers is no row.
+  EXPECT_EQ(absentOf("-0.7 0.9 0.01\n0.1 0.2 0.3 0.4\n"), "1:");
+  EXPECT_EQ(absentOf("Интервал: -0.7 0.9, точность 0.01\n"), "0:");
+}
+
+TEST(CheckInput, WithNoRowTheFirstLineThatLookedLikeOneSaysWhy) {
+  struct Case {
+    const char* text;
+    const char* reason;  // a part of it
+  };
+  const Case cases[] = {
+      {"a = -0.7, b = 0.9\nx y\n0.1 0.5\n", "в строке 3 («0.1 0.5») два числа"},
+      {"Интервал: -0.7 0.9, точность 0.01\n",
+       "в строке 1 («Интервал: -0.7 0.9, точнос…») три числа"},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13\n", "больше 12 чисел"},
+      {"Лабораторная работа\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const StudentTable table = readStudentTable(c.text, "", noFit, nullptr);
+    EXPECT_TRUE(table.rows.empty());
+    if (*c.reason == '\0') {
+      EXPECT_EQ(table.noRowsReason, "");
+    } else {
+      EXPECT_NE(table.noRowsReason.find(c.reason), std::string::npos) << table.noRowsReason;
+    }
+  }
+  InputProblem problem;
+  const CheckReport report = checkStudentOutput(3, "x y\n0.1 0.5\n", &problem);
+  EXPECT_EQ(problem, InputProblem::NoDataRow);
+  EXPECT_EQ(inputProblemMessage(problem, report.noRowsReason),
+            "во входе нет ни одной строки таблицы: в строке 2 («0.1 0.5») два числа, а в строке "
+            "таблицы их четыре: X, SN, SE и Y (таблица из трёх столбцов — это хотя бы две такие "
+            "строки)");
 }
 
 TEST(CheckInput, LinesEndInLfCrLfOrALoneCr) {
   const std::vector<StudentRow> rows =
-      findStudentRows("title\r1 2 3 4\r\n5 6 7 8\n\r9 10 11 12\r", "", noFit, nullptr);
+      readStudentTable("title\r1 2 3 4\r\n5 6 7 8\n\r9 10 11 12\r", "", noFit, nullptr).rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].line, 2);
   EXPECT_EQ(rows[1].line, 3);
@@ -313,14 +393,16 @@ TEST(CheckInput, FiveNumbersAreReadAsTheFourThatFitTheReference) {
   const auto fit = [](const PrintedNumber(&four)[kColumnCount], const void*) {
     return four[kColumnX].text == "-0.700" ? 4 : 0;
   };
-  std::vector<StudentRow> rows = findStudentRows("1  -0.700  0.671  0.669  0.671", "", fit, &table);
+  std::vector<StudentRow> rows =
+      readStudentTable("1  -0.700  0.671  0.669  0.671", "", fit, &table).rows;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].values[kColumnX].text, "-0.700");
-  rows = findStudentRows("-0.700  0.671  0.669  0.671  8", "", fit, &table);
+  rows = readStudentTable("-0.700  0.671  0.669  0.671  8", "", fit, &table).rows;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].values[kColumnX].text, "-0.700");
   // The formula in a title is no data: "1/(1+x*x)" is cut out first.
-  EXPECT_TRUE(findStudentRows("Вариант 3, 1/(1+x*x), 1 2", "1/(1+x*x)", noFit, nullptr).empty());
+  EXPECT_TRUE(
+      readStudentTable("Вариант 3, 1/(1+x*x), 1 2", "1/(1+x*x)", noFit, nullptr).rows.empty());
 }
 
 TEST(CheckInput, ReadsUtf16WithAByteOrderMark) {

@@ -98,7 +98,8 @@ std::string check(int k, const std::string& bytes) {
     return formatCheckErrorJson(k, "такой функции нет: номера от 0 до 55");
   InputProblem problem = InputProblem::None;
   const CheckReport report = checkStudentOutput(k, bytes, &problem);
-  if (problem != InputProblem::None) return formatCheckErrorJson(k, inputProblemMessage(problem));
+  if (problem != InputProblem::None)
+    return formatCheckErrorJson(k, inputProblemMessage(problem, report.noRowsReason));
   return formatCheckJson(report);
 }
 

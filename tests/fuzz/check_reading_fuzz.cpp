@@ -23,10 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextEncoding encoding;
   const std::string text = decodeStudentText(bytes, &encoding);
   FUZZ_CHECK(isValidUtf8(text));
-  bool cut = false;
-  const std::vector<StudentRow> rows = findStudentRows(text, "", noPreference, nullptr, &cut);
+  const StudentTable table = readStudentTable(text, "", noPreference, nullptr);
+  const std::vector<StudentRow>& rows = table.rows;
   FUZZ_CHECK(rows.size() <= static_cast<std::size_t>(kMaxStudentRows));
-  FUZZ_CHECK(!cut || rows.size() == static_cast<std::size_t>(kMaxStudentRows));
+  FUZZ_CHECK(!table.cut || rows.size() == static_cast<std::size_t>(kMaxStudentRows));
+  FUZZ_CHECK(rows.empty() || table.noRowsReason.empty());
+  FUZZ_CHECK(!table.absent[kColumnX]);
+  FUZZ_CHECK(isValidUtf8(table.noRowsReason));
   for (const StudentRow& row : rows) {
     FUZZ_CHECK(row.line >= 1 && static_cast<std::size_t>(row.line) <= text.size() + 1);
     for (const PrintedNumber& value : row.values) FUZZ_CHECK(isValidUtf8(value.text));
