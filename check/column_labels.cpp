@@ -111,6 +111,9 @@ int columnOfLabel(const std::string& label, const std::string& inParens) {
   if (isSumWord(label) && !inParens.empty()) {
     if (inParens.find("EPS") != std::string::npos || inParens[0] == 'E') return kColumnSe;
     if (inParens[0] == 'N') return kColumnSn;
+    // "S(35)" is the sum of 35 terms, "S(0.01)" the one to E = 0.01.
+    if (isDigit(inParens[0]))
+      return inParens.find_first_of(".,E") != std::string::npos ? kColumnSe : kColumnSn;
   }
   // Parameters of the table, and the extra columns some programs print: a row
   // number, the count of terms, a difference from Y.

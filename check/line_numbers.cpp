@@ -67,6 +67,17 @@ std::size_t numberEnd(const std::string& line, std::size_t pos, bool decimalComm
   return i;
 }
 
+// Whether ':' follows the number that ends at `end`, and a number follows it.
+bool numberThenColon(const std::string& line, std::size_t end) {
+  std::size_t i = end;
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i >= line.size() || line[i] != ':') return false;
+  ++i;
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i < line.size() &&
+         (isDigit(line[i]) || line[i] == '-' || line[i] == '+' || line[i] == '.');
+}
+
 }  // namespace
 
 bool readNumbers(const std::string& line, std::vector<LineNumber>* numbers) {
@@ -159,8 +170,19 @@ bool readNumbers(const std::string& line, std::vector<LineNumber>* numbers) {
     }
     if (!inFormula(line, pos, end)) {
       LineNumber number{{}, pending.value_or(kUnknownLabel)};
+      // "Сумма при n=35: 0.67": the number before ':' is a parameter of the
+      // label, which names the number after it.
+      const std::optional<int> label = pending;
+      const bool parameterOfLabel =
+          label && (*label == kColumnSn || *label == kColumnSe) && numberThenColon(line, end);
+      if (parameterOfLabel) number.label = kParameter;
       if (parsePrintedNumber(line.substr(pos, end - pos), &number.value) && !add(std::move(number)))
         return false;
+      if (parameterOfLabel) {
+        pending = label;
+        pos = line.find(':', end) + 1;
+        continue;
+      }
     }
     pending.reset();
     phrase.clear();

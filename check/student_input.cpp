@@ -155,6 +155,18 @@ LineRow rowOfLine(const std::vector<LineNumber>& numbers, const std::vector<int>
   return result;
 }
 
+// The line with the symbols of the U+2000 to U+2FFF blocks (box drawing,
+// dashes, arrows: three bytes from 0xE2 in UTF-8) made blanks: a table
+// framed in "║" or "│", as DOS programs draw it, has its numbers between them.
+std::string withSymbolsBlanked(std::string line) {
+  for (std::size_t i = 0; i + 2 < line.size(); ++i) {
+    if (static_cast<unsigned char>(line[i]) != 0xE2) continue;
+    line.replace(i, 3, "   ");
+    i += 2;
+  }
+  return line;
+}
+
 const char* countWord(std::size_t count) {
   static constexpr const char* kWords[] = {"ни одного числа", "одно число", "два числа",
                                            "три числа"};
@@ -226,14 +238,15 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
            at = line.find(ignore, at + ignore.size()))
         line.replace(at, ignore.size(), ignore.size(), ' ');
     }
+    const std::string cells = withSymbolsBlanked(line);
     std::vector<LineNumber> numbers;
-    if (!readNumbers(line, &numbers)) {
+    if (!readNumbers(cells, &numbers)) {
       if (table.noRowsReason.empty())
         table.noRowsReason = whyNoRow(line, lineNumber, true, numbers);
       continue;
     }
     if (numbers.empty()) {
-      if (std::vector<int> names = headerOf(line); !names.empty()) header = std::move(names);
+      if (std::vector<int> names = headerOf(cells); !names.empty()) header = std::move(names);
       continue;
     }
     LineRow row = rowOfLine(numbers, header, fit, context, lineNumber);

@@ -281,6 +281,12 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
       {"x=0.1 SN=0.2 SN=0.3 Y=0.4", true, "0.1", "0.4", "0.3"},
       {"x=0.1 N=25 Sn=0.2 eps=0.001 Se=0.3 y=0.4", true, "0.1", "0.4", "0.3"},
       {"N = 25, E = 0.0001, x = 0.5", false, "", ""},
+      {"x = 0.1  Сумма при n=35: 0.2  Сумма при eps=0.01: 0.3  y = 0.4", true, "0.1", "0.4", "0.3"},
+      {"X=0.1  S(35)=0.2  S(0.01)=0.3  Func=0.4", true, "0.1", "0.4", "0.3"},
+      {"x = 0.1 : 0.2 0.3 0.4", true, "0.1", "0.4", "0.3"},
+      // Framed in box drawing, as DOS programs draw tables, with or without blanks.
+      {"║-0.7║0.2║0.3║0.4║", true, "-0.7", "0.4", "0.3"},
+      {"│ 0.1 │ 0.2 │ 0.3 │ 0.4 │", true, "0.1", "0.4", "0.3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
