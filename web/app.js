@@ -335,7 +335,8 @@
       for (const d of report.diagnoses) {
         const item = element("li");
         item.dataset.name = d.name;
-        item.append(element("span", "name", "Ошибка (" + d.name + "): "), element("span", "text", d.message));
+        item.append(element("span", "name", "Ошибка: "), element("span", "text", d.message),
+          element("span", "code", " (" + d.name + ")"));
         list.append(item);
       }
       nodes.push(list);

@@ -225,6 +225,9 @@ def check_report(driver, base):
     expect(summary == "Совпало строк: 1 из 11.", "summary of the pasted output: %r" % summary)
     names = [li.get_attribute("data-name") for li in driver.find_elements(By.CSS_SELECTOR, "#report .diagnoses li")]
     expect(names == ["se-skips-last-term"], "the pasted output's diagnosis: %s" % names)
+    shown = driver.find_element(By.CSS_SELECTOR, "#report .diagnoses li").text
+    expect(shown.startswith("Ошибка: SE: ") and shown.endswith(" (se-skips-last-term)"),
+           "the diagnosis says its name in a bracket after the sentence: %s" % shown)
     # The verdict and the diagnosis come before the rows.
     order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
     expect(order[:3] == ["heading", "summary", "diagnoses"] and order.index("scroll") == 3,
