@@ -286,6 +286,21 @@
     return td;
   }
 
+  // A row of the table that differs or is missing opens that row's terms
+  // (its number counts the table's rows from 0, as the terms view does).
+  function termsCell(row) {
+    const td = element("td", "terms");
+    if ((row.status === "differs" || row.status === "missing") && row.row !== undefined) {
+      const open = element("button", "terms-row", "члены ряда");
+      open.type = "button";
+      open.dataset.row = String(row.row);
+      open.title = "Члены ряда в строке " + row.row + " таблицы, x = " + row.x;
+      open.addEventListener("click", () => showTerms(row.row));
+      td.append(open);
+    }
+    return td;
+  }
+
   function reportRow(row) {
     const tr = element("tr");
     tr.className = row.status;
@@ -298,13 +313,14 @@
       const c = row.columns;
       note.append(element("span", "bad", "строки нет"),
         " (должно быть SN=" + c.SN.reference + " SE=" + c.SE.reference + " Y=" + c.Y.reference + ")");
-      tr.append(note);
+      tr.append(note, termsCell(row));
       return tr;
     }
     const x = element("td", "", row.x);
     if (row.status === "extra") x.append(" ", element("span", "bad", "лишняя строка"));
     tr.append(x);
     for (let i = 1; i < kColumns.length; ++i) tr.append(cell(row.columns[kColumns[i]], i));
+    tr.append(termsCell(row));
     return tr;
   }
 
@@ -348,7 +364,7 @@
     const table = element("table", "report");
     table.append(element("caption", "sr-only", "Проверка по строкам"));
     const head = element("tr");
-    for (const name of ["Строка", ...kColumns]) {
+    for (const name of ["Строка", ...kColumns, "Члены"]) {
       const th = element("th", "", name);
       th.scope = "col";
       head.append(th);

@@ -239,6 +239,23 @@ def check_report(driver, base):
     checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
     expect(checked_in == "worker", "the check ran in its worker, not in %r" % checked_in)
 
+    # Each failing row opens its terms: the same text as the value table's own
+    # button for that row (rows counted from 0), and a matching row has none.
+    links = driver.find_elements(By.CSS_SELECTOR, "#report tbody tr button.terms-row")
+    statuses = [tr.get_attribute("class") for tr in report_rows]
+    expect(len(links) == statuses.count("differs") == 10, "a terms link on each of the 10 failing rows: %d, %s"
+           % (len(links), statuses))
+    terms = driver.find_element(By.ID, "terms-text")
+    for link in (links[0], links[-1]):
+        row = int(link.get_attribute("data-row"))
+        link.click()
+        from_report = terms.text
+        expect(terms.is_displayed() and from_report, "the report's row %d shows its terms" % row)
+        driver.find_elements(By.CSS_SELECTOR, "#values tbody button.terms-row")[row].click()
+        expect(terms.text == from_report, "the report's row %d opens the terms of table row %d" % (row, row))
+    expect(links[0].get_attribute("data-row") != links[-1].get_attribute("data-row"),
+           "the first and the last failing rows open different rows")
+
     # A file in code page 1251 dropped on the box: its bytes reach the check,
     # which finds the encoding; the box shows the text decoded.
     drop_file(driver, read_fixture("float_printf_cp1251.txt"), "output.txt")
