@@ -400,6 +400,12 @@
     return value.toFixed(1).replace(".", ",") + " " + unit;
   }
 
+  // 15728640 as "15 728 640". By hand: the first toLocaleString of a page
+  // loads the locale's data, some 60 ms of the paste's task.
+  function groupedDigits(n) {
+    return String(n).replace(/\B(?=(\d{3})+$)/g, "\u00a0");
+  }
+
   function describeSource(shownWhole) {
     let text = "";
     if (source && source.file) {
@@ -407,7 +413,7 @@
       if (shownWhole === undefined) text += ": читается…";
       else text += shownWhole ? "; в поле — весь его текст." : "; в поле — его начало.";
     } else if (source) {
-      text = "Проверяется вставленный текст, " + source.text.length.toLocaleString("ru-RU") +
+      text = "Проверяется вставленный текст, " + groupedDigits(source.text.length) +
         " знаков; в поле — его начало.";
     }
     $("student-source").textContent = text;

@@ -462,6 +462,11 @@ def big_input(driver, base):
                  and d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the 15 MiB paste's report", 120)
             shown = box.get_attribute("value")
             expect(0 < len(shown) <= 16 * 1024, "the box shows the 15 MiB paste's beginning: %d characters" % len(shown))
+            pasted = len(table.decode("utf-8")) * -(-megabytes * 1048576 // len(table.decode("utf-8")))
+            count = "{:,}".format(pasted).replace(",", "\u00a0")
+            source = driver.find_element(By.ID, "student-source").text.replace(" ", "\u00a0")
+            expect(source == "Проверяется вставленный текст, %s знаков; в поле — его начало.".replace(" ", "\u00a0")
+                   % count, "the box names the paste and its length: %r" % source)
         longest = longest_pause(driver)
         print("pasted %d MiB: the page's longest task %.0f ms" % (megabytes, longest))
 
