@@ -297,6 +297,9 @@ enum class Mistake {
 };
 inline constexpr int kMistakeCount = 19;
 const char* mistakeName(Mistake mistake);
+// A mistake's name as a line that lists mistakes shows it: a few Russian
+// words, then the name in brackets ("не те члены в SN (sn-range)").
+std::string mistakeTitled(const std::string& name);
 
 struct Diagnosis {
   Mistake mistake;

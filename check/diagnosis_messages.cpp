@@ -14,59 +14,61 @@ namespace {
 struct MistakeText {
   Mistake mistake;
   const char* name;
+  const char* title;    // a few Russian words, for a line that lists mistakes
   const char* message;  // a printf format; "" where the text is put together below
 };
 
 // In the order of Mistake.
 constexpr MistakeText kMistakes[] = {
-    {Mistake::OtherEntry, "other-entry",
+    {Mistake::OtherEntry, "other-entry", "таблица другого варианта",
      "Это таблица варианта %d (%s), а не варианта %d (%s): проверьте формулы члена ряда и "
      "функции и параметры a, b, E, N, N0."},
-    {Mistake::RowsMissing, "rows-missing", ""},
-    {Mistake::Step, "step",
+    {Mistake::RowsMissing, "rows-missing", "не хватает строк или есть лишние", ""},
+    {Mistake::Step, "step", "неверный шаг по x",
      "Шаг по x неверный: у вас x меняется на %.*g, а должен меняться на (b − a)/10 = %.*g; "
      "строк должно быть 11, у вас %d."},
-    {Mistake::BadNumber, "bad-number",
+    {Mistake::BadNumber, "bad-number", "не число вместо значения",
      "Вместо числа напечатано %s: nan значит, что в вычислениях было 0/0 или корень либо "
      "логарифм отрицательного числа, inf и числа больше 1e308 — что значение переполнило тип, "
      "а текст — что значение не посчитано. Найдите, с какого члена или шага это началось."},
-    {Mistake::TooFewDigits, "too-few-digits", ""},
-    {Mistake::MissingColumn, "missing-column",
+    {Mistake::TooFewDigits, "too-few-digits", "слишком мало цифр", ""},
+    {Mistake::MissingColumn, "missing-column", "нет столбца",
      "В таблице нет столбца %s: проверены только %s. Допечатайте в каждой строке %s — %s."},
-    {Mistake::PrecisePi, "precise-pi",
+    {Mistake::PrecisePi, "precise-pi", "pi точнее, чем в таблице",
      "В программе число pi точнее, чем в таблице: таблица считает с pi одинарной точности, "
      "3.1415927 (float), а ваши числа получаются с pi = 3.14159265358979 (M_PI или acos(-1)). "
      "Возьмите то же значение, что и таблица: double pi = 3.1415927f; (или (float)M_PI) и "
      "пишите pi вместо M_PI; переменная pi — double, чтобы n*pi/4 считалось в double."},
-    {Mistake::PreciseE, "precise-e",
+    {Mistake::PreciseE, "precise-e", "e точнее, чем в таблице",
      "В программе число e точнее, чем в таблице: таблица считает с e одинарной точности, "
      "2.7182817 (float), а ваши числа получаются с e = 2.718281828459 (M_E или exp()). "
      "Возьмите double e = 2.7182817f; и возводите его в степень с pow, как таблица."},
-    {Mistake::ShortPi, "short-pi",
+    {Mistake::ShortPi, "short-pi", "слишком грубое pi",
      "В программе pi = 3.14: это слишком грубо, таблица считает с pi = 3.1415927 (float). "
      "Возьмите double pi = 3.1415927f;."},
-    {Mistake::ShortE, "short-e",
+    {Mistake::ShortE, "short-e", "слишком грубое e",
      "В программе e = 2.71: это слишком грубо, таблица считает с e = 2.7182817 (float). "
      "Возьмите double e = 2.7182817f;."},
-    {Mistake::SnRange, "sn-range",
+    {Mistake::SnRange, "sn-range", "не те члены в SN",
      "SN: просуммированы члены с номерами от %d до %d, а нужно от N0 = %d до N − 1 = %d: цикл "
      "по n начинается с N0 и идёт, пока n < N."},
-    {Mistake::SeRange, "se-range",
+    {Mistake::SeRange, "se-range", "SE начата не с того члена",
      "SE: сумма начата с члена номер %d, а нужно с N0 = %d (член с номером %d %s)."},
-    {Mistake::SeSkipsLastTerm, "se-skips-last-term",
+    {Mistake::SeSkipsLastTerm, "se-skips-last-term", "SE без последнего члена",
      "SE: не прибавлен последний член — тот, что первым оказался меньше E по модулю. Его тоже "
      "нужно прибавить к SE и только потом закончить цикл."},
-    {Mistake::SeStop, "se-stop", "SE: цикл остановлен по условию |t| <= E, а нужно по |t| < E."},
-    {Mistake::SeNoAbs, "se-no-abs",
+    {Mistake::SeStop, "se-stop", "не то условие остановки SE",
+     "SE: цикл остановлен по условию |t| <= E, а нужно по |t| < E."},
+    {Mistake::SeNoAbs, "se-no-abs", "SE остановлена без модуля члена",
      "SE: цикл остановлен на первом члене, который меньше E со знаком: в условии остановки "
      "нужен модуль члена, |t| < E, а не t < E."},
-    {Mistake::WrongE, "wrong-e",
+    {Mistake::WrongE, "wrong-e", "не то E",
      "SE: ваши числа получаются с E = %g, а в варианте E = %g. Возьмите E из задания."},
-    {Mistake::TermSign, "term-sign", ""},
-    {Mistake::SeFixedCount, "se-fixed-count",
+    {Mistake::TermSign, "term-sign", "не тот знак членов ряда", ""},
+    {Mistake::SeFixedCount, "se-fixed-count", "SE по постоянному числу членов",
      "SE: сумма всегда берётся по %s, а не до первого члена, меньшего E по модулю. Цикл для SE "
      "идёт, пока |t| >= E, и число членов у каждого x своё."},
-    {Mistake::Unexplained, "unexplained", ""},
+    {Mistake::Unexplained, "unexplained", "расхождение без известной причины", ""},
 };
 
 constexpr bool inMistakeOrder() {
@@ -177,6 +179,12 @@ std::string joinedNames(const std::vector<const char*>& names) {
 
 const char* mistakeName(Mistake mistake) {
   return kMistakes[static_cast<int>(mistake)].name;
+}
+
+std::string mistakeTitled(const std::string& name) {
+  for (const MistakeText& m : kMistakes)
+    if (name == m.name) return std::string(m.title) + " (" + name + ")";
+  return name;
 }
 
 void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,

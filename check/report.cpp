@@ -122,7 +122,7 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
     out += "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float.\n";
   if (inDouble) out += "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно.\n";
   for (const Diagnosis& d : report.diagnoses)
-    out += paint(kRed, "Ошибка") + " (" + mistakeName(d.mistake) + "): " + d.message + "\n";
+    out += paint(kRed, "Ошибка") + ": " + d.message + " (" + mistakeName(d.mistake) + ")\n";
   for (const std::string& note : report.notes) out += "Замечание: " + note + "\n";
   return out;
 }

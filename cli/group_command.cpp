@@ -22,6 +22,13 @@ std::string joined(const std::vector<std::string>& words, const std::string& bet
   return out;
 }
 
+// Mistakes' names as a line shows them, each after its Russian words.
+std::vector<std::string> titled(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& name : names) out.push_back(mistakeTitled(name));
+  return out;
+}
+
 // The names of the students whose output is the same as r's.
 std::vector<std::string> sameOutputNames(const Roster& roster, const StudentCheck& r) {
   std::vector<std::string> names;
@@ -38,7 +45,7 @@ std::string verdictText(const Roster& roster, const StudentCheck& r,
     return r.doubleTable ? "все строки совпадают (как таблица в double)" : "все строки совпадают";
   std::string text =
       "совпало строк: " + std::to_string(r.matchedRows) + " из " + std::to_string(r.referenceRows);
-  if (!r.diagnoses.empty()) text += "; ошибки: " + joined(r.diagnoses, ", ");
+  if (!r.diagnoses.empty()) text += "; ошибки: " + joined(titled(r.diagnoses), ", ");
   if (!r.sameOutputAs.empty()) {
     std::vector<std::string> names;
     for (const std::string& name : sameOutputNames(roster, r)) names.push_back(shownName(name));
@@ -170,7 +177,7 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
   if (!summary.mistakes.empty()) {
     std::vector<std::string> counted;
     for (const auto& [name, count] : summary.mistakes)
-      counted.push_back(name + " — " + std::to_string(count));
+      counted.push_back(mistakeTitled(name) + " — " + std::to_string(count));
     out += "Частые ошибки: " + joined(counted, ", ") + ".\n";
   }
   return out;

@@ -1,8 +1,8 @@
 # Writes the text of `serieslab --help` from the manual page's source, so the
-# two cannot drift: the line under NAME, then each section that the comment
-# "; in --help" marks, as plain text. Markup goes (*bold*, _italics_, a
-# trailing ++), a heading becomes "Title:" (SYNOPSIS becomes "Usage:"), a tab
-# becomes four blanks, and every line keeps its breaks.
+# two cannot drift: the line under the first heading, then each section that
+# the comment "; in --help: Title" marks, under "Title:", as plain text. Markup
+# goes (*bold*, _italics_, a trailing ++), a tab becomes four blanks, and every
+# line keeps its breaks.
 #   cmake -DSOURCE=doc/serieslab.1.scd -DOUTPUT=help_text.h -P help_text.cmake
 # OUTPUT is a C++ header defining kHelpText.
 cmake_minimum_required(VERSION 3.25)
@@ -13,6 +13,14 @@ string(REPLACE ";" "<semicolon>" source "${source}")
 string(REPLACE "[" "<open>" source "${source}")
 string(REPLACE "]" "<close>" source "${source}")
 string(REPLACE "\n" ";" lines "${source}")
+
+# The bytes that continue a UTF-8 character: without them a line's length is
+# its width in characters.
+set(continuationBytes "")
+foreach(code RANGE 128 191)
+  string(ASCII ${code} byte)
+  string(APPEND continuationBytes "${byte}")
+endforeach()
 
 # Plain text of one line of scdoc markup.
 function(plainText line result)
@@ -35,37 +43,36 @@ endfunction()
 
 set(help "")
 set(section "")
-set(marked OFF)      # the next heading's section goes into the help
+set(nameSection OFF)  # the current section is the first, whose line names the program
+set(marked "")       # the title under which the next heading's section goes into the help
 set(included OFF)    # the current section goes into the help
 set(blank OFF)       # a blank line is pending
 set(fresh OFF)       # nothing written yet under the current heading
 foreach(line IN LISTS lines)
   if(line MATCHES "^<semicolon>")
-    if(line MATCHES "^<semicolon> in --help$")
-      set(marked ON)
+    if(line MATCHES "^<semicolon> in --help: (.+)$")
+      set(marked "${CMAKE_MATCH_1}")
     endif()
     continue()
   endif()
   if(line MATCHES "^# (.*)$")
+    if(section STREQUAL "")
+      set(nameSection ON)
+    else()
+      set(nameSection OFF)
+    endif()
     set(section "${CMAKE_MATCH_1}")
-    set(included ${marked})
-    set(marked OFF)
-    if(included)
-      if(section STREQUAL "SYNOPSIS")
-        set(title "Usage")
-      else()
-        string(SUBSTRING "${section}" 0 1 first)
-        string(SUBSTRING "${section}" 1 -1 rest)
-        string(TOLOWER "${rest}" rest)
-        set(title "${first}${rest}")
-      endif()
-      string(APPEND help "\n${title}:\n")
+    set(included OFF)
+    if(NOT marked STREQUAL "")
+      set(included ON)
+      string(APPEND help "\n${marked}:\n")
+      set(marked "")
       set(blank OFF)
       set(fresh ON)
     endif()
     continue()
   endif()
-  if(section STREQUAL "NAME" AND NOT line STREQUAL "" AND help STREQUAL "")
+  if(nameSection AND NOT line STREQUAL "" AND help STREQUAL "")
     plainText("${line}" text)
     set(help "${text}\n")
     continue()
@@ -92,7 +99,8 @@ foreach(line IN LISTS lines)
   plainText("${line}" text)
   string(REPEAT "    " ${depth} indent)
   set(text "  ${indent}${text}")
-  string(LENGTH "${text}" width)
+  string(REGEX REPLACE "[${continuationBytes}]" "" characters "${text}")
+  string(LENGTH "${characters}" width)
   if(width GREATER 79)
     message(FATAL_ERROR "${SOURCE}: a line of the --help text is ${width} columns wide "
                         "(at most 79): '${text}'")
@@ -101,7 +109,7 @@ foreach(line IN LISTS lines)
 endforeach()
 
 if(help STREQUAL "")
-  message(FATAL_ERROR "${SOURCE}: no NAME line for the --help text")
+  message(FATAL_ERROR "${SOURCE}: no name line under the first heading for the --help text")
 endif()
 file(CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT
 "// Made by doc/help_text.cmake from doc/serieslab.1.scd: edit that file.

@@ -13,21 +13,27 @@ source_dir=$4
 source "$(dirname "$0")/shell_test.sh"
 
 "$exe" --help >"$work/help" || fail "--help ends with status $?"
-[ "$(head -1 "$work/help")" = "serieslab - value tables of series for the laboratory exercise on loops" ] ||
+[ "$(head -1 "$work/help")" = "serieslab - таблицы значений рядов для лабораторной работы по циклам" ] ||
   fail "--help starts with '$(head -1 "$work/help")'"
 grep -q '^  serieslab table K|all \[--terms\] \[--csv\]$' "$work/help" || fail "--help lacks the table synopsis"
 if grep -n -E $'\t|\\*|(^|[^A-Za-z0-9])_|_($|[^A-Za-z0-9])|\\+\\+$' "$work/help"; then
   fail "--help keeps the manual page's markup (above)"
 fi
-awk 'length > 79 {print; found = 1} END {exit found}' "$work/help" || fail "--help has lines over 79 columns"
+# Widths in characters, not bytes: the text is Russian.
+if LC_ALL=C.UTF-8 grep -n -E '^.{80}' "$work/help"; then
+  fail "--help has lines over 79 columns (above)"
+fi
+# Every heading in Russian, in the order the program's users read them.
+headings=$(grep -v '^ ' "$work/help" | grep ':$' | tr '\n' ' ')
+[ "$headings" = "Использование: Команды: Параметры: " ] || fail "--help has the headings '$headings'"
 
 # The manual page as plain text, each paragraph on one line, blanks collapsed.
-MANWIDTH=2000 LC_ALL=C man --no-hyphenation --no-justification -l "$manual" >"$work/manual" 2>"$work/manual.err" ||
+MANWIDTH=2000 LC_ALL=C.UTF-8 man --no-hyphenation --no-justification -l "$manual" >"$work/manual" 2>"$work/manual.err" ||
   fail "man cannot show $manual: $(cat "$work/manual.err")"
 [ ! -s "$work/manual.err" ] || fail "man warns: $(cat "$work/manual.err")"
 manual_text=$(tr -s ' \n' '  ' <"$work/manual")
 # Each paragraph of --help (its lines up to a blank one, without the headings).
-paragraphs=$(grep -v '^[A-Z][a-z]*:$' "$work/help" | awk 'BEGIN {RS = ""} {gsub(/[ \n]+/, " "); sub(/^ /, ""); print}')
+paragraphs=$(grep -v '^[^ ].*:$' "$work/help" | awk 'BEGIN {RS = ""} {gsub(/[ \n]+/, " "); sub(/^ /, ""); print}')
 [ "$(wc -l <<<"$paragraphs")" -ge 8 ] || fail "--help has fewer paragraphs than its commands and options"
 while read -r paragraph; do
   [[ $manual_text == *" $paragraph "* ]] || fail "the manual page lacks the --help text '$paragraph'"

@@ -49,7 +49,8 @@ cmp -s "$work/out" "$work/out2" || fail "'-' and no file differ"
 # Not a terminal: no colour codes, even without NO_COLOR.
 env -u NO_COLOR "$exe" check 3 "$fixtures/mistake_step.txt" >"$work/out" 2>/dev/null
 grep -q $'\033' "$work/out" && fail "colour codes in output to a file"
-grep -q "(step)" "$work/out" || fail "step diagnosis missing: $(cat "$work/out")"
+# The mistake's name in a bracket after its Russian sentence, not inside it.
+grep -q "^Ошибка: Шаг по x неверный: .* (step)$" "$work/out" || fail "step diagnosis missing: $(cat "$work/out")"
 
 # The JSON names the diagnosis and is one document.
 "$exe" check 3 "$fixtures/mistake_se_no_abs.txt" --json >"$work/out" 2>/dev/null

@@ -78,16 +78,17 @@ expect "serieslab similar a.c --threshold " ""
 # The entries the completion offers are the catalogue's.
 [ "$("$exe" list | wc -l)" -eq 56 ] || fail "the catalogue no longer has 56 entries"
 
-# Commands and options: those --help lists. A command's line under Commands
-# starts with two blanks and its name; its options are the --words on it.
+# Commands and options: those --help lists. A command's line under its
+# commands' heading starts with two blanks and its name; its options are the
+# --words on it.
 help=$("$exe" --help)
-section() { awk -v title="$1:" '$0 == title {on = 1; next} /^[A-Z][a-z]*:$/ {on = 0} on'; }
-commands=$(section Commands <<<"$help" | sed -n 's/^  \([a-z][a-z]*\)\( .*\)\{0,1\}$/\1/p')
-options=$(section Options <<<"$help" | grep -o '^  --[a-z]*' | tr -d ' ')
+section() { awk -v title="$1:" '$0 == title {on = 1; next} /^[^ ].*:$/ {on = 0} on'; }
+commands=$(section Команды <<<"$help" | sed -n 's/^  \([a-z][a-z]*\)\( .*\)\{0,1\}$/\1/p')
+options=$(section Параметры <<<"$help" | grep -o '^  --[a-z]*' | tr -d ' ')
 [ -n "$commands" ] && [ -n "$options" ] || fail "no commands or options found in --help"
 expect "serieslab " "$(printf '%s\n' $commands $options | sort -u | tr '\n' ' ' | sed 's/ $//')"
 for command in $commands; do
-  wanted=$(section Commands <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z-]*' | sort -u |
+  wanted=$(section Команды <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z-]*' | sort -u |
            tr '\n' ' ' | sed 's/ $//')
   expect "serieslab $command --" "$wanted"
 done

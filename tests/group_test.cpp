@@ -127,7 +127,8 @@ TEST_F(FixtureGroup, CsvKeepsTheNamesAndReadsBackAsARoster) {
   for (const std::string line :
        {"\r\n6;Смирнов Олег;3;../check/mistake_se_skips_last_term.txt;не сдано;1;11;"
         "se-skips-last-term;SE: не прибавлен последний член — тот, что первым оказался меньше E "
-        "по модулю.;;\"совпало строк: 1 из 11; ошибки: se-skips-last-term\"\r\n",
+        "по модулю.;;\"совпало строк: 1 из 11; ошибки: SE без последнего члена "
+        "(se-skips-last-term)\"\r\n",
         "\r\n2;Иванов Иван;3;../check/float_printf_cp1251.txt;сдано;11;11;;;;все строки "
         "совпадают\r\n",
         "\r\n12;Морозов Марк;;../check/double_labels.txt;не проверено;;;;;;не проверен: строка 12 "

@@ -286,6 +286,21 @@
     return td;
   }
 
+  // A row of the table that differs or is missing opens that row's terms
+  // (its number counts the table's rows from 0, as the terms view does).
+  function termsCell(row) {
+    const td = element("td", "terms");
+    if ((row.status === "differs" || row.status === "missing") && row.row !== undefined) {
+      const open = element("button", "terms-row", "члены ряда");
+      open.type = "button";
+      open.dataset.row = String(row.row);
+      open.title = "Члены ряда в строке " + row.row + " таблицы, x = " + row.x;
+      open.addEventListener("click", () => showTerms(row.row));
+      td.append(open);
+    }
+    return td;
+  }
+
   function reportRow(row) {
     const tr = element("tr");
     tr.className = row.status;
@@ -298,13 +313,14 @@
       const c = row.columns;
       note.append(element("span", "bad", "строки нет"),
         " (должно быть SN=" + c.SN.reference + " SE=" + c.SE.reference + " Y=" + c.Y.reference + ")");
-      tr.append(note);
+      tr.append(note, termsCell(row));
       return tr;
     }
     const x = element("td", "", row.x);
     if (row.status === "extra") x.append(" ", element("span", "bad", "лишняя строка"));
     tr.append(x);
     for (let i = 1; i < kColumns.length; ++i) tr.append(cell(row.columns[kColumns[i]], i));
+    tr.append(termsCell(row));
     return tr;
   }
 
@@ -335,7 +351,8 @@
       for (const d of report.diagnoses) {
         const item = element("li");
         item.dataset.name = d.name;
-        item.append(element("span", "name", "Ошибка (" + d.name + "): "), element("span", "text", d.message));
+        item.append(element("span", "name", "Ошибка: "), element("span", "text", d.message),
+          element("span", "code", " (" + d.name + ")"));
         list.append(item);
       }
       nodes.push(list);
@@ -347,7 +364,7 @@
     const table = element("table", "report");
     table.append(element("caption", "sr-only", "Проверка по строкам"));
     const head = element("tr");
-    for (const name of ["Строка", ...kColumns]) {
+    for (const name of ["Строка", ...kColumns, "Члены"]) {
       const th = element("th", "", name);
       th.scope = "col";
       head.append(th);
@@ -383,6 +400,12 @@
     return value.toFixed(1).replace(".", ",") + " " + unit;
   }
 
+  // 15728640 as "15 728 640". By hand: the first toLocaleString of a page
+  // loads the locale's data, some 60 ms of the paste's task.
+  function groupedDigits(n) {
+    return String(n).replace(/\B(?=(\d{3})+$)/g, "\u00a0");
+  }
+
   function describeSource(shownWhole) {
     let text = "";
     if (source && source.file) {
@@ -390,7 +413,7 @@
       if (shownWhole === undefined) text += ": читается…";
       else text += shownWhole ? "; в поле — весь его текст." : "; в поле — его начало.";
     } else if (source) {
-      text = "Проверяется вставленный текст, " + source.text.length.toLocaleString("ru-RU") +
+      text = "Проверяется вставленный текст, " + groupedDigits(source.text.length) +
         " знаков; в поле — его начало.";
     }
     $("student-source").textContent = text;

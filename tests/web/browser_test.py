@@ -225,6 +225,9 @@ def check_report(driver, base):
     expect(summary == "Совпало строк: 1 из 11.", "summary of the pasted output: %r" % summary)
     names = [li.get_attribute("data-name") for li in driver.find_elements(By.CSS_SELECTOR, "#report .diagnoses li")]
     expect(names == ["se-skips-last-term"], "the pasted output's diagnosis: %s" % names)
+    shown = driver.find_element(By.CSS_SELECTOR, "#report .diagnoses li").text
+    expect(shown.startswith("Ошибка: SE: ") and shown.endswith(" (se-skips-last-term)"),
+           "the diagnosis says its name in a bracket after the sentence: %s" % shown)
     # The verdict and the diagnosis come before the rows.
     order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
     expect(order[:3] == ["heading", "summary", "diagnoses"] and order.index("scroll") == 3,
@@ -235,6 +238,23 @@ def check_report(driver, base):
     expect(len(report_rows) == 11, "the report has a row for each of the 11 rows, not %d" % len(report_rows))
     checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
     expect(checked_in == "worker", "the check ran in its worker, not in %r" % checked_in)
+
+    # Each failing row opens its terms: the same text as the value table's own
+    # button for that row (rows counted from 0), and a matching row has none.
+    links = driver.find_elements(By.CSS_SELECTOR, "#report tbody tr button.terms-row")
+    statuses = [tr.get_attribute("class") for tr in report_rows]
+    expect(len(links) == statuses.count("differs") == 10, "a terms link on each of the 10 failing rows: %d, %s"
+           % (len(links), statuses))
+    terms = driver.find_element(By.ID, "terms-text")
+    for link in (links[0], links[-1]):
+        row = int(link.get_attribute("data-row"))
+        link.click()
+        from_report = terms.text
+        expect(terms.is_displayed() and from_report, "the report's row %d shows its terms" % row)
+        driver.find_elements(By.CSS_SELECTOR, "#values tbody button.terms-row")[row].click()
+        expect(terms.text == from_report, "the report's row %d opens the terms of table row %d" % (row, row))
+    expect(links[0].get_attribute("data-row") != links[-1].get_attribute("data-row"),
+           "the first and the last failing rows open different rows")
 
     # A file in code page 1251 dropped on the box: its bytes reach the check,
     # which finds the encoding; the box shows the text decoded.
@@ -442,6 +462,11 @@ def big_input(driver, base):
                  and d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the 15 MiB paste's report", 120)
             shown = box.get_attribute("value")
             expect(0 < len(shown) <= 16 * 1024, "the box shows the 15 MiB paste's beginning: %d characters" % len(shown))
+            pasted = len(table.decode("utf-8")) * -(-megabytes * 1048576 // len(table.decode("utf-8")))
+            count = "{:,}".format(pasted).replace(",", "\u00a0")
+            source = driver.find_element(By.ID, "student-source").text.replace(" ", "\u00a0")
+            expect(source == "Проверяется вставленный текст, %s знаков; в поле — его начало.".replace(" ", "\u00a0")
+                   % count, "the box names the paste and its length: %r" % source)
         longest = longest_pause(driver)
         print("pasted %d MiB: the page's longest task %.0f ms" % (megabytes, longest))
 
