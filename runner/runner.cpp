@@ -90,7 +90,7 @@ std::string writeBuildFolder(const std::string& dir, const std::string& path, st
   const fs::path folder = fs::u8path(dir);
   std::error_code failed;
   fs::create_directories(folder / "include", failed);
-  const std::string copy = (folder / (isCxxSource(path) ? "program.cpp" : "program.c")).string();
+  const fs::path copy = folder / (isCxxSource(path) ? "program.cpp" : "program.c");
   std::ofstream(copy, std::ios::binary) << source;
   for (int i = 0; i < kStudentHeaderCount; ++i)
     std::ofstream(folder / "include" / kStudentHeaders[i].name, std::ios::binary)
@@ -99,7 +99,10 @@ std::string writeBuildFolder(const std::string& dir, const std::string& path, st
     *error = "не удаётся записать во временную папку " + dir;
     return "";
   }
-  return copy;
+  // UTF-8, as every path here: a Windows user's temporary folder may be
+  // named in Russian.
+  const auto text8 = copy.u8string();
+  return std::string(text8.begin(), text8.end());
 }
 
 std::string firstCompilerMessages(const std::string& output) {
@@ -119,6 +122,28 @@ std::string firstCompilerMessages(const std::string& output) {
     if (allCount++ < 2 * kMessages) all += line + "\n";
   }
   return count > 0 ? errors : all;
+}
+
+std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* error) {
+  const std::string& chosen = cxx ? options.cxxCompiler : options.cCompiler;
+  if (!chosen.empty()) {
+    std::string found = findOnPath(chosen);
+    if (found.empty()) *error = "компилятор '" + chosen + "' не найден";
+    return found;
+  }
+  std::string names;
+  const auto& candidates = cxx ? kCxxCompilers : kCCompilers;
+  for (std::size_t i = 0; i < std::size(candidates); ++i) {
+    std::string found = findOnPath(candidates[i]);
+    if (!found.empty()) return found;
+    names += (i == 0                           ? ""
+              : i + 1 == std::size(candidates) ? " или "
+                                               : ", ") +
+             std::string(candidates[i]);
+  }
+  *error =
+      std::string(cxx ? "не найден компилятор C++ (" : "не найден компилятор C (") + names + ")";
+  return "";
 }
 
 bool runEndedNormally(const ProgramRun& run) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runner.h"
+
 struct StudentHeader {
   const char* name;
   const char* text;
@@ -17,9 +19,23 @@ extern const int kStudentHeaderCount;
 // Whether the source is C++ (.cpp, .cc, .cxx) rather than C.
 bool isCxxSource(std::string_view path);
 
-// The compilers looked for, in order, when none is chosen.
+// The compilers looked for, in order, when none is chosen: on Windows gcc
+// and g++ (MinGW, the IDEs students use), clang, else cl.
+#ifdef _WIN32
+inline constexpr const char* kCCompilers[] = {"gcc", "clang", "cl"};
+inline constexpr const char* kCxxCompilers[] = {"g++", "clang++", "cl"};
+#else
 inline constexpr const char* kCCompilers[] = {"cc", "gcc", "clang"};
 inline constexpr const char* kCxxCompilers[] = {"c++", "g++", "clang++"};
+#endif
+
+// A command as the shell finds it: a path as it is, a name in the folders of
+// PATH (on Windows with .exe added); "" when there is none.
+std::string findOnPath(const std::string& name);
+
+// The compiler for a C or a C++ source: the one the options name, else the
+// first of the usual ones found; "" with `error` set when there is none.
+std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* error);
 
 // Writes into the folder `dir` the stand-in headers and the source read from
 // `path`, prepared to build as a student's environment builds it: a `void

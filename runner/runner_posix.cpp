@@ -63,25 +63,6 @@ struct BuildFolder {
   BuildFolder& operator=(const BuildFolder&) = delete;
 };
 
-std::string findOnPath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-    const std::string candidate = dir + "/" + name;
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -166,22 +147,6 @@ int runCollecting(std::vector<std::string> argv, std::string* output) {
   kill(-pid, SIGKILL);  // anything the compiler left behind
   if (late || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
-}
-
-std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* error) {
-  const std::string& chosen = cxx ? options.cxxCompiler : options.cCompiler;
-  if (!chosen.empty()) {
-    std::string found = findOnPath(chosen);
-    if (found.empty()) *error = "компилятор '" + chosen + "' не найден";
-    return found;
-  }
-  for (const char* name : cxx ? kCxxCompilers : kCCompilers) {
-    std::string found = findOnPath(name);
-    if (!found.empty()) return found;
-  }
-  *error = cxx ? "не найден компилятор C++ (c++, g++ или clang++)"
-               : "не найден компилятор C (cc, gcc или clang)";
-  return "";
 }
 
 // The stand-in commands: each a shell script that does nothing.
@@ -348,6 +313,25 @@ void runOnTerminal(Launch& launch, const std::string& inputFile, const RunOption
 }
 
 }  // namespace
+
+std::string findOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    const std::string candidate = dir + "/" + name;
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return "";
+}
 
 std::string compilerFlags(bool cxx) {
   return cxx ? "-std=gnu++17 -fpermissive" : "-std=gnu11";
