@@ -176,7 +176,9 @@ inline constexpr int kFixedCountCap = 1000;
 
 // The values of E students write: 0.1, 0.01, ... 1e-9. Choice 0 is the entry's
 // own E, choice i the i-th of these.
-inline constexpr double kUsualE[] = {1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+// E = 1 is what a C program's abs(t) makes of the stop: abs is the modulus of
+// an int, so abs(t) >= E holds only while |t| >= 1.
+inline constexpr double kUsualE[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 inline constexpr int kEChoiceCount = 1 + sizeof kUsualE / sizeof kUsualE[0];
 
 // The choices a student's program makes that change its numbers.
@@ -291,11 +293,12 @@ enum class Mistake {
   SeStop,           // se-stop: SE ends at |t| <= E, or one term late
   SeNoAbs,          // se-no-abs: SE ends at t < E, without the absolute value
   WrongE,           // wrong-e: another E than the entry's
+  SeIntegerAbs,     // se-int-abs: SE stopped by abs(t), an int's modulus, as if E were 1
   TermSign,         // term-sign: the alternating sign (-1)^n dropped or started wrong
   SeFixedCount,     // se-fixed-count: SE sums a fixed count of terms, not until E
   Unexplained,      // unexplained: values no known mistake explains
 };
-inline constexpr int kMistakeCount = 19;
+inline constexpr int kMistakeCount = 20;
 const char* mistakeName(Mistake mistake);
 // A mistake's name as a line that lists mistakes shows it: a few Russian
 // words, then the name in brackets ("не те члены в SN (sn-range)").

@@ -61,9 +61,14 @@ constexpr MistakeText kMistakes[] = {
      "SE: цикл остановлен по условию |t| <= E, а нужно по |t| < E."},
     {Mistake::SeNoAbs, "se-no-abs", "SE остановлена без модуля члена",
      "SE: цикл остановлен на первом члене, который меньше E со знаком: в условии остановки "
-     "нужен модуль члена, |t| < E, а не t < E."},
+     "нужен модуль члена, |t| < E, а не t < E. Если модуль взят через abs(t): в C abs — "
+     "модуль целого числа, для double нужен fabs(t)."},
     {Mistake::WrongE, "wrong-e", "не то E",
      "SE: ваши числа получаются с E = %g, а в варианте E = %g. Возьмите E из задания."},
+    {Mistake::SeIntegerAbs, "se-int-abs", "abs вместо fabs",
+     "SE: сумма обрывается на первом члене, который меньше 1 по модулю, как будто E = 1. Так "
+     "бывает, когда модуль члена взят через abs(t): в C abs — модуль целого числа, он "
+     "отбрасывает дробную часть. Для double нужен fabs(t)."},
     {Mistake::TermSign, "term-sign", "не тот знак членов ряда", ""},
     {Mistake::SeFixedCount, "se-fixed-count", "SE по постоянному числу членов",
      "SE: сумма всегда берётся по %s, а не до первого члена, меньшего E по модулю. Цикл для SE "
@@ -238,7 +243,9 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
           r.seCount, countHigh);
     say(Mistake::SeFixedCount, printed(messageOf(Mistake::SeFixedCount), count.c_str()));
   }
-  if (r.limit != 0)
+  if (r.limit != 0 && kUsualE[r.limit - 1] == 1)
+    say(Mistake::SeIntegerAbs, messageOf(Mistake::SeIntegerAbs));
+  else if (r.limit != 0)
     say(Mistake::WrongE,
         printed(messageOf(Mistake::WrongE), kUsualE[r.limit - 1], static_cast<double>(p.E)));
 }

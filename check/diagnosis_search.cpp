@@ -52,6 +52,10 @@ int snDepartures(const SeriesRules& r) {
 int seDepartures(const SeriesRules& r) {
   return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.limit != 0) + (r.seCount != 0);
 }
+// E = 1: the stop of abs(t), an int's modulus, in a C program.
+bool integerAbs(int eChoice) {
+  return eChoice != 0 && kUsualE[eChoice - 1] == 1;
+}
 
 class Search {
  public:
@@ -106,18 +110,23 @@ class Search {
   Choice bestSe(const SeriesRules& constants) {
     Choice best = withConstants(kColumnSe, constants);
     if (settled(kColumnSe, constants)) return best;
-    for (int first = -1; first <= 1; ++first) {
-      for (int stop = 0; stop < kSeStopCount; ++stop) {
-        for (int e = 0; e < kEChoiceCount; ++e) {
-          SeriesRules rules = constants;
-          rules.seFirst = first;
-          rules.seStop = static_cast<SeStop>(stop);
-          rules.limit = e;
-          const int departures = seDepartures(rules);
-          if (departures == 0 || departures > kMaxSeDepartures) continue;
-          // A usual E that is the entry's own is no other choice.
-          if (e != 0 && static_cast<float>(kUsualE[e - 1]) == ctx_.params.E) continue;
-          consider(&best, rules, score(kColumnSe, rules), departures);
+    // E = 1 last: where another choice explains the same values as well, a
+    // signed stop most often, that is the likelier mistake.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int first = -1; first <= 1; ++first) {
+        for (int stop = 0; stop < kSeStopCount; ++stop) {
+          for (int e = 0; e < kEChoiceCount; ++e) {
+            if (integerAbs(e) != (pass == 1)) continue;
+            SeriesRules rules = constants;
+            rules.seFirst = first;
+            rules.seStop = static_cast<SeStop>(stop);
+            rules.limit = e;
+            const int departures = seDepartures(rules);
+            if (departures == 0 || departures > kMaxSeDepartures) continue;
+            // A usual E that is the entry's own is no other choice.
+            if (e != 0 && static_cast<float>(kUsualE[e - 1]) == ctx_.params.E) continue;
+            consider(&best, rules, score(kColumnSe, rules), departures);
+          }
         }
       }
     }

@@ -171,7 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"programs/se_hundred_terms_5/output.txt", 5, 1, {"se-fixed-count"}, 1},
         // 1000 terms of a series that has long converged print as SE to a
         // small E does: the smaller E, a choice of one departure, is named.
-        FixtureCase{"programs/se_thousand_terms_float_3/output.txt", 3, 1, {"wrong-e"}, 0}),
+        FixtureCase{"programs/se_thousand_terms_float_3/output.txt", 3, 1, {"wrong-e"}, 0},
+        // abs(t) in C, the modulus of an int: SE stops at the first term below 1.
+        FixtureCase{"programs/abs_for_fabs_recurrence_16/output.txt",
+                    16,
+                    1,
+                    {"se-skips-last-term", "se-int-abs"},
+                    0}),
     [](const ::testing::TestParamInfo<FixtureCase>& testInfo) {
       std::string name = testInfo.param.file;
       for (char& c : name)
