@@ -18,7 +18,6 @@ constexpr std::size_t kReadChunk = 1 << 16;
 constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
 
 constexpr const char* kGreen = "\033[32m";
-constexpr const char* kYellow = "\033[33m";
 constexpr const char* kRed = "\033[31m";
 constexpr const char* kBold = "\033[1m";
 constexpr const char* kPlain = "\033[0m";
@@ -39,9 +38,9 @@ std::string cellText(const CellCheck& cell, const Painter& paint) {
     case Verdict::Match:
       return paint(kGreen, "✓");
     case Verdict::Near:
-      return paint(kYellow, "✓*");
+      return paint(kGreen, "✓*");  // accepted: yellow would not read on a light background
     case Verdict::Double:
-      return paint(kYellow, "✓d");
+      return paint(kGreen, "✓d");
     case Verdict::Missing:
       return paint(kRed, "—");
     case Verdict::Differs:
