@@ -56,24 +56,24 @@ std::string padded(const std::string& text, std::size_t width) {
 
 // A row of the report: the table's row number (as `terms --row` counts), X
 // and the verdict of every value; a row that differs ends with the student's
-// line and the command that lists its terms.
+// line, and the command that lists its terms follows on a line of its own,
+// which keeps rows within a terminal's width.
 std::string rowText(int entry, const RowCheck& row, const Painter& paint) {
   std::string line =
       padded(row.index >= 0 ? std::to_string(row.index) : "", 3) + "X=" + padded(cut(row.x), 11);
+  const std::string terms = "\n   члены ряда: serieslab terms " + std::to_string(entry) +
+                            " --row " + std::to_string(row.index);
   if (row.status == RowStatus::Missing) {
-    return line + paint(kRed, "строки нет") + " (должно быть SN=" + row.cells[kColumnSn].reference +
-           " SE=" + row.cells[kColumnSe].reference + " Y=" + row.cells[kColumnY].reference +
-           "; члены ряда: serieslab terms " + std::to_string(entry) + " --row " +
-           std::to_string(row.index) + ")";
+    return line + paint(kRed, "строки нет") + ": должно быть SN=" + row.cells[kColumnSn].reference +
+           " SE=" + row.cells[kColumnSe].reference + " Y=" + row.cells[kColumnY].reference + terms;
   }
   if (row.status == RowStatus::Extra) line += paint(kRed, "лишняя строка") + ":";
   for (int c = kColumnSn; c < kColumnCount; ++c)
     line += std::string("  ") + kColumnNames[c] + " " + cellText(row.cells[c], paint);
   if (row.status == RowStatus::Differs)
-    line += "  (строка " + std::to_string(row.line) + "; члены ряда: serieslab terms " +
-            std::to_string(entry) + " --row " + std::to_string(row.index) + ")";
+    line += "  (строка " + std::to_string(row.line) + " вывода)" + terms;
   else if (row.status == RowStatus::Extra)
-    line += "  (строка " + std::to_string(row.line) + ")";
+    line += "  (строка " + std::to_string(row.line) + " вывода)";
   return line;
 }
 

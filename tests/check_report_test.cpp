@@ -334,7 +334,8 @@ TEST(CheckReport, UnexplainedValuesAreListedOnceWithTheirRowsAndTheTables) {
   // Every row that differs shows how to list its terms, as terms counts rows.
   const std::string shown = formatCheckReport(report, false);
   EXPECT_NE(shown.find("10 X=0.900000"), std::string::npos);
-  EXPECT_NE(shown.find("(строка 11; члены ряда: serieslab terms 3 --row 10)"), std::string::npos);
+  EXPECT_NE(shown.find("(строка 11 вывода)\n   члены ряда: serieslab terms 3 --row 10\n"),
+            std::string::npos);
   EXPECT_EQ(nlohmann::json::parse(formatCheckJson(report))["rows"][10]["row"], 10);
 }
 }  // namespace
