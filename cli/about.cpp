@@ -17,6 +17,6 @@ const char* helpText() {
 
 std::string versionText() {
   std::string text = "serieslab " SERIESLAB_VERSION;
-  if (*SERIESLAB_COMMIT != '\0') text += " (commit " SERIESLAB_COMMIT ")";
+  if (*SERIESLAB_COMMIT != '\0') text += " (коммит " SERIESLAB_COMMIT ")";
   return text + "\n";
 }

@@ -25,7 +25,7 @@ if(GIT)
     if(failed)
       set(commit "")
     elseif(NOT status_failed AND NOT changes STREQUAL "")
-      string(APPEND commit ", modified")
+      string(APPEND commit ", с изменениями")
     endif()
   endif()
 endif()
@@ -33,7 +33,7 @@ file(CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT
 "// Made at build time by cmake/build_commit.cmake.
 #pragma once
 
-// The commit the program was built from (\", modified\" added when files
+// The commit the program was built from (\", с изменениями\" added when files
 // differed from it), or \"\" outside a git checkout.
 #define SERIESLAB_COMMIT \"@commit@\"
 ")

@@ -44,7 +44,7 @@ top=$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)
 if [ -n "$top" ] && [ "$(realpath "$top")" = "$(realpath "$source_dir")" ]; then
   # The commit the program was built at: HEAD, or one before it when a commit
   # came between the build and this test.
-  [[ $line =~ ^serieslab\ $version\ \(commit\ ([0-9a-f]{12})(, modified)?\)$ ]] ||
+  [[ $line =~ ^serieslab\ $version\ \(коммит\ ([0-9a-f]{12})(, с изменениями)?\)$ ]] ||
     fail "--version says '$line', not version $version and a commit"
   built=${BASH_REMATCH[1]}
   git -C "$source_dir" merge-base --is-ancestor "$built" HEAD 2>/dev/null ||
