@@ -67,38 +67,41 @@ bool isWordByte(char c) {
 }
 
 std::string labelOf(const std::string& word) {
-  // Cyrillic Х, Е and У look like X, E and Y and are read as them; each a
-  // letter of two bytes in UTF-8, as are the lower-case Russian and Ukrainian
-  // letters raised to upper case here.
-  static const struct {
-    const char* cyrillic;
-    const char* upper;
-  } kLetters[] = {{"Х", "X"}, {"х", "X"}, {"Е", "E"}, {"е", "E"}, {"У", "Y"}, {"у", "Y"},
-                  {"а", "А"}, {"б", "Б"}, {"в", "В"}, {"г", "Г"}, {"д", "Д"}, {"ж", "Ж"},
-                  {"з", "З"}, {"и", "И"}, {"й", "Й"}, {"к", "К"}, {"л", "Л"}, {"м", "М"},
-                  {"н", "Н"}, {"о", "О"}, {"п", "П"}, {"р", "Р"}, {"с", "С"}, {"т", "Т"},
-                  {"ф", "Ф"}, {"ц", "Ц"}, {"ч", "Ч"}, {"ш", "Ш"}, {"щ", "Щ"}, {"ъ", "Ъ"},
-                  {"ы", "Ы"}, {"ь", "Ь"}, {"э", "Э"}, {"ю", "Ю"}, {"я", "Я"}, {"ё", "Ё"},
-                  {"і", "І"}, {"ї", "Ї"}, {"є", "Є"}, {"ґ", "Ґ"}};
   std::string label;
   label.reserve(word.size());
-  for (std::size_t i = 0; i < word.size();) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(word[i]);
-    const char next = i + 1 < word.size() ? word[i + 1] : '\0';
-    bool mapped = false;
-    if (c >= 0x80) {
-      for (const auto& letter : kLetters) {
-        if (word[i] == letter.cyrillic[0] && next == letter.cyrillic[1]) {
-          label += letter.upper;
-          i += 2;
-          mapped = true;
-          break;
-        }
-      }
+    if (c < 0x80) {
+      label.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : word[i]);
+      continue;
     }
-    if (mapped) continue;
-    label.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : word[i]);
-    ++i;
+    if (i + 1 == word.size() || (c != 0xD0 && c != 0xD1 && c != 0xD2)) {
+      label.push_back(word[i]);
+      continue;
+    }
+    // A Russian or Ukrainian letter in two bytes, raised to upper case: а..п
+    // are D0 B0..BF, р..я D1 80..8F, ё і ї є D1 91 96 97 94, ґ D2 91.
+    unsigned char lead = c, next = static_cast<unsigned char>(word[++i]);
+    if (lead == 0xD0 && next >= 0xB0) {
+      next -= 0x20;
+    } else if (lead == 0xD1 && next < 0x90) {
+      lead = 0xD0, next += 0x20;
+    } else if (lead == 0xD1 && next >= 0x90 && next < 0xA0) {
+      lead = 0xD0, next -= 0x10;
+    } else if (lead == 0xD2 && next == 0x91) {
+      next = 0x90;
+    }
+    // Х, Е and У look like X, E and Y and are read as them.
+    if (lead == 0xD0 && next == 0xA5) {
+      label.push_back('X');
+    } else if (lead == 0xD0 && next == 0x95) {
+      label.push_back('E');
+    } else if (lead == 0xD0 && next == 0xA3) {
+      label.push_back('Y');
+    } else {
+      label.push_back(static_cast<char>(lead));
+      label.push_back(static_cast<char>(next));
+    }
   }
   return label;
 }
