@@ -22,7 +22,7 @@ fi
 awk 'length > 79 {print; found = 1} END {exit found}' "$work/help" || fail "--help has lines over 79 columns"
 
 # The manual page as plain text, each paragraph on one line, blanks collapsed.
-MANWIDTH=2000 LC_ALL=C man --no-hyphenation --no-justification -l "$manual" >"$work/manual" 2>"$work/manual.err" ||
+MANWIDTH=2000 LC_ALL=C.UTF-8 man --no-hyphenation --no-justification -l "$manual" >"$work/manual" 2>"$work/manual.err" ||
   fail "man cannot show $manual: $(cat "$work/manual.err")"
 [ ! -s "$work/manual.err" ] || fail "man warns: $(cat "$work/manual.err")"
 manual_text=$(tr -s ' \n' '  ' <"$work/manual")

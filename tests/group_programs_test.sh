@@ -163,7 +163,10 @@ done <copies_status
 
 # A group-wide --input is refused: each student's input is in the roster.
 "$exe" check --group roster.csv --input 1 >/dev/null 2>err
-[ $? -eq 2 ] && grep -q "столбце input" err || fail "--input with --group: $(cat err)"
+status=$?
+if [ "$status" -ne 2 ] || ! grep -q "столбце input" err; then
+  fail "--input with --group: status $status: $(cat err)"
+fi
 
 # Where bubblewrap cannot start, the report says so once; the programs still
 # run under the limits.
@@ -171,7 +174,8 @@ printf '#!/bin/sh\necho "bwrap: No permissions to create new namespace" >&2\nexi
 chmod +x "$work/bin/bwrap"
 printf 'name;entry;file\nRight;3;right_3.c\n' >one.csv
 PATH="$work/bin:$PATH" "$exe" check --group one.csv --csv one_results.csv >out.txt 2>err
-[ $? -eq 0 ] || fail "without the sandbox: status $?: $(cat out.txt err)"
+status=$?
+[ "$status" -eq 0 ] || fail "without the sandbox: status $status: $(cat out.txt err)"
 grep -q "^Программы запущены без песочницы: bubblewrap не запустился: bwrap: No permissions" out.txt ||
   fail "without the sandbox: $(cat out.txt)"
 grep -q ";закончилась;\"\?без песочницы: bubblewrap не запустился" one_results.csv ||
