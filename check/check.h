@@ -46,6 +46,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -368,6 +369,27 @@ struct FileCheck {
 FileCheck checkFile(int k, const std::string& path);
 FileCheck checkBytes(int k, const std::string& bytes);
 
+// How a student's program ran, as the layer that compiles and runs programs
+// tells it (this library runs nothing).
+struct StudentRun {
+  bool ran = false;     // compiled and started: what it printed can be checked
+  bool ended = false;   // and ended by itself
+  std::string end;      // in a word for scripts: compile-error, timeout, crash...
+  std::string outcome;  // in the report's words: "программа закончилась с кодом 0 (в песочнице)"
+  bool sandboxed = false;
+  std::string unsandboxedReason;  // why it ran without the sandbox
+  int exitCode = 0;
+  int signal = 0;
+  std::string compiler;
+  double seconds = 0;
+  bool operator==(const StudentRun&) const = default;
+};
+
+// What a program printed checked as `serieslab check K prog.c` checks it:
+// nothing can be checked where it did not run (the error is the outcome); a
+// run that did not end by itself fails whatever rows it printed.
+FileCheck checkProgramOutput(int k, const StudentRun& run, const std::string& output);
+
 // ---- A group ----
 //
 // `serieslab check --group ROSTER` checks a whole group: ROSTER is a CSV file
@@ -377,8 +399,10 @@ FileCheck checkBytes(int k, const std::string& bytes);
 // Among its first lines that are not blank (titles may stand above it) one
 // names the columns, in any order and any letter case: the student (student,
 // name, ФИО, студент), the entry (entry, variant, вариант) and the student's
-// output file (file, output, файл), relative to the roster's folder; other
-// columns are ignored. Every student is checked exactly as `serieslab check K
+// output file (file, output, файл), relative to the roster's folder, which
+// may instead be the source of the student's program (.c, .cpp, .cc, .cxx),
+// and, where the programs ask for their parameters, what they read (input,
+// ввод); other columns are ignored. Every student is checked exactly as `serieslab check K
 // FILE` checks that file; a line below the header that cannot be used is in
 // the results too, not checked, with its reason.
 
@@ -394,6 +418,7 @@ struct RosterStudent {
   std::string file;     // as the roster has it
   std::string path;     // the file as it is opened: relative to the roster's folder
   std::string problem;  // why the line cannot be checked; "" for a student
+  std::string input;    // the program's standard input, from the input column
 };
 
 struct Roster {
@@ -422,18 +447,31 @@ struct StudentCheck {
   // The other students (their places in the roster) whose output is this
   // one's, line ends aside, and wrong: copied, or made by one program.
   std::vector<std::size_t> sameOutputAs;
+  // Where the roster names a program: how it ran.
+  std::optional<StudentRun> run;
+  // The other students (their places) whose programs are near copies of this
+  // one's; the verdict is the same with or without them.
+  std::vector<std::size_t> nearCopies;
   bool operator==(const StudentCheck&) const = default;
 };
 
 StudentCheck studentCheckOf(const FileCheck& checked);
 
+// Runs the program of a student whose file is a program's source: true, with
+// how it ran and what it printed; false for an output file, which the group
+// reads itself. Called on several threads at once.
+using StudentProgramRunner =
+    std::function<bool(const RosterStudent& student, StudentRun* run, std::string* output)>;
+
 // Checks every student on `threads` threads (0: one a core), each file as
 // checkFile checks it, but for files that are not regular files (a folder, a
-// FIFO, a device), which are not read; the results in the roster's order.
-// `progress`, when given, is called after every file with how many are done,
-// on one thread at a time.
+// FIFO, a device), which are not read, and programs, which `runProgram` runs
+// when given and checkProgramOutput checks; the results in the roster's
+// order. `progress`, when given, is called after every file with how many are
+// done, on one thread at a time.
 std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
-                                     const std::function<void(std::size_t done)>& progress = {});
+                                     const std::function<void(std::size_t done)>& progress = {},
+                                     const StudentProgramRunner& runProgram = {});
 
 struct GroupSummary {
   int students = 0;

@@ -40,11 +40,21 @@ std::string firstSentence(const std::string& message) {
   return message;
 }
 
-// One student's file checked; *hash that of its output, where it was read.
-StudentCheck checkStudent(const RosterStudent& student, std::uint64_t* hash) {
+// One student's file checked, or their program run and what it printed
+// checked; *hash that of the output, where there was one.
+StudentCheck checkStudent(const RosterStudent& student, const StudentProgramRunner& runProgram,
+                          std::uint64_t* hash) {
   StudentCheck result;
   if (!student.problem.empty()) {
     result.error = "строка " + std::to_string(student.line) + " списка: " + student.problem;
+    return result;
+  }
+  StudentRun run;
+  std::string output;
+  if (runProgram && runProgram(student, &run, &output)) {
+    if (run.ran) *hash = outputHash(output);
+    result = studentCheckOf(checkProgramOutput(student.entry, run, output));
+    result.run = std::move(run);
     return result;
   }
   const std::string name = printableText(student.path);
@@ -86,7 +96,8 @@ StudentCheck studentCheckOf(const FileCheck& checked) {
 }
 
 std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
-                                     const std::function<void(std::size_t done)>& progress) {
+                                     const std::function<void(std::size_t done)>& progress,
+                                     const StudentProgramRunner& runProgram) {
   const std::size_t count = roster.students.size();
   std::vector<StudentCheck> results(count);
   std::vector<std::uint64_t> hashes(count);
@@ -99,7 +110,7 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
   // its student's place, so the order is the roster's whatever finishes first.
   const auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
-      results[i] = checkStudent(roster.students[i], &hashes[i]);
+      results[i] = checkStudent(roster.students[i], runProgram, &hashes[i]);
       if (progress) {
         const std::lock_guard<std::mutex> lock(progressMutex);
         progress(++done);

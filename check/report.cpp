@@ -237,3 +237,17 @@ FileCheck checkBytes(int k, const std::string& bytes) {
   result.status = checkStatus(result.report);
   return result;
 }
+
+FileCheck checkProgramOutput(int k, const StudentRun& run, const std::string& output) {
+  FileCheck result;
+  if (!run.ran) {
+    result.error = run.outcome;
+    return result;
+  }
+  result = checkBytes(k, output);
+  if (result.status == Outcome::CannotCheck)
+    result.error = run.outcome + "; " + result.error;
+  else if (!run.ended)
+    result.status = Outcome::Differs;
+  return result;
+}

@@ -185,18 +185,29 @@ std::string lowerCase(const std::string& text) {
   return out;
 }
 
-enum RosterColumn { kStudentColumn, kEntryColumn, kFileColumn, kRosterColumnCount };
+// The columns a roster must have, then the input column, which it may.
+enum RosterColumn {
+  kStudentColumn,
+  kEntryColumn,
+  kFileColumn,
+  kRequiredColumnCount,
+  kInputColumn = kRequiredColumnCount,
+  kRosterColumnCount
+};
 
 constexpr const char* kColumnWords[kRosterColumnCount][4] = {
     {"student", "name", "фио", "студент"},
     {"entry", "variant", "вариант", nullptr},
     {"file", "output", "файл", nullptr},
+    {"input", "ввод", "входные данные", nullptr},
 };
 
-// The field index of each column, from a header record; false unless it names
-// all three. The first field with a column's name is that column.
+// The field index of each column, from a header record (past any field for a
+// column it lacks); false unless it names the three that are required. The
+// first field with a column's name is that column.
 bool headerColumns(const Record& header, std::size_t (&columns)[kRosterColumnCount]) {
   bool found[kRosterColumnCount] = {};
+  std::fill(std::begin(columns), std::end(columns), kMaxRecordFields);
   for (std::size_t i = 0; i < header.fields.size(); ++i) {
     const std::string word = lowerCase(trimmed(header.fields[i].text));
     for (int c = 0; c < kRosterColumnCount; ++c) {
@@ -209,7 +220,8 @@ bool headerColumns(const Record& header, std::size_t (&columns)[kRosterColumnCou
       }
     }
   }
-  return std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
+  return std::all_of(std::begin(found), std::begin(found) + kRequiredColumnCount,
+                     [](bool f) { return f; });
 }
 
 bool readEntry(const std::string& text, int* entry) {
@@ -241,6 +253,7 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
   };
   student.name = field(kStudentColumn);
   student.file = field(kFileColumn);
+  student.input = field(kInputColumn);
   const std::string entry = trimmed(field(kEntryColumn));
   const bool entryRead = readEntry(entry, &student.entry);
   if (!entryRead) student.entry = -1;

@@ -28,29 +28,22 @@ int refuseInput(int k, bool json, const std::string& message) {
 
 // Prints the report of a checked output, or its JSON, with the run of the
 // program that printed it when there was one; returns the exit status.
-int printReport(const FileCheck& checked, bool json, const ProgramRun* run,
-                const std::string& outcome) {
+int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
   const CheckReport& report = checked.report;
-  // A run that did not end by itself is a failure whatever rows it printed.
-  const Outcome verdict =
-      run != nullptr && !runEndedNormally(*run) ? Outcome::Differs : checked.status;
+  const Outcome verdict = checked.status;
   const bool colour = coloursWanted(stdout, ColourTest::stream);
   if (json && run != nullptr) {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
     document["status"] = exitStatus(verdict);
-    document["run"] = {{"outcome", outcome},          {"ended", runEndedNormally(*run)},
-                       {"exitCode", run->exitCode},   {"signal", run->signal},
-                       {"sandboxed", run->sandboxed}, {"compiler", run->compiler},
-                       {"seconds", run->seconds}};
+    document["run"] = runJson(*run);
     writeText(
         stdout,
         document.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
   } else {
     writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
-    if (run != nullptr) writeText(stdout, "Запуск: " + outcome + "\n");
+    if (run != nullptr) writeText(stdout, "Запуск: " + run->outcome + "\n");
   }
-  if (run != nullptr && !runEndedNormally(*run))
-    writeText(stderr, "serieslab check: " + outcome + "\n");
+  if (run != nullptr && !run->ended) writeText(stderr, "serieslab check: " + run->outcome + "\n");
   if (verdict != Outcome::Match && report.matchedRows < report.referenceRows) {
     writeText(stderr, "serieslab check: таблица не совпадает с эталоном (совпало строк: " +
                           std::to_string(report.matchedRows) + " из " +
@@ -83,20 +76,17 @@ int checkOne(int k, const std::string& path, bool json) {
     checked = checkFile(k, path);
   }
   if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
-  return printReport(checked, json, nullptr, "");
+  return printReport(checked, json, nullptr);
 }
 
 // The check of a program: compiled, run and its output checked; what it
 // printed before a timeout or a crash is checked too.
 int checkProgram(int k, const std::string& path, bool json, const RunOptions& options) {
-  const ProgramRun run = compileAndRun(path, options);
-  const std::string outcome = runOutcomeText(run, options);
-  if (run.end == RunEnd::NotCompiled || run.end == RunEnd::NotStarted)
-    return refuseInput(k, json, outcome);
-  const FileCheck checked = checkBytes(k, run.output);
-  if (checked.status == Outcome::CannotCheck)
-    return refuseInput(k, json, outcome + "; " + checked.error);
-  return printReport(checked, json, &run, outcome);
+  const ProgramRun ran = compileAndRun(path, options);
+  const StudentRun run = studentRunOf(ran, options);
+  const FileCheck checked = checkProgramOutput(k, run, ran.output);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
+  return printReport(checked, json, &run);
 }
 
 // The options of a program's run: --input, --time-limit, --compiler, and the
@@ -147,21 +137,27 @@ int runOptionMisplaced(const Arguments& args) {
 // check K [FILE] [--json]: FILE absent or "-" reads standard input; a FILE
 // that is a program's source is compiled and run [--input TEXT]
 // [--time-limit S] [--compiler C].
-// check --group ROSTER [--csv FILE] [--json]: every student of a roster.
+// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]:
+// every student of a roster, whose files may be programs' sources.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* roster = args.value("--group");
   const std::string_view* csv = args.value("--csv");
   if (roster != nullptr) {
-    if (runOptionGiven(args) != nullptr) return runOptionMisplaced(args);
+    if (args.value("--input") != nullptr)
+      return usageError(
+          "--input — для одной программы; ввод программ группы — в столбце input "
+          "списка");
     if (!operands.empty())
       return usageError("check --group берёт варианты и файлы из списка группы, а не " +
                         shown(operands[0]));
     if (roster->empty()) return usageError("пустое имя файла списка группы");
     if (csv != nullptr && csv->empty()) return usageError("пустое имя файла после --csv");
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
+    RunOptions options;
+    if (!runOptions(args, &options)) return 2;
     return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath);
+                        csv == nullptr ? nullptr : &csvPath, options);
   }
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (operands.empty() || operands.size() > 2)

@@ -1,6 +1,8 @@
 // `serieslab check --group ROSTER`: one line a student and a summary for the
 // teacher, the same results as CSV for a spreadsheet and as JSON for a course
 // site, and a progress bar while a large group is checked.
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -29,29 +31,47 @@ std::vector<std::string> titled(const std::vector<std::string>& names) {
   return out;
 }
 
-// The names of the students whose output is the same as r's.
-std::vector<std::string> sameOutputNames(const Roster& roster, const StudentCheck& r) {
+// The names of the students at these places of the roster.
+std::vector<std::string> studentNames(const Roster& roster,
+                                      const std::vector<std::size_t>& places) {
   std::vector<std::string> names;
-  for (const std::size_t other : r.sameOutputAs) names.push_back(roster.students[other].name);
+  for (const std::size_t other : places) names.push_back(roster.students[other].name);
   return names;
 }
 
+// A text of several lines (a compiler's messages) on one line: its first
+// two, the second after the first's colon.
+std::string oneLine(const std::string& text) {
+  const std::size_t end = text.find('\n');
+  if (end == std::string::npos) return text;
+  const std::size_t next = text.find('\n', end + 1);
+  return text.substr(0, end) + " " +
+         text.substr(end + 1, next == std::string::npos ? next : next - end - 1);
+}
+
 // The verdict as a student's line says it; names of other students as
-// `shownName` makes them safe to show.
+// `shownName` makes them safe to show, and a text of several lines on one
+// where `lines` is false.
 std::string verdictText(const Roster& roster, const StudentCheck& r,
-                        std::string (*shownName)(const std::string&)) {
-  if (r.status == Outcome::CannotCheck) return "не проверен: " + r.error;
-  if (r.status == Outcome::Match)
-    return r.doubleTable ? "все строки совпадают (как таблица в double)" : "все строки совпадают";
-  std::string text =
-      "совпало строк: " + std::to_string(r.matchedRows) + " из " + std::to_string(r.referenceRows);
-  if (!r.diagnoses.empty()) text += "; ошибки: " + joined(titled(r.diagnoses), ", ");
-  if (!r.sameOutputAs.empty()) {
+                        std::string (*shownName)(const std::string&), bool lines) {
+  const auto named = [&](const char* what, const std::vector<std::size_t>& places) {
     std::vector<std::string> names;
-    for (const std::string& name : sameOutputNames(roster, r)) names.push_back(shownName(name));
-    text += "; тот же вывод, что у: " + joined(names, ", ");
+    for (const std::string& name : studentNames(roster, places)) names.push_back(shownName(name));
+    return places.empty() ? std::string() : std::string("; ") + what + joined(names, ", ");
+  };
+  std::string text;
+  if (r.status == Outcome::CannotCheck) {
+    text = "не проверен: " + (lines ? r.error : oneLine(r.error));
+  } else if (r.status == Outcome::Match) {
+    text = r.doubleTable ? "все строки совпадают (как таблица в double)" : "все строки совпадают";
+  } else {
+    text = "совпало строк: " + std::to_string(r.matchedRows) + " из " +
+           std::to_string(r.referenceRows);
+    if (!r.diagnoses.empty()) text += "; ошибки: " + joined(titled(r.diagnoses), ", ");
+    if (r.run.has_value() && !r.run->ended) text += "; " + r.run->outcome;
+    text += named("тот же вывод, что у: ", r.sameOutputAs);
   }
-  return text;
+  return text + named("программа похожа на программу: ", r.nearCopies);
 }
 
 std::string asIs(const std::string& text) {
@@ -155,7 +175,24 @@ std::string entryText(const RosterStudent& s) {
 
 }  // namespace
 
-std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results) {
+namespace {
+
+// Whether the roster names a program: then the results say how each ran.
+bool namesPrograms(const std::vector<StudentCheck>& results) {
+  return std::any_of(results.begin(), results.end(),
+                     [](const StudentCheck& r) { return r.run.has_value(); });
+}
+
+std::string similarityText(double similarity) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.2f", similarity);
+  return number;
+}
+
+}  // namespace
+
+std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
+                      const std::vector<SimilarPair>& copied) {
   std::size_t nameWidth = 0;
   for (const RosterStudent& s : roster.students)
     nameWidth = std::max(nameWidth, std::min(kMaxNameWidth, displayWidth(nameOnTheLine(s))));
@@ -165,7 +202,7 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
     const RosterStudent& s = roster.students[i];
     const std::string entry = s.entry < 0 ? "—" : entryText(s);
     out += paddedToWidth(nameOnTheLine(s), nameWidth) + std::string(4 - displayWidth(entry), ' ') +
-           entry + "  " + verdictText(roster, results[i], shownName) + "\n";
+           entry + "  " + verdictText(roster, results[i], shownName, false) + "\n";
     if (!s.problem.empty()) ++badLines;
   }
   const GroupSummary summary = summarizeGroup(results);
@@ -180,33 +217,67 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
       counted.push_back(mistakeTitled(name) + " — " + std::to_string(count));
     out += "Частые ошибки: " + joined(counted, ", ") + ".\n";
   }
+  // The sandbox is missing for all or for none: said once.
+  for (const StudentCheck& r : results) {
+    if (r.run.has_value() && !r.run->unsandboxedReason.empty()) {
+      out += "Программы запущены без песочницы: " + printableText(r.run->unsandboxedReason) + ".\n";
+      break;
+    }
+  }
+  if (!copied.empty()) {
+    out += "Похоже на списанное (не влияет на итог):\n";
+    for (const SimilarPair& pair : copied)
+      out += "  " + similarityText(pair.similarity) + "  " +
+             nameOnTheLine(roster.students[pair.a]) + "  и  " +
+             nameOnTheLine(roster.students[pair.b]) + "\n";
+  }
   return out;
 }
 
 std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results) {
   const char sep = roster.separator;
   // The byte order mark tells a spreadsheet that the text is UTF-8.
-  std::string out =
-      "\xEF\xBB\xBF" +
-      csvLine({"строка списка", "студент", "вариант", "файл", "итог", "совпало строк",
-               "строк в эталоне", "ошибки", "что это значит", "тот же вывод, что у", "подробности"},
-              sep);
+  // A roster of programs has three columns more: how each ran, where, and
+  // whose programs are near copies of it.
+  const bool programs = namesPrograms(results);
+  std::vector<std::string> header{
+      "строка списка", "студент",         "вариант", "файл",           "итог",
+      "совпало строк", "строк в эталоне", "ошибки",  "что это значит", "тот же вывод, что у"};
+  if (programs) header.insert(header.end(), {"запуск", "песочница", "похожие программы"});
+  header.push_back("подробности");
+  std::string out = "\xEF\xBB\xBF" + csvLine(header, sep);
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
     const StudentCheck& r = results[i];
     const bool checked = r.status != Outcome::CannotCheck;
-    out += csvLine({std::to_string(s.line), s.name, entryText(s), s.file, verdictWord(r.status),
-                    checked ? std::to_string(r.matchedRows) : "",
-                    checked ? std::to_string(r.referenceRows) : "", joined(r.diagnoses, " "),
-                    joined(r.explanations, " "), joined(sameOutputNames(roster, r), ", "),
-                    verdictText(roster, r, asIs)},
-                   sep);
+    std::vector<std::string> fields{std::to_string(s.line),
+                                    s.name,
+                                    entryText(s),
+                                    s.file,
+                                    verdictWord(r.status),
+                                    checked ? std::to_string(r.matchedRows) : "",
+                                    checked ? std::to_string(r.referenceRows) : "",
+                                    joined(r.diagnoses, " "),
+                                    joined(r.explanations, " "),
+                                    joined(studentNames(roster, r.sameOutputAs), ", ")};
+    if (programs) {
+      const bool ran = r.run.has_value() && r.run->ran;
+      fields.insert(fields.end(),
+                    {r.run.has_value() ? runEndInRussian(r.run->end) : "",
+                     !ran               ? ""
+                     : r.run->sandboxed ? "да"
+                                        : "без песочницы: " + r.run->unsandboxedReason,
+                     joined(studentNames(roster, r.nearCopies), ", ")});
+    }
+    fields.push_back(verdictText(roster, r, asIs, true));
+    out += csvLine(fields, sep);
   }
   return out;
 }
 
 std::string groupJson(const std::string& rosterPath, const Roster& roster,
-                      const std::vector<StudentCheck>& results) {
+                      const std::vector<StudentCheck>& results,
+                      const std::vector<SimilarPair>& copied) {
   using Json = nlohmann::ordered_json;
   Json students = Json::array();
   int badLines = 0;
@@ -226,7 +297,11 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
       student["referenceRows"] = r.referenceRows;
       student["doubleTable"] = r.doubleTable;
     }
-    if (!r.sameOutputAs.empty()) student["sameOutputAs"] = sameOutputNames(roster, r);
+    if (!r.sameOutputAs.empty()) student["sameOutputAs"] = studentNames(roster, r.sameOutputAs);
+    if (r.run.has_value()) {
+      student["run"] = runJson(*r.run);
+      student["nearCopies"] = studentNames(roster, r.nearCopies);
+    }
     if (!s.problem.empty()) ++badLines;
     students.push_back(std::move(student));
   }
@@ -234,15 +309,22 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
   Json mistakes = Json::array();
   for (const auto& [name, count] : summary.mistakes)
     mistakes.push_back({{"name", name}, {"count", count}});
-  const Json json{{"roster", rosterPath},
-                  {"status", exitStatus(groupStatus(results))},
-                  {"students", std::move(students)},
-                  {"summary",
-                   {{"students", summary.students},
-                    {"passed", summary.passed},
-                    {"notChecked", summary.notChecked},
-                    {"badRosterLines", badLines},
-                    {"mistakes", std::move(mistakes)}}}};
+  Json json{{"roster", rosterPath},
+            {"status", exitStatus(groupStatus(results))},
+            {"students", std::move(students)},
+            {"summary",
+             {{"students", summary.students},
+              {"passed", summary.passed},
+              {"notChecked", summary.notChecked},
+              {"badRosterLines", badLines},
+              {"mistakes", std::move(mistakes)}}}};
+  if (namesPrograms(results)) {
+    Json pairs = Json::array();
+    for (const SimilarPair& pair : copied)
+      pairs.push_back(
+          similarPairJson(roster.students[pair.a].name, roster.students[pair.b].name, pair));
+    json["copiedPairs"] = std::move(pairs);
+  }
   return dumped(json);
 }
 
@@ -275,7 +357,8 @@ int groupError(const std::string& rosterPath, bool json, const std::string& mess
 
 }  // namespace
 
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath) {
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
+                 const RunOptions& options) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error))
@@ -286,12 +369,19 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
                         "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
   }
   std::vector<StudentCheck> results;
+  GroupPrograms programs(options);
   {
     ProgressBar bar(roster.students.size(),
                     roster.students.size() >= kProgressStudents && showsColours(stderr));
-    results = checkGroup(roster, 0, [&bar](std::size_t done) { bar.update(done); });
+    results = checkGroup(
+        roster, 0, [&bar](std::size_t done) { bar.update(done); },
+        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
+          return programs(student, run, output);
+        });
   }
-  writeText(stdout, json ? groupJson(rosterPath, roster, results) : groupText(roster, results));
+  const std::vector<SimilarPair> copied = findNearCopies(roster, &results);
+  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
+                         : groupText(roster, results, copied));
   if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
     return exitStatus(Outcome::CannotCheck);
   return exitStatus(groupStatus(results));

@@ -18,11 +18,13 @@ namespace {
 // A student's program is at most this long.
 constexpr std::size_t kMaxSource = 4u << 20;
 
-// Reads the file named path; on failure says why, in a sentence for stderr.
-bool readSource(const std::string& path, std::string* text, std::string* error) {
-  std::FILE* file = openFile(path, "rb");
+}  // namespace
+
+bool readProgramSource(const std::string& path, std::string* text, std::string* error) {
+  std::string reason;
+  std::FILE* file = openRegularFile(path, &reason);
   if (file == nullptr) {
-    *error = "не удаётся открыть файл " + shown(path) + ": " + fileFailureReason(errno, false);
+    *error = "не удаётся открыть файл " + shown(path) + ": " + reason;
     return false;
   }
   char buffer[1 << 16];
@@ -43,6 +45,8 @@ bool readSource(const std::string& path, std::string* text, std::string* error) 
   }
   return true;
 }
+
+namespace {
 
 // A similarity as the reports print it: two decimals, or three in JSON.
 double rounded(double value, double scale) {
@@ -88,19 +92,27 @@ std::string similarText(const std::vector<SourceText>& sources,
 std::string similarJson(const std::vector<SourceText>& sources,
                         const std::vector<SimilarPair>& pairs) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const SimilarPair& pair : pairs) {
-    nlohmann::ordered_json regions = nlohmann::ordered_json::array();
-    for (const MatchingRegion& r : pair.regions)
-      regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
-    list.push_back({{"a", sources[pair.a].name},
-                    {"b", sources[pair.b].name},
-                    {"similarity", rounded(pair.similarity, 1000)},
-                    {"copied", pair.copied},
-                    {"regions", std::move(regions)}});
-  }
+  for (const SimilarPair& pair : pairs)
+    list.push_back(similarPairJson(sources[pair.a].name, sources[pair.b].name, pair));
   const nlohmann::ordered_json json = {{"pairs", std::move(list)}};
   return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
+
+}  // namespace
+
+nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
+                                       const SimilarPair& pair) {
+  nlohmann::ordered_json regions = nlohmann::ordered_json::array();
+  for (const MatchingRegion& r : pair.regions)
+    regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
+  return {{"a", a},
+          {"b", b},
+          {"similarity", rounded(pair.similarity, 1000)},
+          {"copied", pair.copied},
+          {"regions", std::move(regions)}};
+}
+
+namespace {
 
 bool parseThreshold(std::string_view word, double* threshold) {
   double value = 0;
@@ -123,7 +135,7 @@ int similarCommand(const Arguments& args) {
   for (std::string_view operand : args.operands) {
     SourceText source{std::string(operand), {}};
     std::string error;
-    if (!readSource(source.name, &source.text, &error)) {
+    if (!readProgramSource(source.name, &source.text, &error)) {
       writeText(stderr, "serieslab: " + error + "\n");
       return 2;
     }

@@ -114,7 +114,9 @@ std::string firstCompilerMessages(const std::string& output) {
   int count = 0;
   int allCount = 0;
   while (std::getline(lines, line) && count < kMessages) {
-    if (line.find("error") != std::string::npos ||
+    // "file:6:3: error:", "fatal error:", "file(6): error C2143:", but not a
+    // line that names a file called error.c.
+    if (line.find(": error") != std::string::npos || line.find(" error:") != std::string::npos ||
         line.find("undefined reference") != std::string::npos) {
       errors += line + "\n";
       ++count;

@@ -45,6 +45,8 @@ constexpr std::size_t kCompilerOutput = 64u << 10;
 constexpr const char* kStandInCommands[] = {"pause", "cls", "chcp"};
 // The descriptor on which bubblewrap says that it started the program.
 constexpr int kStatusFd = 3;
+// How long the output is waited for after the program's end.
+constexpr int kTerminalDrainMs = 200;
 
 // A private folder for one program, removed with everything in it.
 struct BuildFolder {
@@ -115,6 +117,8 @@ int runCollecting(std::vector<std::string> argv, std::string* output) {
     dup2(pipeEnds[1], 2);
     const int null = open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
+    // Nothing of another program's run on another thread comes along.
+    closeDescriptorsFrom(3);
     execv(args[0], args.data());
     _exit(127);
   }
@@ -214,6 +218,7 @@ void runOnTerminal(Launch& launch, const std::string& inputFile, const RunOption
     return;
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(terminal, F_SETFD, FD_CLOEXEC);  // the child's copies on 1 and 2 stay open
   const int input = open(inputFile.c_str(), O_RDONLY | O_CLOEXEC);
   int statusPipe[2] = {-1, -1};
   if (launch.sandboxed && pipe2(statusPipe, O_CLOEXEC) != 0) {
@@ -255,8 +260,11 @@ void runOnTerminal(Launch& launch, const std::string& inputFile, const RunOption
       break;
     }
     pollfd wanted{master, POLLIN, 0};
-    // After the end, only what is left in the terminal is read.
-    const int wait = exited ? 0 : static_cast<int>(std::min(left * 1000 + 1, 20.0));
+    // After the end, only what is left in the terminal is read: the terminal
+    // hands on the last writes a moment after them, and says it is closed
+    // (EIO) once they are read, unless something the program started still
+    // holds it.
+    const int wait = exited ? kTerminalDrainMs : static_cast<int>(std::min(left * 1000 + 1, 20.0));
     const int ready = poll(&wanted, 1, wait);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {

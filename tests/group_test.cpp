@@ -233,6 +233,100 @@ TEST_F(GroupFolder, IdenticalWrongOutputsArePointedOut) {
   EXPECT_NE(groupText(roster, results).find("тот же вывод, что у: Ann"), std::string::npos);
 }
 
+// A program is judged on what its run printed as the single check judges it:
+// not checked where it did not run, failed where it did not end by itself,
+// whatever rows it printed; an output file beside it is read as before.
+TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
+  const std::string right = fileBytes(kGroup + "/../check/double_cout.txt");
+  write("out.txt", right);
+  // A run: ran, ended by itself, its end, in words, and why not in the sandbox
+  // ("" where it was).
+  const auto told = [](bool ran, bool ended, const char* end, const char* outcome,
+                       const char* unsandboxed) {
+    StudentRun run;
+    run.ran = ran;
+    run.ended = ended;
+    run.end = end;
+    run.outcome = outcome;
+    run.sandboxed = ran && *unsandboxed == '\0';
+    run.unsandboxedReason = unsandboxed;
+    return run;
+  };
+  const struct {
+    const char* file;
+    StudentRun run;
+    std::string output;
+    int status;
+    std::string error;  // the start of it, for status 2
+  } cases[] = {
+      {"ok.c", told(true, true, "exited", "закончилась", ""), right, 0, ""},
+      {"hangs.c", told(true, false, "timeout", "не закончилась за 10 с", "нет bwrap"), right, 1,
+       ""},
+      {"broken.c", told(false, false, "compile-error", "не компилируется:\nbroken.c:1", ""), "", 2,
+       "не компилируется:\nbroken.c:1"},
+      {"silent.c", told(true, true, "exited", "закончилась", ""), "", 2, "закончилась; "},
+      {"out.txt", {}, "", 0, ""},
+  };
+  std::string rosterText = "name;entry;file\n";
+  for (const auto& c : cases) rosterText += std::string(c.file) + ";3;" + c.file + "\n";
+  write("roster.csv", rosterText);
+  Roster roster;
+  std::string error;
+  ASSERT_TRUE(readRoster(path("roster.csv"), &roster, &error)) << error;
+  const std::vector<StudentCheck> results = checkGroup(
+      roster, 2, {}, [&](const RosterStudent& student, StudentRun* run, std::string* output) {
+        for (const auto& c : cases) {
+          if (student.name == c.file && student.name != "out.txt") {
+            *run = c.run;
+            *output = c.output;
+            return true;
+          }
+        }
+        return false;
+      });
+  ASSERT_EQ(results.size(), std::size(cases));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    EXPECT_EQ(exitStatus(results[i].status), cases[i].status);
+    EXPECT_EQ(results[i].error.rfind(cases[i].error, 0), 0u) << results[i].error;
+    EXPECT_EQ(results[i].run.has_value(), i + 1 < results.size());
+    if (results[i].run.has_value()) {
+      EXPECT_EQ(*results[i].run, cases[i].run);
+    }
+  }
+  EXPECT_EQ(results[1].matchedRows, 11);  // every row, and still not passed
+
+  // The report says how the programs ran and whose are near copies; an
+  // output file's line has none of it.
+  std::vector<StudentCheck> copied = results;
+  copied[0].nearCopies = {1};
+  copied[1].nearCopies = {0};
+  const std::string csv = groupCsv(roster, copied);
+  EXPECT_NE(csv.find(";тот же вывод, что у;запуск;песочница;похожие программы;подробности\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(
+      csv.find(
+          "\r\n3;hangs.c;3;hangs.c;не сдано;11;11;;;;не закончилась вовремя;без "
+          "песочницы: нет bwrap;ok.c;\"совпало строк: 11 из 11; не закончилась за 10 с; программа "
+          "похожа на программу: ok.c\"\r\n"),
+      std::string::npos)
+      << csv;
+  const nlohmann::json json = nlohmann::json::parse(groupJson("roster.csv", roster, copied));
+  EXPECT_EQ(json["students"][2]["run"]["end"], "compile-error");
+  EXPECT_EQ(json["students"][0]["nearCopies"], nlohmann::json::parse(R"(["hangs.c"])"));
+  EXPECT_FALSE(json["students"][4].contains("run"));
+  EXPECT_EQ(json["copiedPairs"], nlohmann::json::array());
+  EXPECT_NE(csv.find("\r\n2;ok.c;3;ok.c;сдано;11;11;;;;закончилась;да;hangs.c;"),
+            std::string::npos);
+  EXPECT_NE(groupText(roster, copied).find("Программы запущены без песочницы: нет bwrap.\n"),
+            std::string::npos);
+  // A compiler's messages stay whole in the CSV, on one line in the text.
+  EXPECT_NE(groupText(roster, copied).find("не проверен: не компилируется: broken.c:1\n"),
+            std::string::npos)
+      << groupText(roster, copied);
+}
+
 // Names a spreadsheet would run as formulas are written as text; names that
 // would command the terminal or turn the text around are shown escaped.
 TEST(GroupOutputs, NamesAreSafeInTheSpreadsheetAndOnTheTerminal) {
@@ -240,7 +334,7 @@ TEST(GroupOutputs, NamesAreSafeInTheSpreadsheetAndOnTheTerminal) {
   roster.separator = ';';
   for (const char* name :
        {"=HYPERLINK(\"http://x\")", "+1", "-1", "@a", "\tTab", "Ok", "Ali\u202Ecba", "Bell\a"})
-    roster.students.push_back({2, name, 3, "a.txt", "a.txt", ""});
+    roster.students.push_back({2, name, 3, "a.txt", "a.txt", "", ""});
   const std::vector<StudentCheck> results(roster.students.size(),
                                           studentResult(Outcome::Match, 11));
   const std::string csv = groupCsv(roster, results);

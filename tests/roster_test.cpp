@@ -201,6 +201,30 @@ TEST(Roster, FilesAreFoundBesideTheRoster) {
   EXPECT_EQ(roster.students[0].path, kGroup + "/../check/float_printf_cp1251.txt");
 }
 
+// What programs read comes from an input column, where there is one, under
+// either name and in any place; a line ends and quotes inside it are kept.
+TEST(Roster, InputColumnIsOptional) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {"name,entry,file\nA,3,a.c\n", {""}},
+      {"Ввод;ФИО;вариант;файл\n-0.7 0.9 0.01 35;A;3;a.c\n;B;3;b.c\n", {"-0.7 0.9 0.01 35", ""}},
+      {"name,entry,file,input\nA,3,a.c,\"1 2\n3\"\nB,3,b.c\n", {"1 2\n3", ""}},
+  };
+  for (const auto& c : cases) {
+    Roster roster;
+    std::string error;
+    ASSERT_TRUE(parseRoster(c.bytes, "", &roster, &error)) << error;
+    std::vector<std::string> inputs;
+    for (const RosterStudent& s : roster.students) {
+      EXPECT_EQ(s.problem, "") << c.bytes;
+      inputs.push_back(s.input);
+    }
+    EXPECT_EQ(inputs, c.inputs) << c.bytes;
+  }
+}
+
 // The fixture group: correct outputs in every encoding the check reads,
 // mistakes, files that cannot be checked, and a malformed line.
 

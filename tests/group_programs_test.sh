@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# `serieslab check --group` over a roster of programs' sources: each student
+# gets the verdict of `serieslab check K prog.c` alone, identical sources are
+# compiled once, the CSV and JSON say how each program ran, and near copies are
+# named without changing anyone's verdict. Every program runs in the sandbox.
+#   group_programs_test.sh SERIESLAB_EXE PROGRAM_FIXTURES SIMILAR_FIXTURES
+set -u
+exe=$(realpath "$1")
+programs=$(realpath "$2")
+similar=$(realpath "$3")
+# shellcheck source=tests/shell_test.sh
+source "$(dirname "$0")/shell_test.sh"
+
+command -v bwrap >/dev/null || { echo "bwrap is not installed" >&2; exit 77; }
+
+# The programs run as nobody when the check runs as root: the stand-ins here
+# must be theirs to run.
+chmod 755 "$work"
+
+# The compiler a student's environment would use, with every call noted.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$*" >>"%s/compiled"\nexec %s "$@"\n' "$work" "$(command -v cc)" >"$work/bin/cc"
+chmod +x "$work/bin/cc"
+export SERIESLAB_CC="$work/bin/cc"
+
+mkdir -p "$work/group/a" "$work/group/b"
+cd "$work/group" || exit 1
+cp "$programs"/*.c "$programs"/*.cpp .
+cp right_3.c a/right_3.c # the same bytes in other folders
+cp right_3.c b/right_3.c
+cp compile_error.c a/compile_error.c
+cat >roster.csv <<'EOF'
+ФИО;вариант;файл;ввод
+Right;3;right_3.c;
+Copy A;3;a/right_3.c;
+Copy B;3;b/right_3.c;
+Mistake;3;mistake_3.c;
+Broken;3;compile_error.c;
+Broken too;3;a/compile_error.c;
+Crash;3;divides_by_zero.c;
+Hang;3;hangs_after_rows_3.c;
+Reads;3;reads_parameters_3.c;-0.7 0.9 0.01 35
+No input;3;reads_parameters_3.c;
+Console;3;windows_console_3.cpp;
+Missing;3;absent.c;
+EOF
+
+timeout 120 "$exe" check --group roster.csv --time-limit 1 --csv results.csv --json >out.json 2>err
+status=$?
+[ "$status" -eq 1 ] || fail "group: status $status, expected 1: $(cat err)"
+
+# Identical sources once: right_3.c three times and compile_error.c twice are
+# two compilations; the same source with another input is a program of its
+# own. Seven C programs in all (the C++ one has a compiler of its own).
+compiled=$(wc -l <"$work/compiled")
+[ "$compiled" -eq 7 ] || fail "$compiled compilations for 7 distinct C programs: $(cat "$work/compiled")"
+
+# Each student's status and run against the single check of the same file
+# (one line a student: name, file, input, status, end, sandboxed, outcome,
+# between bars).
+python3 - out.json >students <<'EOF'
+import json, sys
+roster = {line.split(";")[0]: line.rstrip("\n").split(";")[3]
+          for line in open("roster.csv", encoding="utf-8").readlines()[1:]}
+for s in json.load(open(sys.argv[1]))["students"]:
+    run = s.get("run", {})
+    print("|".join([s["name"], s["file"], roster[s["name"]], str(s["status"]),
+                     run.get("end", "-"), str(run.get("sandboxed", "-")),
+                     run.get("outcome", "-").replace("\n", " ")]))
+EOF
+[ "$(wc -l <students)" -eq 12 ] || fail "JSON: $(wc -l <students) students, expected 12"
+while IFS='|' read -r name file input status end sandboxed outcome; do
+  if [ -n "$input" ]; then
+    "$exe" check 3 "$file" --time-limit 1 --input "$input" >/dev/null 2>&1 </dev/null
+  else
+    "$exe" check 3 "$file" --time-limit 1 >/dev/null 2>&1 </dev/null
+  fi
+  single=$?
+  [ "$single" -eq "$status" ] || fail "$name: status $status in the group, $single alone"
+  case $end in
+    exited | crash | timeout)
+      [ "$sandboxed" = True ] || fail "$name: ran outside the sandbox: $outcome" ;;
+  esac
+  printf '%s\t%s\n' "$name" "$end" >>ends
+done <students
+cat >expected_ends <<'EOF'
+Right	exited
+Copy A	exited
+Copy B	exited
+Mistake	exited
+Broken	compile-error
+Broken too	compile-error
+Crash	crash
+Hang	timeout
+Reads	exited
+No input	exited
+Console	exited
+Missing	not-started
+EOF
+diff -u expected_ends ends || fail "the runs' ends differ"
+
+# A compiler's messages name the student's own file, even for a source
+# compiled once for two students.
+grep -q '"error": "программа не компилируется:\\ncompile_error.c:6:3: error:' out.json ||
+  fail "Broken: $(grep -m1 compile_error.c:6 out.json)"
+grep -q '"error": "программа не компилируется:\\na/compile_error.c:6:3: error:' out.json ||
+  fail "Broken too: $(grep -m1 a/compile_error.c:6 out.json)"
+
+# The CSV: the run in words, the sandbox, the near copies.
+for line in "^3;Copy A;3;a/right_3.c;сдано;11;11;;;;закончилась;да;Right, Copy B" \
+  "^9;Hang;3;hangs_after_rows_3.c;не сдано;3;11;rows-missing;.*;не закончилась вовремя;да;;" \
+  "^6;Broken;3;compile_error.c;не проверено;;;;;;не компилируется;;Broken too;" \
+  "^13;Missing;3;absent.c;не проверено;;;;;;не запустилась;;;не проверен: не удаётся открыть"; do
+  grep -q "$line" results.csv || fail "CSV lacks $line: $(cat results.csv)"
+done
+
+# The text: one line a student, the pairs after the summary.
+"$exe" check --group roster.csv --time-limit 1 >out.txt 2>err
+[ "$(grep -c '^' out.txt)" -ge 14 ] || fail "text: $(cat out.txt)"
+grep -q "^Broken  *3  не проверен: программа не компилируется: compile_error.c:6:3: error:" out.txt ||
+  fail "text: the compile error not on its line: $(cat out.txt)"
+grep -q "^Похоже на списанное (не влияет на итог):$" out.txt || fail "text: no pairs: $(cat out.txt)"
+grep -q "^  1.00  Right  и  Copy A$" out.txt || fail "text: no Right and Copy A: $(cat out.txt)"
+
+# Near copies in a group of programs written apart: a disguised copy and a
+# copy of the same bytes are found, the others are not, and no verdict moves.
+mkdir -p copies/a
+for source in s1_float_printf_pow.c s1_medium.c s3_double_functions.c s5_double_while_labels.c \
+  e3_double_sum_functions.c; do
+  cp "$similar/$source" copies/
+done
+cp copies/s5_double_while_labels.c copies/a/
+cat >copies/roster.csv <<'EOF'
+name,entry,file
+Original,3,s1_float_printf_pow.c
+Disguised,3,s1_medium.c
+Apart,3,s3_double_functions.c
+Alone,3,e3_double_sum_functions.c
+Labels,3,s5_double_while_labels.c
+Same bytes,3,a/s5_double_while_labels.c
+EOF
+"$exe" check --group copies/roster.csv --json >copies.json 2>err
+python3 - copies.json <<'EOF' || fail "near copies: $(cat copies.json)"
+import json, sys
+d = json.load(open(sys.argv[1]))
+near = {s["name"]: s["nearCopies"] for s in d["students"]}
+assert near == {"Original": ["Disguised"], "Disguised": ["Original"], "Apart": [], "Alone": [],
+                "Labels": ["Same bytes"], "Same bytes": ["Labels"]}, near
+pairs = {frozenset((p["a"], p["b"])) for p in d["copiedPairs"]}
+assert pairs == {frozenset(("Original", "Disguised")), frozenset(("Labels", "Same bytes"))}, pairs
+assert all(p["copied"] and p["regions"] for p in d["copiedPairs"])
+EOF
+python3 - copies.json >copies_status <<'EOF'
+import json, sys
+for s in json.load(open(sys.argv[1]))["students"]:
+    print(s["file"], s["status"])
+EOF
+while read -r file status; do
+  "$exe" check 3 "copies/$file" >/dev/null 2>&1 </dev/null
+  single=$?
+  [ "$single" -eq "$status" ] || fail "copies/$file: status $status in the group, $single alone"
+done <copies_status
+
+# A group-wide --input is refused: each student's input is in the roster.
+"$exe" check --group roster.csv --input 1 >/dev/null 2>err
+status=$?
+if [ "$status" -ne 2 ] || ! grep -q "столбце input" err; then
+  fail "--input with --group: status $status: $(cat err)"
+fi
+
+# Where bubblewrap cannot start, the report says so once; the programs still
+# run under the limits.
+printf '#!/bin/sh\necho "bwrap: No permissions to create new namespace" >&2\nexit 1\n' >"$work/bin/bwrap"
+chmod +x "$work/bin/bwrap"
+printf 'name;entry;file\nRight;3;right_3.c\n' >one.csv
+PATH="$work/bin:$PATH" "$exe" check --group one.csv --csv one_results.csv >out.txt 2>err
+status=$?
+[ "$status" -eq 0 ] || fail "without the sandbox: status $status: $(cat out.txt err)"
+grep -q "^Программы запущены без песочницы: bubblewrap не запустился: bwrap: No permissions" out.txt ||
+  fail "without the sandbox: $(cat out.txt)"
+grep -q ";закончилась;\"\?без песочницы: bubblewrap не запустился" one_results.csv ||
+  fail "without the sandbox, CSV: $(cat one_results.csv)"
+
+finish "group of programs: all cases pass"
