@@ -149,22 +149,7 @@ std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<Studen
   }
   std::vector<SimilarPair> copied;
   if (sources.size() < 2) return copied;
-  std::vector<SimilarPair> pairs = findSimilarPairs(sources);
-  // The same bytes are a copy whatever else the group holds: where most of a
-  // group's programs come from one, the comparison sets aside what they share
-  // as the skeleton of every solution.
-  for (SimilarPair& pair : pairs) {
-    const std::string& text = sources[pair.a].text;
-    if (pair.copied || text != sources[pair.b].text) continue;
-    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    pair.copied = true;
-    pair.similarity = 1;
-    pair.regions = {{1, lines, 1, lines}};
-  }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const SimilarPair& x, const SimilarPair& y) {
-    return x.copied != y.copied ? x.copied : x.similarity > y.similarity;
-  });
-  for (SimilarPair pair : pairs) {
+  for (SimilarPair pair : findSimilarPairs(sources)) {
     if (!pair.copied) break;  // the copied pairs come first
     pair.a = students[pair.a];
     pair.b = students[pair.b];

@@ -83,8 +83,10 @@ class Comparison {
   Comparison(const std::vector<SourceText>& sources, const SimilarityOptions& options)
       : options_(options) {
     programs_.reserve(sources.size());
-    for (const SourceText& source : sources)
+    for (const SourceText& source : sources) {
       programs_.push_back(fingerprint(normaliseProgram(source.text)));
+      texts_.push_back(source.text);
+    }
     findSkeleton();
   }
 
@@ -132,11 +134,19 @@ class Comparison {
     skeleton_ = referenceSkeleton();
     const std::size_t n = programs_.size();
     if (n < kGroupForSkeleton) return;
+    // Files of the same bytes count once: three handed-in copies of one
+    // program do not make it what every solution holds.
+    std::unordered_set<std::string_view> seen;
     std::unordered_map<std::uint64_t, std::size_t> holders;
-    for (const Fingerprints& program : programs_)
-      for (const auto& [h, at] : program.first) ++holders[h];
+    std::size_t distinct = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+      if (!seen.insert(texts_[p]).second) continue;
+      ++distinct;
+      for (const auto& [h, at] : programs_[p].first) ++holders[h];
+    }
+    if (distinct < kGroupForSkeleton) return;
     for (const auto& [h, count] : holders)
-      if (2 * count > n) skeleton_.insert(h);
+      if (2 * count > distinct) skeleton_.insert(h);
   }
 
   // Tokens of a program in runs outside the skeleton.
@@ -153,6 +163,15 @@ class Comparison {
     SimilarPair pair;
     pair.a = a;
     pair.b = b;
+    // The same file, whatever the group holds, unless too short to say anything.
+    if (texts_[a] == texts_[b] && fa.lines.size() >= kFewestCopiedTokens) {
+      const int lines = static_cast<int>(std::count(texts_[a].begin(), texts_[a].end(), '\n')) +
+                        (texts_[a].back() != '\n');
+      pair.similarity = 1;
+      pair.copied = true;
+      pair.regions = {{1, lines, 1, lines}};
+      return pair;
+    }
     scratch->coveredA.assign(fa.lines.size(), 0);
     scratch->coveredB.assign(fb.lines.size(), 0);
     for (std::size_t i = 0; i < fa.grams.size();) {
@@ -223,6 +242,7 @@ class Comparison {
 
   SimilarityOptions options_;
   std::vector<Fingerprints> programs_;
+  std::vector<std::string_view> texts_;  // the sources as given, alive while the comparison runs
   std::unordered_set<std::uint64_t> skeleton_;
 };
 

@@ -162,6 +162,26 @@ TEST_F(Fixtures, HeavyCopiesNearerThanIndependentPrograms) {
   }
 }
 
+TEST_F(Fixtures, FilesOfTheSameBytesAreCopiedWhateverTheGroupHolds) {
+  // A group whose programs all come from one: what they share is no skeleton
+  // of the exercise when three students handed in one file.
+  std::vector<SourceText> group;
+  for (const SourceText& source : *sources_)
+    if (author(source.name) == "s1") group.push_back(source);
+  ASSERT_GE(group.size(), 4u);
+  const SourceText original = group.front();
+  group.push_back({"again1", original.text});
+  group.push_back({"again2", original.text});
+  int same = 0;
+  for (const SimilarPair& pair : findSimilarPairs(group)) {
+    if (group[pair.a].text != group[pair.b].text) continue;
+    ++same;
+    EXPECT_TRUE(pair.copied) << group[pair.a].name << " " << group[pair.b].name;
+    EXPECT_EQ(pair.similarity, 1);
+  }
+  EXPECT_EQ(same, 3);
+}
+
 TEST(Similar, TinyAndEmptyProgramsAreNoEvidence) {
   const std::vector<SimilarPair> pairs = findSimilarPairs({{"a", "int main() { return 0; }"},
                                                            {"b", "int main() { return 0; }"},
