@@ -106,10 +106,11 @@ grep -q '"error": "программа не компилируется:\\ncompile
 grep -q '"error": "программа не компилируется:\\na/compile_error.c:6:3: error:' out.json ||
   fail "Broken too: $(grep -m1 a/compile_error.c:6 out.json)"
 
-# The CSV: the run in words, the sandbox, the near copies.
+# The CSV: the run in words, the sandbox, the near copies (the two files of
+# the compile error are the same bytes, but too short to say anything).
 for line in "^3;Copy A;3;a/right_3.c;сдано;11;11;;;;закончилась;да;Right, Copy B" \
   "^9;Hang;3;hangs_after_rows_3.c;не сдано;3;11;rows-missing;.*;не закончилась вовремя;да;;" \
-  "^6;Broken;3;compile_error.c;не проверено;;;;;;не компилируется;;Broken too;" \
+  "^6;Broken;3;compile_error.c;не проверено;;;;;;не компилируется;;;" \
   "^13;Missing;3;absent.c;не проверено;;;;;;не запустилась;;;не проверен: не удаётся открыть"; do
   grep -q "$line" results.csv || fail "CSV lacks $line: $(cat results.csv)"
 done
