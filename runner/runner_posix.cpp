@@ -71,6 +71,9 @@ double secondsSince(Clock::time_point start) {
 
 // Closes every descriptor from `first` on, in a child before exec.
 void closeDescriptorsFrom(int first) {
+  // One call where the kernel has it; else one call a descriptor, which with
+  // a high limit costs thousands of calls before every compile and run.
+  if (close_range(static_cast<unsigned>(first), ~0u, 0) == 0) return;
   const long most = sysconf(_SC_OPEN_MAX);
   for (int fd = first; fd < (most > 0 && most < 65536 ? most : 65536); ++fd) close(fd);
 }
