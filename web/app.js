@@ -304,7 +304,9 @@
   function reportRow(row) {
     const tr = element("tr");
     tr.className = row.status;
-    tr.append(element("td", "", row.line ? String(row.line) : ""));
+    // The table's row as terms counts it (0 to 10), and the line of the output.
+    tr.append(element("td", "", row.row !== undefined ? String(row.row) : ""),
+      element("td", "", row.line ? String(row.line) : ""));
     if (row.status === "missing") {
       const td = element("td", "", row.x + " ");
       tr.append(td);
@@ -364,7 +366,7 @@
     const table = element("table", "report");
     table.append(element("caption", "sr-only", "Проверка по строкам"));
     const head = element("tr");
-    for (const name of ["Строка", ...kColumns, "Члены"]) {
+    for (const name of ["Строка", "В выводе", ...kColumns, "Члены"]) {
       const th = element("th", "", name);
       th.scope = "col";
       head.append(th);

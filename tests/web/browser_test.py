@@ -232,8 +232,11 @@ def check_report(driver, base):
     order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
     expect(order[:3] == ["heading", "summary", "diagnoses"] and order.index("scroll") == 3,
            "the report gives the verdict and the diagnosis before the rows: %s" % order)
-    first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(4)").text
+    first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(5)").text
     expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
+    # Rows numbered as terms counts them, the output's line beside.
+    first_numbers = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "#report tbody tr:first-child td")[:2]]
+    expect(first_numbers == ["0", "4"], "the first row: table row 0, line 4 of the output, not %s" % first_numbers)
     report_rows = driver.find_elements(By.CSS_SELECTOR, "#report tbody tr")
     expect(len(report_rows) == 11, "the report has a row for each of the 11 rows, not %d" % len(report_rows))
     checked_in = driver.execute_script("return document.documentElement.dataset.checkedIn")
