@@ -75,3 +75,18 @@ const EntryDefinition& catalogueEntry(int k);
 // overflows. Any other v (not whole) is multiplied out.
 long double factorial(long double v);
 long double doubleFactorial(long double v);
+
+// While one is alive, factorial and doubleFactorial on this thread give what
+// a C program whose factorial is an int computes: the product wraps around
+// 2^32 from 13! (and 21!!) on, turns negative, and is 0 from 34! on. The
+// check computes students' tables so.
+class IntegerFactorials {
+ public:
+  IntegerFactorials();
+  ~IntegerFactorials();
+  IntegerFactorials(const IntegerFactorials&) = delete;
+  IntegerFactorials& operator=(const IntegerFactorials&) = delete;
+
+ private:
+  bool previous_;
+};

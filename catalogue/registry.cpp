@@ -1,6 +1,7 @@
 // The registry: the shared parameter block, the formula text buffer, the
 // helpers that several families use, and the table of 56 entries in order.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -39,16 +40,54 @@ long double product(long double v, int step, const std::vector<long double>& tab
   return result;
 }
 
+thread_local bool integerProducts = false;
+
+// The same products in a 32-bit int, wrapping as a C program's do.
+std::vector<long double> integerProductTable(int step) {
+  std::vector<long double> table(kProductTableSize, 1.0L);
+  std::vector<std::uint32_t> wrapped(kProductTableSize, 1u);
+  for (int n = 1; n < kProductTableSize; ++n) {
+    wrapped[n] = static_cast<std::uint32_t>(n) * (n - step >= 0 ? wrapped[n - step] : 1u);
+    table[n] = static_cast<std::int32_t>(wrapped[n]);
+  }
+  return table;
+}
+
+long double integerProduct(long double v, int step, const std::vector<long double>& table) {
+  if (v <= 0 || v != std::floor(v)) return product(v, step, table);
+  if (v < kProductTableSize) return table[static_cast<std::size_t>(v)];
+  std::uint32_t wrapped = 1;  // past the table: n! is long 0, n!! of odd n wraps on
+  for (long double u = v; u > 0; u -= step)
+    wrapped *= static_cast<std::uint32_t>(std::fmod(u, 4294967296.0L));
+  return static_cast<std::int32_t>(wrapped);
+}
+
 }  // namespace
 
 long double factorial(long double v) {
   static const std::vector<long double> table = productTable(1);
+  if (integerProducts) {
+    static const std::vector<long double> wrapped = integerProductTable(1);
+    return integerProduct(v, 1, wrapped);
+  }
   return product(v, 1, table);
 }
 
 long double doubleFactorial(long double v) {
   static const std::vector<long double> table = productTable(2);
+  if (integerProducts) {
+    static const std::vector<long double> wrapped = integerProductTable(2);
+    return integerProduct(v, 2, wrapped);
+  }
   return product(v, 2, table);
+}
+
+IntegerFactorials::IntegerFactorials() : previous_(integerProducts) {
+  integerProducts = true;
+}
+
+IntegerFactorials::~IntegerFactorials() {
+  integerProducts = previous_;
 }
 
 namespace {

@@ -193,7 +193,8 @@ struct SeriesRules {
   ConstantValue pi = ConstantValue::Catalogue;
   ConstantValue e = ConstantValue::Catalogue;  // Euler's number, not the E of SE
   SignChoice sign = SignChoice::Catalogue;
-  int seCount = 0;  // SE over this many terms from N0 whatever E says; 0: SE stops at E
+  int seCount = 0;            // SE over this many terms from N0 whatever E says; 0: SE stops at E
+  bool intFactorial = false;  // n! and n!! in a C int, which overflows past 12!
   bool operator==(const SeriesRules&) const = default;
 };
 
@@ -204,6 +205,9 @@ Constants constantsOf(const SeriesRules& rules);
 // (entries 16 to 25).
 bool usesPi(int k);
 bool usesE(int k);
+// Whether entry k's terms take a factorial that overflows an int within the
+// terms a table sums.
+bool usesFactorial(int k);
 
 // No rule may sum more terms than this: twice the catalogue's longest SE. The
 // terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
@@ -297,9 +301,10 @@ enum class Mistake {
   SeIntegerAbs,     // se-int-abs: SE stopped by abs(t), an int's modulus, as if E were 1
   TermSign,         // term-sign: the alternating sign (-1)^n dropped or started wrong
   SeFixedCount,     // se-fixed-count: SE sums a fixed count of terms, not until E
+  IntFactorial,     // int-factorial: the factorial in an int, which overflows past 12!
   Unexplained,      // unexplained: values no known mistake explains
 };
-inline constexpr int kMistakeCount = 20;
+inline constexpr int kMistakeCount = 21;
 const char* mistakeName(Mistake mistake);
 // A mistake's name as a line that lists mistakes shows it: a few Russian
 // words, then the name in brackets ("не те члены в SN (sn-range)").

@@ -120,7 +120,7 @@ struct Context {
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
   bool absent[kColumnCount] = {};  // columns the student's table does not print
-  std::map<std::tuple<int, double, ConstantValue, ConstantValue, SignChoice>,
+  std::map<std::tuple<int, double, ConstantValue, ConstantValue, SignChoice, bool>,
            std::unique_ptr<PointSums>>
       sums;
   int offGridRows = 0;  // worked out at their own x so far

@@ -73,6 +73,11 @@ constexpr MistakeText kMistakes[] = {
     {Mistake::SeFixedCount, "se-fixed-count", "SE по постоянному числу членов",
      "SE: сумма всегда берётся по %s, а не до первого члена, меньшего E по модулю. Цикл для SE "
      "идёт, пока |t| >= E, и число членов у каждого x своё."},
+    {Mistake::IntFactorial, "int-factorial", "факториал в int",
+     "Факториал считается в int (или в long, который в Windows тоже 32-битный): 13! уже не "
+     "помещается в него, произведение переполняется и становится то отрицательным, то нулём, "
+     "поэтому члены с большими номерами неверны, а цикл SE может не кончиться. Считайте "
+     "факториал в double или член ряда рекуррентно: t = t * x / n."},
     {Mistake::Unexplained, "unexplained", "расхождение без известной причины", ""},
 };
 
@@ -203,6 +208,7 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
   if (r.e == ConstantValue::Double) say(Mistake::PreciseE, messageOf(Mistake::PreciseE));
   if (r.e == ConstantValue::Short) say(Mistake::ShortE, messageOf(Mistake::ShortE));
   if (r.pi == ConstantValue::Short) say(Mistake::ShortPi, messageOf(Mistake::ShortPi));
+  if (r.intFactorial) say(Mistake::IntFactorial, messageOf(Mistake::IntFactorial));
   if (r.sign == SignChoice::Flipped) say(Mistake::TermSign, kSignFlipped);
   if (r.sign == SignChoice::Dropped || r.sign == SignChoice::DroppedFlipped)
     say(Mistake::TermSign, kSignDropped);

@@ -44,7 +44,7 @@ bool catalogueConstants(const SeriesRules& r) {
 }
 int constantDepartures(const SeriesRules& r) {
   return (r.pi != ConstantValue::Catalogue) + (r.e != ConstantValue::Catalogue) +
-         (r.sign != SignChoice::Catalogue);
+         (r.sign != SignChoice::Catalogue) + r.intFactorial;
 }
 int snDepartures(const SeriesRules& r) {
   return (r.snFirst != 0) + (r.snLast != 0);
@@ -214,6 +214,7 @@ SeriesRules explainingPart(Search& search, SeriesRules best) {
       {-1, [](SeriesRules* r) { r->pi = ConstantValue::Catalogue; }},
       {-1, [](SeriesRules* r) { r->e = ConstantValue::Catalogue; }},
       {-1, [](SeriesRules* r) { r->sign = SignChoice::Catalogue; }},
+      {-1, [](SeriesRules* r) { r->intFactorial = false; }},
       {kColumnSn,
        [](SeriesRules* r) {
          r->snFirst = 0;
@@ -299,6 +300,12 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
     for (SignChoice sign : {SignChoice::Flipped, SignChoice::Dropped, SignChoice::DroppedFlipped}) {
       SeriesRules rules;
       rules.sign = sign;
+      tryChoice(rules, false);
+    }
+    // The factorial in an int, where the entry has one that overflows it.
+    if (usesFactorial(ctx.k)) {
+      SeriesRules rules;
+      rules.intFactorial = true;
       tryChoice(rules, false);
     }
   }

@@ -41,7 +41,7 @@ bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
 
 namespace {
 
-using SumsKey = std::tuple<int, double, ConstantValue, ConstantValue, SignChoice>;
+using SumsKey = std::tuple<int, double, ConstantValue, ConstantValue, SignChoice, bool>;
 
 // Entry k's sums on its own grid under the correct rules, computed on the
 // first call for k and kept for the whole process, never changed after:
@@ -81,9 +81,10 @@ const PointSums* catalogueSumsAt(int k, double x) {
 
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules) {
   const Detail detail = detailFor(rules);
-  const SumsKey key{k, x, rules.pi, rules.e, rules.sign};
+  const SumsKey key{k, x, rules.pi, rules.e, rules.sign, rules.intFactorial};
   if (detail == Detail::Standard && rules.pi == ConstantValue::Catalogue &&
-      rules.e == ConstantValue::Catalogue && rules.sign == SignChoice::Catalogue) {
+      rules.e == ConstantValue::Catalogue && rules.sign == SignChoice::Catalogue &&
+      !rules.intFactorial) {
     if (const PointSums* shared = catalogueSumsAt(k, x)) return *shared;
   }
   auto& slot = ctx.sums[key];

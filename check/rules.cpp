@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "checking.h"
 #include "evaluation.h"
@@ -45,8 +46,11 @@ class Terms {
         x_(x),
         constants_(constantsOf(rules)),
         own_(rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue),
-        sign_(rules.sign) {}
+        sign_(rules.sign),
+        intFactorial_(rules.intFactorial) {}
   long double operator[](int n) {
+    std::optional<IntegerFactorials> inInt;
+    if (intFactorial_) inInt.emplace();
     while (static_cast<int>(terms_.size()) <= n) {
       const int i = static_cast<int>(terms_.size());
       const long double t =
@@ -76,6 +80,7 @@ class Terms {
   Constants constants_;
   bool own_;  // constants other than the catalogue's
   SignChoice sign_;
+  bool intFactorial_;
   std::vector<long double> terms_;
 };
 
@@ -198,6 +203,22 @@ bool usesPi(int k) {
 
 bool usesE(int k) {
   return changes(k, {kPi, 3});
+}
+
+bool usesFactorial(int k) {
+  const EntryDefinition& entry = catalogueEntry(k);
+  // An int holds 12! and 19!!: the terms that differ come soon after.
+  constexpr int kTermsLooked = 40;
+  for (const long double x :
+       {static_cast<long double>(entry.a), static_cast<long double>(entry.b)}) {
+    for (int n = entry.N0; n < entry.N0 + kTermsLooked; ++n) {
+      const long double t = entry.term(x, n);
+      IntegerFactorials inInt;
+      const long double wrapped = entry.term(x, n);
+      if (t != wrapped && !(std::isnan(t) && std::isnan(wrapped))) return true;
+    }
+  }
+  return false;
 }
 
 Detail detailFor(const SeriesRules& rules) {

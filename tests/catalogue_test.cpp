@@ -15,6 +15,24 @@ TEST(Catalogue, FactorialsFollowTheirRecursion) {
   EXPECT_EQ(doubleFactorial(8), 384);
 }
 
+TEST(Catalogue, IntegerFactorialsWrapAsACProgramsIntDoes) {
+  {
+    IntegerFactorials inInt;
+    EXPECT_EQ(factorial(12), 479001600.0L);
+    EXPECT_EQ(factorial(13), 1932053504.0L);  // 13! mod 2^32
+    EXPECT_EQ(factorial(17), -288522240.0L);
+    EXPECT_EQ(factorial(34), 0.0L);
+    EXPECT_EQ(factorial(5000), 0.0L);
+    EXPECT_EQ(doubleFactorial(19), 654729075.0L);
+    EXPECT_EQ(doubleFactorial(21), 864408687.0L);
+    {
+      IntegerFactorials again;
+    }
+    EXPECT_EQ(factorial(13), 1932053504.0L);  // still in int after an inner one ends
+  }
+  EXPECT_EQ(factorial(13), 6227020800.0L);
+}
+
 TEST(Catalogue, UnknownModesReturnMinusOneAndChangeNothing) {
   variantTable[3](Init, 0, 0);
   const SeriesParamsRecord before = SeriesParams;

@@ -177,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                     16,
                     1,
                     {"se-skips-last-term", "se-int-abs"},
-                    0}),
+                    0},
+        // The factorial in an int: 13! overflows it.
+        FixtureCase{
+            "programs/int_factorial_26/output.txt", 26, 1, {"rows-missing", "int-factorial"}, 3}),
     [](const ::testing::TestParamInfo<FixtureCase>& testInfo) {
       std::string name = testInfo.param.file;
       for (char& c : name)
