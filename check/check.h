@@ -302,9 +302,10 @@ enum class Mistake {
   TermSign,         // term-sign: the alternating sign (-1)^n dropped or started wrong
   SeFixedCount,     // se-fixed-count: SE sums a fixed count of terms, not until E
   IntFactorial,     // int-factorial: the factorial in an int, which overflows past 12!
+  SumsNotReset,     // sums-not-reset: SN or SE not set to 0 for each x, so they run on
   Unexplained,      // unexplained: values no known mistake explains
 };
-inline constexpr int kMistakeCount = 21;
+inline constexpr int kMistakeCount = 22;
 const char* mistakeName(Mistake mistake);
 // A mistake's name as a line that lists mistakes shows it: a few Russian
 // words, then the name in brackets ("не те члены в SN (sn-range)").

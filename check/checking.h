@@ -211,6 +211,12 @@ std::string rowName(int row, int line, const std::string& x);
 Diagnosis tooFewDigitsDiagnosis(const std::vector<std::pair<int, NumberStyle>>& columns);
 // A table of three columns: which one it lacks, what that column is.
 Diagnosis missingColumnDiagnosis(const bool (&absent)[kColumnCount]);
+// SN, SE or both summed on over the rows, not set to 0 for each x.
+Diagnosis sumsNotResetDiagnosis(bool sn, bool se);
+// Finds sums that run on over the rows (each row's value the table's plus the
+// rows before it) and marks the values they explain accepted in `judged`, so
+// that the search looks no further for them.
+void diagnoseRunningSums(Context& ctx, std::vector<Judged>* judged, std::vector<Diagnosis>* out);
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
 // `list`: the printed texts that are no numbers, with their lines.
 Diagnosis badNumberDiagnosis(const std::string& list);

@@ -78,6 +78,9 @@ constexpr MistakeText kMistakes[] = {
      "помещается в него, произведение переполняется и становится то отрицательным, то нулём, "
      "поэтому члены с большими номерами неверны, а цикл SE может не кончиться. Считайте "
      "факториал в double или член ряда рекуррентно: t = t * x / n."},
+    {Mistake::SumsNotReset, "sums-not-reset", "суммы не обнуляются",
+     "%s перед каждым x: в каждой строке к сумме прошлых строк прибавляется сумма этой. "
+     "Пишите %s в начале тела цикла по x, а не перед ним."},
     {Mistake::Unexplained, "unexplained", "расхождение без известной причины", ""},
 };
 
@@ -315,6 +318,14 @@ Diagnosis missingColumnDiagnosis(const bool (&absent)[kColumnCount]) {
   return {Mistake::MissingColumn,
           printed(messageOf(Mistake::MissingColumn), kColumnNames[missing],
                   joinedNames(present).c_str(), kColumnNames[missing], kWhat[missing])};
+}
+
+Diagnosis sumsNotResetDiagnosis(bool sn, bool se) {
+  const char* which = sn && se ? "SN и SE не обнуляются"
+                      : sn     ? "SN не обнуляется"
+                               : "SE не обнуляется";
+  const char* reset = sn && se ? "sn = 0; se = 0;" : sn ? "sn = 0;" : "se = 0;";
+  return {Mistake::SumsNotReset, printed(messageOf(Mistake::SumsNotReset), which, reset)};
 }
 
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText) {

@@ -380,7 +380,9 @@ void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vect
   if (!diagnoseOtherEntry(ctx, rows, ownScore, &report->diagnoses)) {
     diagnoseRows(ctx, judged, &report->diagnoses);
     diagnoseBadNumbers(judged, &report->diagnoses);
-    searchMistakes(ctx, judged, &report->diagnoses);
+    std::vector<Judged> left = judged;
+    diagnoseRunningSums(ctx, &left, &report->diagnoses);
+    searchMistakes(ctx, left, &report->diagnoses);
   }
   diagnoseDigits(ctx, rows, &report->diagnoses);
 }

@@ -150,3 +150,40 @@ void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
   }
   if (!coarse.empty()) out->push_back(tooFewDigitsDiagnosis(coarse));
 }
+
+namespace {
+
+// Rows a running sum needs before it is told from a wrong one.
+constexpr int kFewestRunningRows = 3;
+
+// Whether every differing value of `column` is the table's running total:
+// the value of its row plus those of the rows printed before it.
+bool runsOn(Context& ctx, const std::vector<Judged>& judged, int column) {
+  double total = 0;
+  int rows = 0, differing = 0;
+  for (const Judged& j : judged) {
+    if (j.gridIndex < 0 || !j.points.valid) return false;
+    const PrintedNumber& printed = j.row->values[column];
+    NumberStyle style;
+    if (unprintable(printed) || !styleOf(ctx, printed, column, &style)) return false;
+    total += sumsAt(ctx, ctx.k, j.points.xf, SeriesRules{}).value(column, SeriesRules{});
+    ++rows;
+    // The table in float beside a student's double: a few float ulps a row.
+    const double slack = halfUnit(printed, style) + 4 * rows * floatUlp(total);
+    if (std::fabs(numberValue(printed) - total) > slack) return false;
+    differing += !accepted(j.cells[column].verdict);
+  }
+  return rows >= kFewestRunningRows && differing >= 2;
+}
+
+}  // namespace
+
+void diagnoseRunningSums(Context& ctx, std::vector<Judged>* judged, std::vector<Diagnosis>* out) {
+  bool running[kColumnCount] = {};
+  for (int c : {kColumnSn, kColumnSe}) running[c] = !ctx.absent[c] && runsOn(ctx, *judged, c);
+  if (!running[kColumnSn] && !running[kColumnSe]) return;
+  for (Judged& j : *judged)
+    for (int c : {kColumnSn, kColumnSe})
+      if (running[c]) j.cells[c].verdict = Verdict::Match;
+  out->push_back(sumsNotResetDiagnosis(running[kColumnSn], running[kColumnSe]));
+}

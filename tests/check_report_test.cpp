@@ -180,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         // The factorial in an int: 13! overflows it.
         FixtureCase{
-            "programs/int_factorial_26/output.txt", 26, 1, {"rows-missing", "int-factorial"}, 3}),
+            "programs/int_factorial_26/output.txt", 26, 1, {"rows-missing", "int-factorial"}, 3},
+        // Sums set to 0 once, before the loop over x: each row adds to the last.
+        FixtureCase{"programs/sums_not_reset_float_3/output.txt", 3, 1, {"sums-not-reset"}, 1},
+        FixtureCase{"programs/sums_not_reset_cout_16/output.txt", 16, 1, {"sums-not-reset"}, 1}),
     [](const ::testing::TestParamInfo<FixtureCase>& testInfo) {
       std::string name = testInfo.param.file;
       for (char& c : name)
