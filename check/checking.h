@@ -25,6 +25,8 @@ std::string labelOf(const std::string& word);
 // difference), whose number is no data, or nothing known.
 inline constexpr int kParameter = -2;
 inline constexpr int kUnknownLabel = -1;
+// A number inside a label ("n=35" of "Сумма при n=35: 0.67"): never a value.
+inline constexpr int kLabelParameter = -3;
 // `label` as labelOf gives it; `inParens` what followed it in parentheses
 // ("N=25" of "Taylor(n=25)"), a label too.
 int columnOfLabel(const std::string& label, const std::string& inParens = "");

@@ -150,6 +150,7 @@ int columnOfPhrase(const std::vector<std::string>& words, const std::string& inP
 }
 
 std::vector<int> headerOf(const std::string& line) {
+  constexpr std::size_t kMaxHeaderCells = 16, kMaxCellWords = 8;
   // The cells of the header: words, with what follows a word in parentheses,
   // apart where a tab, a bar, a semicolon, a comma or two blanks part them.
   struct Word {
@@ -179,6 +180,8 @@ std::vector<int> headerOf(const std::string& line) {
       end = close + 1;
     }
     cells.back().push_back(std::move(word));
+    // A header has a few cells of a few words; a longer line is text.
+    if (cells.size() > kMaxHeaderCells || cells.back().size() > kMaxCellWords) return {};
     pos = end;
   }
   if (cells.back().empty()) cells.pop_back();
@@ -197,7 +200,14 @@ std::vector<int> headerOf(const std::string& line) {
       if (const int column = columnOfLabel(word.label, word.parens); column >= 0)
         direct[column] = true;
     if (std::count(std::begin(direct), std::end(direct), true) > 1) {
-      // "x sn se y" with single blanks: a column a word
+      // "x sn se y" with single blanks: a column a word; but "Sn-Y" after
+      // Sn and Y is an extra column of their difference.
+      bool again = false;
+      for (int c = 0; c < kColumnCount; ++c) again = again || (direct[c] && named[c]);
+      if (again) {
+        add(-1);
+        continue;
+      }
       for (const Word& word : cell) add(columnOfLabel(word.label, word.parens));
       continue;
     }

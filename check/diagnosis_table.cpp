@@ -167,6 +167,7 @@ bool runsOn(Context& ctx, const std::vector<Judged>& judged, int column) {
     NumberStyle style;
     if (unprintable(printed) || !styleOf(ctx, printed, column, &style)) return false;
     total += sumsAt(ctx, ctx.k, j.points.xf, SeriesRules{}).value(column, SeriesRules{});
+    if (!std::isfinite(total)) return false;
     ++rows;
     // The table in float beside a student's double: a few float ulps a row.
     const double slack = halfUnit(printed, style) + 4 * rows * floatUlp(total);

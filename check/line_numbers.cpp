@@ -117,8 +117,8 @@ bool readNumbers(const std::string& line, std::vector<LineNumber>* numbers) {
         end = wordEnd;
         // "-nan(ind)" as one number
         if (end < line.size() && line[end] == '(') {
-          const std::size_t close = line.find(')', end);
-          if (close != std::string::npos && close - end <= 8) end = close + 1;
+          const std::size_t close = line.substr(end, 9).find(')');
+          if (close != std::string::npos) end += close + 1;
         }
       } else if (pending.value_or(kParameter) >= 0 && !signedWord && wordEnd < line.size() &&
                  line[wordEnd] != '=' && line[wordEnd] != ':' && line[wordEnd] != '(') {
@@ -175,7 +175,7 @@ bool readNumbers(const std::string& line, std::vector<LineNumber>* numbers) {
       const std::optional<int> label = pending;
       const bool parameterOfLabel =
           label && (*label == kColumnSn || *label == kColumnSe) && numberThenColon(line, end);
-      if (parameterOfLabel) number.label = kParameter;
+      if (parameterOfLabel) number.label = kLabelParameter;
       if (parsePrintedNumber(line.substr(pos, end - pos), &number.value) && !add(std::move(number)))
         return false;
       if (parameterOfLabel) {

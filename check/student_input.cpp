@@ -57,6 +57,7 @@ Placed placeNumbers(const std::vector<LineNumber>& numbers, StudentRow* row) {
       placed.filled[n.label] = true;
       continue;
     }
+    if (n.label == kLabelParameter) continue;
     // Unlabelled, labelled as nothing known, or a label used twice ("SN= SN=").
     all.push_back(&n.value);
     if (n.label == kParameter)
@@ -65,12 +66,23 @@ Placed placeNumbers(const std::vector<LineNumber>& numbers, StudentRow* row) {
       placed.byPlace.push_back(&n.value);
   }
   // Labels that name a parameter (N, E) where the rest of the line is a row:
-  // "X: 0.1  N: 0.67  E: 0.67  Y: 0.67".
+  // "X: 0.1  N: 0.67  E: 0.67  Y: 0.67"; a whole number so labelled ("N=35")
+  // is the count it says where the row's values are not whole.
   const std::size_t labelled = static_cast<std::size_t>(
       std::count(std::begin(placed.filled), std::end(placed.filled), true));
   if (!parameters.empty() && labelled + placed.byPlace.size() >= 2 &&
-      labelled + placed.byPlace.size() < kColumnCount)
-    placed.byPlace = all;
+      labelled + placed.byPlace.size() < kColumnCount) {
+    bool wholeValues = true;
+    for (const LineNumber& n : numbers)
+      if (n.label != kParameter && n.label != kLabelParameter) wholeValues &= n.value.integer;
+    std::vector<const PrintedNumber*> promoted;
+    for (const PrintedNumber* value : all) {
+      const bool parameter =
+          std::find(parameters.begin(), parameters.end(), value) != parameters.end();
+      if (!parameter || wholeValues || !value->integer) promoted.push_back(value);
+    }
+    placed.byPlace = std::move(promoted);
+  }
   return placed;
 }
 
@@ -155,13 +167,18 @@ LineRow rowOfLine(const std::vector<LineNumber>& numbers, const std::vector<int>
   return result;
 }
 
-// The line with the symbols of the U+2000 to U+2FFF blocks (box drawing,
-// dashes, arrows: three bytes from 0xE2 in UTF-8) made blanks: a table
-// framed in "║" or "│", as DOS programs draw it, has its numbers between them.
+// The line with box drawing (U+2500 to U+257F, E2 94 and E2 95 in UTF-8)
+// and general punctuation (U+2000 to U+203F: dashes, bullets, E2 80) made
+// blanks, and the minus sign U+2212 a hyphen: a table framed in "║" or "│",
+// as DOS programs draw it, has its numbers between the frames.
 std::string withSymbolsBlanked(std::string line) {
   for (std::size_t i = 0; i + 2 < line.size(); ++i) {
     if (static_cast<unsigned char>(line[i]) != 0xE2) continue;
-    line.replace(i, 3, "   ");
+    const unsigned char second = static_cast<unsigned char>(line[i + 1]);
+    if (second == 0x80 || second == 0x94 || second == 0x95)
+      line.replace(i, 3, "   ");
+    else if (second == 0x88 && static_cast<unsigned char>(line[i + 2]) == 0x92)
+      line.replace(i, 3, "  -");
     i += 2;
   }
   return line;
@@ -218,6 +235,7 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
                               const void* context) {
   StudentTable table;
   std::vector<LineRow> partial;
+  bool partialCut = false;
   std::vector<int> header;
   // One value per line: the values gathered so far and where they began.
   StudentRow gathered{0, {}};
@@ -254,7 +272,12 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
       table.rows.push_back(std::move(row.row));
       continue;
     }
-    if (row.filled == kColumnCount - 1) partial.push_back(std::move(row));
+    if (row.filled == kColumnCount - 1) {
+      if (static_cast<int>(partial.size()) < kMaxStudentRows)
+        partial.push_back(std::move(row));
+      else
+        partialCut = true;
+    }
     if (table.noRowsReason.empty()) table.noRowsReason = whyNoRow(line, lineNumber, false, numbers);
     // Labelled values on lines of their own, four lines to a row.
     for (const LineNumber& n : numbers) {
@@ -273,6 +296,7 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
     int absent = -1;
     table.rows = partialTable(partial, &absent);
     if (absent >= 0) table.absent[absent] = true;
+    table.cut = partialCut && !table.rows.empty();
   }
   if (!table.rows.empty()) table.noRowsReason.clear();
   return table;

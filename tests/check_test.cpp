@@ -335,6 +335,15 @@ TEST(CheckInput, HeadersInEveryLanguageOrderTheColumnsAndExtraColumnsAreLeftAsid
     const char* const ordered[kColumnCount] = {"0.1", "0.2", "0.3", "0.4"};
     for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(rows[0].values[c].text, ordered[c]);
   }
+  // A row number under "№" first, differences of two columns last.
+  for (const char* text : {"№   x     Y     Sn    Se\n1   0.1   0.4   0.2   0.3\n",
+                           "x  Y  Sn  Se  Sn-Y  Se-Y\n0.1  0.4  0.2  0.3  0.01  0.02\n"}) {
+    SCOPED_TRACE(text);
+    const std::vector<StudentRow> rows = readStudentTable(text, "", noFit, nullptr).rows;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].values[kColumnY].text, "0.4");
+    EXPECT_EQ(rows[0].values[kColumnSe].text, "0.3");
+  }
 }
 
 TEST(CheckInput, ATableOfThreeColumnsIsReadWithTheFourthAbsent) {
@@ -348,6 +357,12 @@ TEST(CheckInput, ATableOfThreeColumnsIsReadWithTheFourthAbsent) {
   EXPECT_EQ(absentOf("0.1 0.2 0.3\n0.5 0.6 0.7\n"), "2:3");  // X, SN, SE as written
   EXPECT_EQ(absentOf("x  SN  Y\n0.1 0.2 0.4\n0.5 0.6 0.8\n"), "2:2");
   EXPECT_EQ(absentOf("X=0.1 SE=0.3 Y=0.4\nX=0.5 SE=0.7 Y=0.8\n"), "2:1");
+  // The count in a label, or a whole N, is no value of the absent column.
+  EXPECT_EQ(absentOf("x = 0.1  Сумма при n=10: 0.2  y = 0.4\nx = 0.5  Сумма при n=10: 0.6  "
+                     "y = 0.8\n"),
+            "2:2");
+  EXPECT_EQ(absentOf("x=0.1 N=25 0.2 y=0.4\nx=0.5 N=25 0.6 y=0.8\n"), "2:2");
+  EXPECT_EQ(absentOf("x  Sn  y  Sn-y\n0.1 0.2 0.4 0.1\n0.5 0.6 0.8 0.1\n"), "2:2");
   // Rows of four make the table, and a title of three numbers is no row.
   EXPECT_EQ(absentOf("-0.7 0.9 0.01\n0.1 0.2 0.3 0.4\n"), "1:");
   EXPECT_EQ(absentOf("Интервал: -0.7 0.9, точность 0.01\n"), "0:");
@@ -466,6 +481,20 @@ TEST(CheckBadInput, IsAnsweredWithoutACrash) {
   for (int i = 0; i < 250000; ++i) manyNumbers += "0.5 ";
   checkStudentOutput(3, manyNumbers, &problem);
   EXPECT_EQ(problem, InputProblem::NoDataRow);  // no table row holds that many numbers
+  // Long lines of words and of "nan(", and rows of three past the cap, read in
+  // bounded time and memory.
+  std::string words;
+  for (int i = 0; i < 500000; ++i) words += "S ";
+  checkStudentOutput(3, words, &problem);
+  EXPECT_EQ(problem, InputProblem::NoDataRow);
+  std::string nans;
+  for (int i = 0; i < 250000; ++i) nans += "nan(";
+  checkStudentOutput(3, nans, &problem);
+  std::string threes;
+  for (int i = 0; i < 100000; ++i) threes += "1 2 3\n";
+  const StudentTable table = readStudentTable(threes, "", noFit, nullptr);
+  EXPECT_EQ(table.rows.size(), static_cast<std::size_t>(kMaxStudentRows));
+  EXPECT_TRUE(table.cut);
 }
 
 TEST(CheckBadInput, AMillionDigitNumberIsJustAWrongValue) {
