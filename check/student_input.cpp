@@ -239,6 +239,7 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
   std::vector<int> header;
   // One value per line: the values gathered so far and where they began.
   StudentRow gathered{0, {}};
+  StudentRow lonelyX{-1, {}};  // a line with X alone
   bool have[kColumnCount] = {};
   std::size_t start = 0;
   for (int lineNumber = 1; start < text.size(); ++lineNumber) {
@@ -267,6 +268,19 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
       if (std::vector<int> names = headerOf(cells); !names.empty()) header = std::move(names);
       continue;
     }
+    // "При x = 0.1:" on a line of its own, and SN, SE, Y unlabelled on the next.
+    const bool threeUnlabelled =
+        numbers.size() == kColumnCount - 1 &&
+        std::all_of(numbers.begin(), numbers.end(),
+                    [](const LineNumber& n) { return n.label == kUnknownLabel; });
+    if (threeUnlabelled && lonelyX.line == lineNumber - 1) {
+      StudentRow row{lonelyX.line, {lonelyX.values[kColumnX]}};
+      for (int c = kColumnSn; c < kColumnCount; ++c) row.values[c] = numbers[c - 1].value;
+      table.rows.push_back(std::move(row));
+      continue;
+    }
+    if (numbers.size() == 1 && numbers[0].label == kColumnX)
+      lonelyX = {lineNumber, {numbers[0].value}};
     LineRow row = rowOfLine(numbers, header, fit, context, lineNumber);
     if (row.filled == kColumnCount) {
       table.rows.push_back(std::move(row.row));

@@ -316,6 +316,14 @@ TEST(CheckInput, AHeaderOrdersTheColumnsAndLabelsSpanLines) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].line, 6);
   EXPECT_EQ(rows[1].values[kColumnSe].text, "0.7");
+  // X alone on its line, the three sums unlabelled on the next.
+  rows = readStudentTable("При x = 0.1:\n  0.2  0.3  0.4\nПри x = 0.5:\n  0.6  0.7  0.8\n", "",
+                          noFit, nullptr)
+             .rows;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].line, 3);
+  EXPECT_EQ(rows[1].values[kColumnX].text, "0.5");
+  EXPECT_EQ(rows[1].values[kColumnY].text, "0.8");
   // A title with a label and a text is no value of a row.
   EXPECT_TRUE(readStudentTable("y = cos x\n", "", noFit, nullptr).rows.empty());
 }
