@@ -16,6 +16,21 @@
 
 namespace {
 
+// Whether a source includes a header in quotes ("#include \"f.h\"", however
+// spaced), which the compiler looks for in the source's folder first.
+bool includesOwnHeader(const std::string& source) {
+  for (std::size_t at = source.find("include"); at != std::string::npos;
+       at = source.find("include", at + 1)) {
+    std::size_t before = at;
+    while (before > 0 && (source[before - 1] == ' ' || source[before - 1] == '\t')) --before;
+    if (before == 0 || source[before - 1] != '#') continue;
+    std::size_t after = at + 7;
+    while (after < source.size() && (source[after] == ' ' || source[after] == '\t')) ++after;
+    if (after < source.size() && source[after] == '"') return true;
+  }
+  return false;
+}
+
 // Each end of a run: its word for scripts and its word for a spreadsheet.
 struct RunEndWords {
   RunEnd end;
@@ -95,10 +110,9 @@ bool GroupPrograms::operator()(const RosterStudent& student, StudentRun* run, st
   // A header in quotes may come from the source's own folder: the same bytes
   // elsewhere may build another program.
   const std::size_t slash = student.path.find_last_of("/\\");
-  const std::string folder =
-      source.find("#include \"") == std::string::npos || slash == std::string::npos
-          ? std::string()
-          : student.path.substr(0, slash);
+  const std::string folder = !includesOwnHeader(source) || slash == std::string::npos
+                                 ? std::string()
+                                 : student.path.substr(0, slash);
   const std::size_t dot = student.path.rfind('.');
   const bool c = dot + 2 == student.path.size() && (student.path.back() | 0x20) == 'c';
   const Key key{c, std::move(source), student.input, folder};

@@ -46,9 +46,14 @@ std::string lastLine(const std::string& output, bool* complete) {
                        end - (start == std::string::npos ? 0 : start + 1));
 }
 
+constexpr std::size_t kLongestRowText = 200;
+
 // x of a row as printed: the number after an "x" label, else the row's first
 // number; "" when the line has none.
-std::string rowX(const std::string& line) {
+std::string rowX(const std::string& whole) {
+  // The start of a long line is enough, and a regex over a megabyte of digits
+  // would recurse once a character.
+  const std::string line = whole.substr(0, kLongestRowText);
   static const std::regex labelled(
       R"([xX]\s*[=:]?\s*([-+]?[0-9]*[.,]?[0-9]+(?:[eE][-+]?[0-9]+)?))");
   static const std::regex number(R"([-+]?[0-9]*[.,]?[0-9]+(?:[eE][-+]?[0-9]+)?)");

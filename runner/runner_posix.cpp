@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "runner.h"
@@ -177,6 +179,7 @@ struct Launch {
 // returns.
 [[noreturn]] void startChild(Launch& launch, int terminal, int input, int statusFd,
                              rlim_t processes, double timeLimit) {
+  const pid_t parent = getppid();
   setsid();
   dup2(input, 0);
   dup2(terminal, 1);
@@ -197,6 +200,8 @@ struct Launch {
   if (getuid() == 0 || geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
   }
+  // Killed with the check (changing the user clears this, so it comes after).
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
   if (!launch.workingFolder.empty() && chdir(launch.workingFolder.c_str()) != 0) _exit(126);
   std::vector<char*> args = pointers(launch.argv);
   std::vector<char*> env = pointers(launch.environment);
@@ -233,7 +238,11 @@ void runOnTerminal(Launch& launch, const std::string& inputFile, const RunOption
     return;
   }
   const uid_t runner = getuid() == 0 ? kNobody : getuid();
-  const rlim_t processes = processesOf(runner) + kExtraProcesses;
+  // Room for the program's few processes, and for those the other checks of
+  // a group start meanwhile under the same user, one a core.
+  const rlim_t processes =
+      processesOf(runner) + kExtraProcesses +
+      8 * static_cast<rlim_t>(std::max(1u, std::thread::hardware_concurrency()));
   const Clock::time_point start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) startChild(launch, terminal, input, statusPipe[1], processes, options.timeLimit);
@@ -252,11 +261,16 @@ void runOnTerminal(Launch& launch, const std::string& inputFile, const RunOption
   int status = 0;
   run->end = RunEnd::Exited;
   char buffer[8192];
+  Clock::time_point exitedAt{};
   while (terminalOpen) {
     if (!exited) {
       const pid_t done = waitpid(pid, &status, WNOHANG);
       exited = done == pid;
+      if (exited) exitedAt = Clock::now();
     }
+    // After the end only a moment's drain, whatever still writes to the
+    // terminal (a child the program left behind, where there is no sandbox).
+    if (exited && secondsSince(exitedAt) * 1000 > kTerminalDrainMs) break;
     const double left = options.timeLimit - secondsSince(start);
     if (!exited && left <= 0) {
       run->end = RunEnd::TimedOut;

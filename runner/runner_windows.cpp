@@ -536,7 +536,7 @@ void watch(HANDLE process, HANDLE job, HANDLE reading, bool throughConsole,
   const double cpuLimit = std::ceil(options.timeLimit) + 1;
   if (jobUserSeconds(job) >= cpuLimit * 0.99) {
     run->end = RunEnd::CpuLimit;
-  } else if (code >= 0xC0000000u || code == 0x80000003u) {
+  } else if ((code >= 0xC0000000u && (code & 0x0FFF0000u) == 0) || code == 0x80000003u) {
     // An exception ended it (NTSTATUS codes of errors; a breakpoint).
     run->end = RunEnd::Signalled;
     run->signal = static_cast<int>(code);

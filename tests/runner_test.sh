@@ -58,6 +58,9 @@ start=$SECONDS
 run 1 check 3 "$programs/endless_output.c" --time-limit 20
 has err "напечатала больше 1024 КиБ"
 [ $((SECONDS - start)) -lt 15 ] || fail "endless output took $((SECONDS - start)) s"
+# The same as one line with no end: read, reported, nothing to check.
+run 2 check 3 "$programs/endless_digits.c" --time-limit 20
+has err "напечатала больше 1024 КиБ"
 
 # Usage: the run's options go with a program only.
 run 2 check 3 "$programs/right_3.c" --time-limit 0
