@@ -277,7 +277,7 @@ Diagnosis unexplainedDiagnosis(const std::vector<UnexplainedColumn>& columns) {
     }
     if (count > kListedValues)
       text += printed(
-          "; и ещё в %zu %s", count - kListedValues,
+          "; и ещё в %d %s", static_cast<int>(count - kListedValues),
           countedNoun(static_cast<int>(count - kListedValues), "строке", "строках", "строках"));
     text += ".";
   }
