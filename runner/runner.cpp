@@ -4,10 +4,10 @@
 #include "runner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "runner_internal.h"
@@ -48,19 +48,71 @@ std::string lastLine(const std::string& output, bool* complete) {
 
 constexpr std::size_t kLongestRowText = 200;
 
+bool isDigitAt(const std::string& text, std::size_t i) {
+  return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+bool isSpaceAt(const std::string& text, std::size_t i) {
+  return i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
+                             text[i] == '\r' || text[i] == '\v' || text[i] == '\f');
+}
+
+// The length of the number at `at` ("-0.7", "6.7e-01", "0,5"), 0 where none
+// starts there.
+std::size_t numberLength(const std::string& line, std::size_t at) {
+  std::size_t i = at;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+  const std::size_t digits = i;
+  while (isDigitAt(line, i)) ++i;
+  if (i < line.size() && (line[i] == '.' || line[i] == ',') && isDigitAt(line, i + 1)) {
+    ++i;
+    while (isDigitAt(line, i)) ++i;
+  }
+  if (i == digits) return 0;
+  if (i < line.size() && (line[i] == 'e' || line[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < line.size() && (line[j] == '-' || line[j] == '+')) ++j;
+    if (isDigitAt(line, j)) {
+      while (isDigitAt(line, j)) ++j;
+      i = j;
+    }
+  }
+  return i - at;
+}
+
 // x of a row as printed: the number after an "x" label, else the row's first
-// number; "" when the line has none.
+// number; "" when the line has none. The start of a long line is enough.
 std::string rowX(const std::string& whole) {
-  // The start of a long line is enough, and a regex over a megabyte of digits
-  // would recurse once a character.
   const std::string line = whole.substr(0, kLongestRowText);
-  static const std::regex labelled(
-      R"([xX]\s*[=:]?\s*([-+]?[0-9]*[.,]?[0-9]+(?:[eE][-+]?[0-9]+)?))");
-  static const std::regex number(R"([-+]?[0-9]*[.,]?[0-9]+(?:[eE][-+]?[0-9]+)?)");
-  std::smatch match;
-  if (std::regex_search(line, match, labelled)) return match[1];
-  if (std::regex_search(line, match, number)) return match[0];
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != 'x' && line[i] != 'X') continue;
+    std::size_t at = i + 1;
+    while (isSpaceAt(line, at)) ++at;
+    if (at < line.size() && (line[at] == '=' || line[at] == ':')) ++at;
+    while (isSpaceAt(line, at)) ++at;
+    if (const std::size_t length = numberLength(line, at); length > 0)
+      return line.substr(at, length);
+  }
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (const std::size_t length = numberLength(line, i); length > 0) return line.substr(i, length);
   return "";
+}
+
+// `void main(` made `int main(`: C++ refuses the first, and in C its exit
+// status would be whatever was left in a register.
+std::string withIntMain(std::string text) {
+  for (std::size_t at = text.find("void"); at != std::string::npos;
+       at = text.find("void", at + 4)) {
+    const bool wordStart =
+        at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
+    std::size_t i = at + 4;
+    if (!wordStart || !isSpaceAt(text, i)) continue;
+    while (isSpaceAt(text, i)) ++i;
+    if (text.compare(i, 4, "main") != 0) continue;
+    i += 4;
+    while (isSpaceAt(text, i)) ++i;
+    if (i < text.size() && text[i] == '(') text.replace(at, 4, "int");
+  }
+  return text;
 }
 
 std::string secondsText(double seconds) {
@@ -86,11 +138,8 @@ std::string writeBuildFolder(const std::string& dir, const std::string& path, st
     *error = "не удаётся прочитать программу '" + path + "'";
     return "";
   }
-  // `void main` becomes `int main`: C++ refuses the first, and in C its exit
-  // status would be whatever was left in a register.
-  static const std::regex voidMain(R"(\bvoid(\s+main\s*\())");
-  const std::string source = "#line 1 \"" + lineDirectiveName(path) + "\"\n" +
-                             std::regex_replace(text.str(), voidMain, "int$1");
+  const std::string source =
+      "#line 1 \"" + lineDirectiveName(path) + "\"\n" + withIntMain(text.str());
   namespace fs = std::filesystem;
   const fs::path folder = fs::u8path(dir);
   std::error_code failed;
