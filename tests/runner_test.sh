@@ -58,6 +58,14 @@ start=$SECONDS
 run 1 check 3 "$programs/endless_output.c" --time-limit 20
 has err "напечатала больше 1024 КиБ"
 [ $((SECONDS - start)) -lt 15 ] || fail "endless output took $((SECONDS - start)) s"
+# void main with a megabyte of blanks before main: built and checked as it is.
+{
+  sed '/^int main/,$d' "$programs/right_3.c"
+  printf 'void'
+  head -c 1000000 /dev/zero | tr '\0' ' '
+  sed -n '/^int main/,$p' "$programs/right_3.c" | sed 's/^int main/main/'
+} >"$work/blank_main.c"
+run 0 check 3 "$work/blank_main.c"
 # The same as one line with no end: read, reported, nothing to check.
 run 2 check 3 "$programs/endless_digits.c" --time-limit 20
 has err "напечатала больше 1024 КиБ"
