@@ -180,6 +180,11 @@ struct Launch {
 [[noreturn]] void startChild(Launch& launch, int terminal, int input, int statusFd,
                              rlim_t processes, double timeLimit) {
   const pid_t parent = getppid();
+  // Everything that allocates comes before the limits: past the address-space
+  // limit an allocation may fail (under the sanitizers, whose mappings
+  // already exceed it, it did).
+  std::vector<char*> args = pointers(launch.argv);
+  std::vector<char*> env = pointers(launch.environment);
   setsid();
   dup2(input, 0);
   dup2(terminal, 1);
@@ -203,8 +208,6 @@ struct Launch {
   // Killed with the check (changing the user clears this, so it comes after).
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
   if (!launch.workingFolder.empty() && chdir(launch.workingFolder.c_str()) != 0) _exit(126);
-  std::vector<char*> args = pointers(launch.argv);
-  std::vector<char*> env = pointers(launch.environment);
   execve(args[0], args.data(), env.data());
   _exit(127);
 }
