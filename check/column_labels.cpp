@@ -45,16 +45,6 @@ const Words kParameterWords{
     "РІЗНИЦЯ",  "ПОГРЕШНОСТЬ", "ПОХИБКА",   "ОШИБКА", "ЧЛЕНОВ",  "ЧЛЕНІВ",     "СЛАГАЕМЫХ",
     "ДОДАНКІВ", "КОЛИЧЕСТВО",  "КІЛЬКІСТЬ", "ЧИСЛО"};
 
-bool isSumWord(const std::string& label) {
-  return kSumWords.has(label);
-}
-bool isCountWord(const std::string& label) {
-  return kCountWords.has(label);
-}
-bool isPrecisionWord(const std::string& label) {
-  return kPrecisionWords.has(label);
-}
-
 }  // namespace
 
 bool isDigit(char c) {
@@ -111,7 +101,7 @@ int columnOfLabel(const std::string& label, const std::string& inParens) {
   if (kSnWords.has(label)) return kColumnSn;
   if (kSeWords.has(label)) return kColumnSe;
   if (kYWords.has(label)) return kColumnY;
-  if (isSumWord(label) && !inParens.empty()) {
+  if (kSumWords.has(label) && !inParens.empty()) {
     if (inParens.find("EPS") != std::string::npos || inParens[0] == 'E') return kColumnSe;
     if (inParens[0] == 'N') return kColumnSn;
     // "S(35)" is the sum of 35 terms, "S(0.01)" the one to E = 0.01.
@@ -120,7 +110,7 @@ int columnOfLabel(const std::string& label, const std::string& inParens) {
   }
   // Parameters of the table, and the extra columns some programs print: a row
   // number, the count of terms, a difference from Y.
-  if (kParameterWords.has(label) || isPrecisionWord(label)) return kParameter;
+  if (kParameterWords.has(label) || kPrecisionWords.has(label)) return kParameter;
   return kUnknownLabel;
 }
 
@@ -130,10 +120,10 @@ int columnOfPhrase(const std::vector<std::string>& words, const std::string& inP
   if (words.size() == 1) return last;
   // "Сумма N", "Сумма по eps", "сума ряду з точністю E", "Taylor sum (n=25)".
   for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-    if (!isSumWord(words[i])) continue;
+    if (!kSumWords.has(words[i])) continue;
     for (std::size_t j = i + 1; j < words.size(); ++j) {
-      if (isPrecisionWord(words[j])) return kColumnSe;
-      if (isCountWord(words[j])) return kColumnSn;
+      if (kPrecisionWords.has(words[j])) return kColumnSe;
+      if (kCountWords.has(words[j])) return kColumnSn;
     }
     if (last < 0 && !inParens.empty()) {
       const int sum = columnOfLabel(words[i], inParens);

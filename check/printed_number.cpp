@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "check.h"
+#include "checking.h"
 
 namespace {
 
@@ -36,10 +37,6 @@ double powerOfTen(long exponent) {
   }();
   if (exponent < -kSpan || exponent > kSpan) return std::pow(10.0, static_cast<double>(exponent));
   return table[static_cast<std::size_t>(exponent + kSpan)];
-}
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // "nan", "-nan", "nan(ind)", "inf", "-infinity": the forms the C and C++
