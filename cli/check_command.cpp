@@ -1,7 +1,8 @@
 // `serieslab check K [FILE]`: reads what a student's program printed (a file,
 // or standard input), or compiles and runs the program when FILE is its
-// source, checks it and prints the report or its JSON; the group's check
-// (`check --group`) is in group_command.cpp.
+// source, checks it and prints the report or its JSON; and the group's check
+// (`check --group`), whose run and reports are group/'s, with a progress bar
+// while a large group is checked.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,50 @@
 
 #include "check.h"
 #include "cli_internal.h"
+#include "group.h"
 #include "runner.h"
 #include "text.h"
 
 namespace {
+
+constexpr std::size_t kProgressStudents = 50;  // a smaller group is checked in a moment
+constexpr std::size_t kProgressWidth = 40;
+
+// The bar on standard error, redrawn as students are done and wiped at the
+// end, so that what stays on the terminal is the report alone.
+class ProgressBar {
+ public:
+  ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {}
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  ~ProgressBar() {
+    if (!drawn_) return;
+    std::string wipe(lineWidth_ + 2, ' ');
+    wipe.front() = wipe.back() = '\r';
+    writeText(stderr, wipe);
+  }
+
+  void update(std::size_t done) {
+    if (!shown_) return;
+    const std::size_t filled = done * kProgressWidth / total_;
+    if (drawn_ && filled == filled_ && done != total_) return;
+    filled_ = filled;
+    const std::string line = "Проверено " + std::to_string(done) + " из " + std::to_string(total_) +
+                             " [" + std::string(filled, '#') +
+                             std::string(kProgressWidth - filled, '.') + "]";
+    lineWidth_ = displayWidth(line);
+    writeText(stderr, "\r" + line);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+ private:
+  std::size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+  std::size_t filled_ = 0;
+  std::size_t lineWidth_ = 0;
+};
 
 // Input that cannot be checked: the message on stderr and, for scripts that
 // check a whole group, as JSON on stdout too. Returns the exit status.
@@ -36,9 +77,7 @@ int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
     document["status"] = exitStatus(verdict);
     document["run"] = runJson(*run);
-    writeText(
-        stdout,
-        document.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    writeText(stdout, jsonText(document));
   } else {
     writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
     if (run != nullptr) writeText(stdout, "Запуск: " + run->outcome + "\n");
@@ -120,6 +159,31 @@ bool runOptions(const Arguments& args, RunOptions* options) {
   return true;
 }
 
+// Why the results may not be written to `output`: it is the roster or a file
+// the roster names, under whatever name; "" where it is neither.
+std::string overwrittenInput(const std::string& output, const std::string& rosterPath,
+                             const Roster& roster) {
+  FileIdentity target;
+  if (!fileIdentity(output, &target)) return "";  // a new file
+  FileIdentity input;
+  if (fileIdentity(rosterPath, &input) && input == target) return "это сам список";
+  for (const RosterStudent& s : roster.students) {
+    if (!s.path.empty() && fileIdentity(s.path, &input) && input == target)
+      return "это файл студента " + printableText(s.name) + " (строка " + std::to_string(s.line) +
+             " списка)";
+  }
+  return "";
+}
+
+int groupError(const std::string& rosterPath, bool json, const std::string& message) {
+  writeText(stderr, "serieslab check: " + message + "\n");
+  if (json)
+    writeText(stdout, jsonText({{"roster", rosterPath},
+                                {"status", exitStatus(Outcome::CannotCheck)},
+                                {"error", message}}));
+  return exitStatus(Outcome::CannotCheck);
+}
+
 // The first option of a program's run on the command line, or nullptr.
 const char* runOptionGiven(const Arguments& args) {
   for (const char* option : {"--input", "--time-limit", "--compiler"})
@@ -173,4 +237,34 @@ int checkCommand(const Arguments& args) {
   RunOptions options;
   if (!runOptions(args, &options)) return 2;
   return checkProgram(k, path, args.has("--json"), options);
+}
+
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
+                 const RunOptions& options) {
+  Roster roster;
+  std::string error;
+  if (!readRoster(rosterPath, &roster, &error))
+    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  if (csvPath != nullptr) {
+    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
+      return groupError(rosterPath, json,
+                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
+  }
+  std::vector<StudentCheck> results;
+  GroupPrograms programs(options);
+  {
+    ProgressBar bar(roster.students.size(),
+                    roster.students.size() >= kProgressStudents && showsColours(stderr));
+    results = checkGroup(
+        roster, 0, [&bar](std::size_t done) { bar.update(done); },
+        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
+          return programs(student, run, output);
+        });
+  }
+  const std::vector<SimilarPair> copied = findNearCopies(roster, &results);
+  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
+                         : groupText(roster, results, copied));
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
+    return exitStatus(Outcome::CannotCheck);
+  return exitStatus(groupStatus(results));
 }

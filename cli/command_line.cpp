@@ -23,10 +23,6 @@ int usageError(const std::string& message) {
 }
 
 // A word from the command line as a message shows it.
-std::string shown(std::string_view word) {
-  return "'" + printableText(word) + "'";
-}
-
 bool parseEntry(std::string_view text, int* entry) {
   if (text.empty()) return false;
   int value = 0;

@@ -1,6 +1,8 @@
 // A whole group at once: every student's file checked on all cores exactly as
 // the single check does it, outputs that are the same found, and what the
 // group came to. The roster is read in roster.cpp.
+#include "group.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <system_error>
 #include <thread>
 
-#include "check.h"
 #include "text.h"
 
 namespace {

@@ -2,19 +2,24 @@
 // check's terms, the group's programs run with each distinct source compiled
 // once, and the group's near copies found among the sources.
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
-#include "check.h"
-#include "cli_internal.h"
+#include "group.h"
 #include "runner.h"
 #include "similar.h"
 #include "text.h"
 
 namespace {
+
+// A student's program is at most this long.
+constexpr std::size_t kMaxSource = 4u << 20;
 
 // Whether a source includes a header in quotes ("#include \"f.h\"", however
 // spaced), which the compiler looks for in the source's folder first.
@@ -58,6 +63,44 @@ std::string replacedAll(std::string text, const std::string& from, const std::st
 }
 
 }  // namespace
+
+bool readProgramSource(const std::string& path, std::string* text, std::string* error) {
+  std::string reason;
+  std::FILE* file = openRegularFile(path, &reason);
+  if (file == nullptr) {
+    *error = "не удаётся открыть файл " + shown(path) + ": " + reason;
+    return false;
+  }
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() <= kMaxSource)
+    text->append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  if (failed) {
+    *error =
+        "не удаётся прочитать файл " + shown(path) + ": " + fileFailureReason(readError, false);
+    return false;
+  }
+  if (text->size() > kMaxSource) {
+    *error = "файл " + shown(path) + " длиннее 4 МБ: это не программа студента";
+    return false;
+  }
+  return true;
+}
+
+nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
+                                       const SimilarPair& pair) {
+  nlohmann::ordered_json regions = nlohmann::ordered_json::array();
+  for (const MatchingRegion& r : pair.regions)
+    regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
+  return {{"a", a},
+          {"b", b},
+          {"similarity", std::round(pair.similarity * 1000) / 1000},  // three decimals
+          {"copied", pair.copied},
+          {"regions", std::move(regions)}};
+}
 
 StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
   StudentRun told;

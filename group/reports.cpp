@@ -1,6 +1,6 @@
-// `serieslab check --group ROSTER`: one line a student and a summary for the
-// teacher, the same results as CSV for a spreadsheet and as JSON for a course
-// site, and a progress bar while a large group is checked.
+// The reports of `serieslab check --group ROSTER`: one line a student and a
+// summary for the teacher, the same results as CSV for a spreadsheet and as
+// JSON for a course site.
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -8,15 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "check.h"
-#include "cli_internal.h"
+#include "group.h"
 #include "text.h"
 
 namespace {
 
-constexpr std::size_t kMaxNameWidth = 32;      // longer names push their line's verdict right
-constexpr std::size_t kProgressStudents = 50;  // a smaller group is checked in a moment
-constexpr std::size_t kProgressWidth = 40;
+constexpr std::size_t kMaxNameWidth = 32;  // longer names push their line's verdict right
 
 std::string joined(const std::vector<std::string>& words, const std::string& between) {
   std::string out;
@@ -116,46 +113,6 @@ std::string csvLine(const std::vector<std::string>& fields, char separator) {
     line += (i > 0 ? std::string(1, separator) : std::string()) + csvField(fields[i], separator);
   return line + "\r\n";
 }
-
-std::string dumped(const nlohmann::ordered_json& json) {
-  return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
-// The bar on standard error, redrawn as students are done and wiped at the
-// end, so that what stays on the terminal is the report alone.
-class ProgressBar {
- public:
-  ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {}
-  ProgressBar(const ProgressBar&) = delete;
-  ProgressBar& operator=(const ProgressBar&) = delete;
-  ~ProgressBar() {
-    if (!drawn_) return;
-    std::string wipe(lineWidth_ + 2, ' ');
-    wipe.front() = wipe.back() = '\r';
-    writeText(stderr, wipe);
-  }
-
-  void update(std::size_t done) {
-    if (!shown_) return;
-    const std::size_t filled = done * kProgressWidth / total_;
-    if (drawn_ && filled == filled_ && done != total_) return;
-    filled_ = filled;
-    const std::string line = "Проверено " + std::to_string(done) + " из " + std::to_string(total_) +
-                             " [" + std::string(filled, '#') +
-                             std::string(kProgressWidth - filled, '.') + "]";
-    lineWidth_ = displayWidth(line);
-    writeText(stderr, "\r" + line);
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-
- private:
-  std::size_t total_;
-  bool shown_;
-  bool drawn_ = false;
-  std::size_t filled_ = 0;
-  std::size_t lineWidth_ = 0;
-};
 
 }  // namespace
 
@@ -325,64 +282,5 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
           similarPairJson(roster.students[pair.a].name, roster.students[pair.b].name, pair));
     json["copiedPairs"] = std::move(pairs);
   }
-  return dumped(json);
-}
-
-namespace {
-
-// Why the results may not be written to `output`: it is the roster or a file
-// the roster names, under whatever name; "" where it is neither.
-std::string overwrittenInput(const std::string& output, const std::string& rosterPath,
-                             const Roster& roster) {
-  FileIdentity target;
-  if (!fileIdentity(output, &target)) return "";  // a new file
-  FileIdentity input;
-  if (fileIdentity(rosterPath, &input) && input == target) return "это сам список";
-  for (const RosterStudent& s : roster.students) {
-    if (!s.path.empty() && fileIdentity(s.path, &input) && input == target)
-      return "это файл студента " + printableText(s.name) + " (строка " + std::to_string(s.line) +
-             " списка)";
-  }
-  return "";
-}
-
-int groupError(const std::string& rosterPath, bool json, const std::string& message) {
-  writeText(stderr, "serieslab check: " + message + "\n");
-  if (json)
-    writeText(stdout, dumped({{"roster", rosterPath},
-                              {"status", exitStatus(Outcome::CannotCheck)},
-                              {"error", message}}));
-  return exitStatus(Outcome::CannotCheck);
-}
-
-}  // namespace
-
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options) {
-  Roster roster;
-  std::string error;
-  if (!readRoster(rosterPath, &roster, &error))
-    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
-  if (csvPath != nullptr) {
-    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
-      return groupError(rosterPath, json,
-                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
-  }
-  std::vector<StudentCheck> results;
-  GroupPrograms programs(options);
-  {
-    ProgressBar bar(roster.students.size(),
-                    roster.students.size() >= kProgressStudents && showsColours(stderr));
-    results = checkGroup(
-        roster, 0, [&bar](std::size_t done) { bar.update(done); },
-        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
-          return programs(student, run, output);
-        });
-  }
-  const std::vector<SimilarPair> copied = findNearCopies(roster, &results);
-  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
-                         : groupText(roster, results, copied));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
-    return exitStatus(Outcome::CannotCheck);
-  return exitStatus(groupStatus(results));
+  return jsonText(json);
 }

@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "check.h"
+#include "group.h"
 #include "text.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "check.h"
 #include "cli_internal.h"
+#include "group.h"
 #include "group_test_support.h"
 
 namespace {

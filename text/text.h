@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,3 +174,12 @@ struct Cp1251Text {
 // as a command. Control characters and bytes that are not UTF-8 are shown as
 // \xHH, everything else as it is.
 std::string printableText(std::string_view bytes);
+
+// A word from outside (a file's name, an argument) as a message shows it:
+// quoted, as printableText makes it.
+std::string shown(std::string_view word);
+
+// A JSON document as every JSON output of the program prints it: one blank
+// of indent a level, UTF-8 as it is, a byte that is not UTF-8 as U+FFFD, and
+// a newline after it.
+std::string jsonText(const nlohmann::ordered_json& json);
