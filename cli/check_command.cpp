@@ -4,6 +4,7 @@
 // (`check --group`), whose run and reports are group/'s, with a progress bar
 // while a large group is checked.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@
 
 namespace {
 
+// --jobs N: at most this many threads.
+constexpr int kMaxJobs = 256;
 constexpr std::size_t kProgressStudents = 50;  // a smaller group is checked in a moment
 constexpr std::size_t kProgressWidth = 40;
 
@@ -201,8 +204,9 @@ int runOptionMisplaced(const Arguments& args) {
 // check K [FILE] [--json]: FILE absent or "-" reads standard input; a FILE
 // that is a program's source is compiled and run [--input TEXT]
 // [--time-limit S] [--compiler C].
-// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]:
-// every student of a roster, whose files may be programs' sources.
+// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]
+// [--jobs N]: every student of a roster, whose files may be programs'
+// sources, on N threads at once.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* roster = args.value("--group");
@@ -217,13 +221,25 @@ int checkCommand(const Arguments& args) {
                         shown(operands[0]));
     if (roster->empty()) return usageError("пустое имя файла списка группы");
     if (csv != nullptr && csv->empty()) return usageError("пустое имя файла после --csv");
+    unsigned jobs = 0;
+    if (const std::string_view* given = args.value("--jobs"); given != nullptr) {
+      int count = 0;
+      const auto [end, failed] =
+          std::from_chars(given->data(), given->data() + given->size(), count);
+      if (failed != std::errc() || end != given->data() + given->size() || count < 1 ||
+          count > kMaxJobs)
+        return usageError("--jobs ждёт число потоков от 1 до " + std::to_string(kMaxJobs) +
+                          ", а не " + shown(*given));
+      jobs = static_cast<unsigned>(count);
+    }
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
     RunOptions options;
     if (!runOptions(args, &options)) return 2;
     return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options);
+                        csv == nullptr ? nullptr : &csvPath, options, jobs);
   }
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
+  if (args.value("--jobs") != nullptr) return usageError("--jobs — только вместе с --group");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
   int k = 0;
@@ -240,7 +256,7 @@ int checkCommand(const Arguments& args) {
 }
 
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options) {
+                 const RunOptions& options, unsigned jobs) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error))
@@ -256,7 +272,7 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
     ProgressBar bar(roster.students.size(),
                     roster.students.size() >= kProgressStudents && showsColours(stderr));
     results = checkGroup(
-        roster, 0, [&bar](std::size_t done) { bar.update(done); },
+        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
         [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
           return programs(student, run, output);
         });

@@ -65,6 +65,7 @@ const char* helpText();
 std::string versionText();
 
 // check --group ROSTER (check_command.cpp): the command, with the options of
-// the programs' runs, returning its exit status.
+// the programs' runs and the number of threads (0: one a processor),
+// returning its exit status.
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options);
+                 const RunOptions& options, unsigned jobs);

@@ -251,7 +251,7 @@ const Command kCommands[] = {
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler"}},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs"}},
     {"list", {}, listCommand},
     {"similar", {"--json"}, similarCommand, {"--threshold"}},
 };

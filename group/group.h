@@ -92,7 +92,8 @@ StudentCheck studentCheckOf(const FileCheck& checked);
 using StudentProgramRunner =
     std::function<bool(const RosterStudent& student, StudentRun* run, std::string* output)>;
 
-// Checks every student on `threads` threads (0: one a core), each file as
+// Checks every student on `threads` threads (0: one for each processor the
+// process may use, availableProcessors), each file as
 // checkFile checks it, but for files that are not regular files (a folder, a
 // FIFO, a device), which are not read, and programs, which `runProgram` runs
 // when given and checkProgramOutput checks; the results in the roster's

@@ -26,7 +26,7 @@ _serieslab() {
   case ${words[1]} in
     terms) valued="--row" ;;
     plot) valued="--svg" ;;
-    check) valued="--group --csv --input --time-limit --compiler" ;;
+    check) valued="--group --csv --input --time-limit --compiler --jobs" ;;
     similar) valued="--threshold" ;;
   esac
   local operands=0 options="" ended=0 i
@@ -82,7 +82,8 @@ _serieslab() {
       # Either K [FILE] or --group ROSTER [--csv FILE]: files after --group
       # and --csv, no entry with --group, and --group only before an entry;
       # a program's run takes --input TEXT, --time-limit S, --compiler C.
-      if [[ $prev_word == --input || $prev_word == --time-limit ]] && ((!ended)); then
+      if [[ $prev_word == --input || $prev_word == --time-limit || $prev_word == --jobs ]] &&
+        ((!ended)); then
         return
       elif [[ $prev_word == --compiler ]] && ((!ended)); then
         mapfile -t COMPREPLY < <(compgen -c -- "$cur")
@@ -95,9 +96,9 @@ _serieslab() {
         fi
         return
       elif [[ " $options " == *" --group "* || " $options " == *" --csv "* ]]; then
-        candidates="--group --csv --json"
+        candidates="--group --csv --json --jobs"
       elif ((option && operands == 0)); then
-        candidates="--group --csv --json --input --time-limit --compiler"
+        candidates="--group --csv --json --input --time-limit --compiler --jobs"
       elif ((option || operands >= 2)); then
         candidates="--json"
         # A program's source takes the options of its run.
