@@ -277,7 +277,7 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
           return programs(student, run, output);
         });
   }
-  const std::vector<SimilarPair> copied = findNearCopies(roster, &results);
+  const std::vector<SimilarPair> copied = findNearCopies(roster, programs, &results);
   writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
                          : groupText(roster, results, copied));
   if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))

@@ -137,7 +137,7 @@ const char* runEndInRussian(const std::string& end);
 nlohmann::ordered_json runJson(const StudentRun& run);
 
 // A program's source, a regular file of at most 4 MiB; on failure says why,
-// in a sentence .
+// in a sentence.
 bool readProgramSource(const std::string& path, std::string* text, std::string* error);
 // A pair of programs in the JSON of `similar` and of the group.
 nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
@@ -155,8 +155,9 @@ class GroupPrograms {
 
   // A StudentProgramRunner.
   bool operator()(const RosterStudent& student, StudentRun* run, std::string* output);
-  // How many distinct programs were compiled.
-  std::size_t compiled() const;
+  // The source of the program at `path` as it was read for its run, or
+  // nullptr where it was not (not a program, or it could not be read).
+  const std::string* source(const std::string& path) const;
 
  private:
   struct Result;
@@ -164,8 +165,11 @@ class GroupPrograms {
   RunOptions options_;
   mutable std::mutex mutex_;
   std::map<Key, std::shared_future<std::shared_ptr<const Result>>> runs_;
+  std::map<std::string, std::string> sources_;  // by the student's path
 };
 
 // The pairs of the group's programs that are near copies, each noted in both
-// students' results (nearCopies); the verdicts are left as they are.
-std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results);
+// students' results (nearCopies); the verdicts are left as they are. The
+// sources are those `programs` read for the runs, not read again.
+std::vector<SimilarPair> findNearCopies(const Roster& roster, const GroupPrograms& programs,
+                                        std::vector<StudentCheck>* results);

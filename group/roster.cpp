@@ -324,25 +324,20 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
 }
 
 bool readRoster(const std::string& path, Roster* roster, std::string* error) {
+  std::string bytes;
   std::string reason;
-  std::FILE* file = openRegularFile(path, &reason);
-  if (file == nullptr) {
-    *error = "не удаётся открыть: " + reason;
-    return false;
-  }
-  // At most one byte more than a roster may have, to tell that it has more.
-  std::string bytes(kMaxCheckInput + 1, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  const bool failed = std::ferror(file) != 0;
-  const int failure = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = "не удаётся прочитать: " + fileFailureReason(failure, false);
-    return false;
-  }
-  if (bytes.size() > kMaxCheckInput) {
-    *error = "список больше 16 МиБ: это не список группы";
-    return false;
+  switch (readRegularFile(path, kMaxCheckInput, &bytes, &reason)) {
+    case FileRead::Read:
+      break;
+    case FileRead::NotOpened:
+      *error = "не удаётся открыть: " + reason;
+      return false;
+    case FileRead::NotRead:
+      *error = "не удаётся прочитать: " + reason;
+      return false;
+    case FileRead::TooLong:
+      *error = "список больше 16 МиБ: это не список группы";
+      return false;
   }
   const std::size_t slash = path.find_last_of("/\\");
   return parseRoster(bytes, slash == std::string::npos ? "" : path.substr(0, slash + 1), roster,

@@ -72,6 +72,16 @@ std::FILE* openFile(const std::string& utf8Name, const char* mode);
 // be opened.
 std::FILE* openRegularFile(const std::string& utf8Name, std::string* error);
 
+// How reading a user's file whole came out.
+enum class FileRead { Read, NotOpened, NotRead, TooLong };
+
+// Reads the whole of a regular file named in UTF-8 (as openRegularFile opens
+// it) into *bytes, when it holds at most `limit` bytes; *reason says in words
+// why it could not be opened (NotOpened) or read (NotRead). *bytes is empty
+// unless it was Read.
+FileRead readRegularFile(const std::string& utf8Name, std::size_t limit, std::string* bytes,
+                         std::string* reason);
+
 // What makes a file the one it is, whatever name reaches it: the device and
 // the file's number on it (the volume and the file index on Windows).
 struct FileIdentity {
