@@ -259,10 +259,9 @@ const Command kCommands[] = {
 // --help and --version stand alone.
 int aboutCommand(std::string_view option, const std::vector<std::string_view>& args) {
   if (!args.empty()) return usageError("у " + std::string(option) + " нет аргументов");
-  if (option == "--version")
-    std::fputs(versionText().c_str(), stdout);
-  else
-    std::fputs(helpText(), stdout);
+  // Through writeText, as every other text: a Windows console window shows
+  // UTF-8 bytes as the characters of its own code page.
+  writeText(stdout, option == "--version" ? versionText() : std::string(helpText()));
   return 0;
 }
 
@@ -293,7 +292,7 @@ int runCommand(std::string_view name, const std::vector<std::string_view>& args)
 int runCommandLine(int argc, char** argv) {
   const int status = runCommand(argv[1], std::vector<std::string_view>(argv + 2, argv + argc));
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "serieslab: не удаётся записать вывод\n");
+    writeText(stderr, "serieslab: не удаётся записать вывод\n");
     return 2;
   }
   return status;
