@@ -43,7 +43,7 @@ struct TerminalState {
 
   // The part of the screen on view.
   ScreenView view;
-  ConsoleState lastShown = {};  // what the program had drawn at the last present
+  Screen lastShown = {};  // what the program had drawn at the last present
   // What curses holds at each position of the view, so that only changed
   // cells are handed to it; invalid after the view moves or the size changes.
   ScreenCell drawn[kScreenRows][kScreenColumns] = {};
@@ -168,7 +168,7 @@ bool sameCell(const ScreenCell& a, const ScreenCell& b) {
 // Whether the screen differs from what was shown last, which is then brought
 // up to date. Most keys change nothing, and the revision says so at once.
 bool takeChanges() {
-  ConsoleState& shown = term.lastShown;
+  Screen& shown = term.lastShown;
   if (console.revision == shown.revision) return false;
   shown.revision = console.revision;
   bool changed = console.cursorX != shown.cursorX || console.cursorY != shown.cursorY ||

@@ -56,6 +56,23 @@ TEST_F(ValueTableTest, DrawsEntryThreeWholeInItsColours) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(cellAttr(14 + i, 12), expected[i]) << i;
 }
 
+// A table drawn on a screen of its own (as the command line draws one) lands
+// there, from the row it is given, and leaves the console as it was.
+TEST_F(ValueTableTest, DrawsOnTheScreenItIsGiven) {
+  const Screen before = console;
+  Screen own;
+  own.reset();
+  int row = 3;
+  drawValueTable(own, &row, computeValueTable(3));
+  EXPECT_TRUE(console.sameAs(before));
+  EXPECT_EQ(console.revision, before.revision);
+  EXPECT_EQ(row, 18);
+  EXPECT_EQ(own.rowBytes(3, 14).substr(25, 10), "1/(1+x*x):");
+  EXPECT_EQ(own.rowBytes(7, 14).substr(0, 12), "X=-0.700000 ");
+  EXPECT_EQ(own.cells[6][13].attr, 31);
+  EXPECT_EQ(own.cursorType, kCursorHidden);
+}
+
 TEST_F(ValueTableTest, EntryZeroStepsOverItsInterval) {
   printValueTable(0);
   EXPECT_EQ(screenText(10, 14), "Таблица значений функции x/2:");
@@ -137,7 +154,7 @@ TEST(PrintAdaptive, UsesAsManyDecimalsAsTheValueNeeds) {
   for (const Case& c : cases) {
     resetConsole();
     printAdaptive(c.v, c.cap);
-    EXPECT_EQ(screenRowBytes(1).substr(0, console.cursorX - 1), c.text) << c.v;
+    EXPECT_EQ(console.rowBytes(1).substr(0, console.cursorX - 1), c.text) << c.v;
   }
 }
 
