@@ -60,7 +60,6 @@ const std::string_view* Arguments::value(std::string_view option) const {
 namespace {
 
 constexpr int kTextColumn = 14;
-constexpr auto kNothingFound = Cp1251Text(u8"По Вашему запросу '%s' ничего не найдено");
 
 // Code page 866 to UTF-8 a byte at a time, from one conversion of all 128
 // bytes past ASCII: the tables are thousands of lines, most of them ASCII.
@@ -227,9 +226,9 @@ int searchCommand(const Arguments& args) {
   const std::string query(args.operands[0]);
   const std::vector<int> entries = matchingEntries(query.c_str());
   if (entries.empty()) {
-    std::string message = cp866ToUtf8(toConsoleText(kNothingFound.c_str()));
+    std::string message = cp866ToUtf8(toConsoleText(nothingFoundFormat()));
     message.replace(message.find("%s"), 2, printableText(query));
-    writeText(stderr, message + "\n");
+    writeText(stderr, message);
     return 1;
   }
   printSearchLines(entries);

@@ -53,7 +53,7 @@ CommandEnd askAndSearch() {
 
   drawMainScreen();
   startFailureMessage();
-  conPrintf(toConsoleText(kNothingFound.c_str()), query);
+  conPrintf(toConsoleText(nothingFoundFormat()), query);
   return CommandEnd::done;
 }
 
@@ -92,6 +92,10 @@ void printSearchLine(Screen& screen, int k, const char* text) {
   screen.write("  -  ");
   screen.setAttr(kInputAttr);
   screen.printf("%s\n", text);
+}
+
+const char* nothingFoundFormat() {
+  return kNothingFound.c_str();
 }
 
 int searchFunctions(const char* query) {

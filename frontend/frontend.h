@@ -19,12 +19,13 @@ void drawValueTable(Screen& screen, int* row, const ValueTable& table);
 // program's "2" command.
 void printValueTable(int k);
 
-// Writes v with as many decimals as it needs, at most cap, and a blank.
-void printAdaptive(double v, int cap);
-
 // Writes one line of the search result at the cursor of `screen`: the entry
 // number, a dash and the formula text.
 void printSearchLine(Screen& screen, int k, const char* text);
+
+// The search's message for a query that matches nothing, in Windows-1251: a
+// printf format whose %s is the query, with its line end.
+const char* nothingFoundFormat();
 
 // Lists on the console, from outputRow on, the entries whose formula text
 // holds query (matchingEntries); returns how many.

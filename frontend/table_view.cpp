@@ -54,8 +54,3 @@ void drawValueTable(Screen& screen, int* row, const ValueTable& table) {
 void printValueTable(int k) {
   drawValueTable(console, &outputRow, computeValueTable(k));
 }
-
-void printAdaptive(double v, int cap) {
-  console.write(adaptiveText(v, cap));
-  console.write(" ");
-}

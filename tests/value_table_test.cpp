@@ -135,27 +135,24 @@ TEST(ValueTableRows, TheScreensTableLeavesItsEntryCurrent) {
   EXPECT_STREQ(table.text, "1/sqrt(1-x*x)");
 }
 
-TEST(PrintAdaptive, UsesAsManyDecimalsAsTheValueNeeds) {
+// The parameter line's numbers: as many decimals as the value needs, at most cap.
+TEST(AdaptiveText, UsesAsManyDecimalsAsTheValueNeeds) {
   struct Case {
     double v;
     int cap;
     const char* text;
   };
   const Case cases[] = {
-      {3.0, 5, "3.0 "},
-      {0.1f, 5, "0.1 "},
-      {0, 5, "0 "},
-      {0.001f, 9, "0.001000000 "},
-      {static_cast<float>(0.2L * 3.1415927f), 5, "0.62832 "},
-      {-0.9f, 5, "-0.9 "},
-      {0.25, 20, "0.25 "},
-      {1.0f / 3, 15, "0.33333334326744079590 "},  // more than ten decimals
+      {3.0, 5, "3.0"},
+      {0.1f, 5, "0.1"},
+      {0, 5, "0"},
+      {0.001f, 9, "0.001000000"},
+      {static_cast<float>(0.2L * 3.1415927f), 5, "0.62832"},
+      {-0.9f, 5, "-0.9"},
+      {0.25, 20, "0.25"},
+      {1.0f / 3, 15, "0.33333334326744079590"},  // more than ten decimals
   };
-  for (const Case& c : cases) {
-    resetConsole();
-    printAdaptive(c.v, c.cap);
-    EXPECT_EQ(console.rowBytes(1).substr(0, console.cursorX - 1), c.text) << c.v;
-  }
+  for (const Case& c : cases) EXPECT_EQ(adaptiveText(c.v, c.cap), c.text) << c.v;
 }
 
 }  // namespace

@@ -79,10 +79,6 @@ const char* toConsoleText(const char* text) {
   return recodingBuffer;
 }
 
-unsigned recodingCapacity() {
-  return recodingBufferCapacity;
-}
-
 std::string fileFailureReason(int error, bool writing) {
   switch (error) {
     case ENOENT:

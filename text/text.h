@@ -133,8 +133,6 @@ bool localeNamesUtf8();
 // Recodes a zero-terminated Windows-1251 text to code page 866, the screen's.
 // The result lives in one growing buffer and stays valid until the next call.
 const char* toConsoleText(const char* text);
-// The recoding buffer's capacity in bytes (0 before the first call).
-unsigned recodingCapacity();
 
 // Russian texts are written in the source as UTF-8 and held by the screen
 // program in Windows-1251, converted here at compile time. A character that
