@@ -1,9 +1,12 @@
-// The console layer: an 80 x 60 text screen kept in memory, and the eight
-// operations the program draws and reads keys with.
+// The console layer: an 80 x 60 text screen kept in memory as a value, and
+// the eight operations the program draws and reads keys with.
 //
 // The screen in memory is the only place the program draws. A backend (the
 // real terminal, or a script of keys in tests) shows it and supplies keys; with
 // no backend installed the console has no keys and shows nothing.
+//
+// Of the environment the terminal reads TERM and ESCDELAY (and curses what
+// it reads for the terminal), standard output COLUMNS and LINES.
 #pragma once
 
 #include <cstdarg>

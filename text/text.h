@@ -1,7 +1,9 @@
 // Text encodings: the console's code page 866, Windows-1251 as Windows programs
 // save text, and UTF-8, which everything else speaks. The only part of the
 // program that knows how a platform converts between them, and what the
-// user's screen makes of text: widths, colours, the locale.
+// user's screen makes of text: widths, colours, the locale. Of the
+// environment it reads NO_COLOR, TERM, LC_ALL, LC_CTYPE and LANG, and
+// WT_SESSION on Windows.
 #pragma once
 
 #include <cstddef>
@@ -120,6 +122,9 @@ enum class ColourTest {
   stream,         // the stream shows the colours of escape sequences (showsColours)
   streamAndTerm,  // that, and TERM is set and is not "dumb"
 };
+
+// The value of an environment variable, "" where it is not set.
+std::string environmentValue(const char* name);
 
 // Whether colours are wanted on a stream: never where NO_COLOR is set and not
 // empty; otherwise as `test` says.
