@@ -60,7 +60,6 @@ const std::string_view* Arguments::value(std::string_view option) const {
 namespace {
 
 constexpr int kTextColumn = 14;
-constexpr auto kNothingFound = Cp1251Text(u8"По Вашему запросу '%s' ничего не найдено");
 
 // Code page 866 to UTF-8 a byte at a time, from one conversion of all 128
 // bytes past ASCII: the tables are thousands of lines, most of them ASCII.
@@ -79,11 +78,11 @@ class Cp866Lines {
     }
   }
 
-  // Writes row `row` (1-based) of the console from `column` on, without
+  // Writes row `row` (1-based) of a screen from `column` on, without
   // trailing blanks, in UTF-8, into `text`, which holds kLineCapacity bytes;
   // returns the length.
-  std::size_t rowText(int row, int column, char* text) const {
-    const ScreenCell* cells = console.cells[row - 1];
+  std::size_t rowText(const Screen& screen, int row, int column, char* text) const {
+    const ScreenCell* cells = screen.cells[row - 1];
     int end = kScreenColumns;
     while (end >= column && cells[end - 1].ch == ' ') --end;
     std::size_t length = 0;
@@ -108,10 +107,10 @@ class Cp866Lines {
 
 // Prints row `row` of the screen from the text column on, without trailing
 // blanks, in UTF-8, and `suffix`, as one line.
-void printScreenLine(int row, std::string_view suffix = {}) {
+void printScreenLine(const Screen& screen, int row, std::string_view suffix = {}) {
   static const Cp866Lines lines;
   char text[Cp866Lines::kLineCapacity + 1];
-  std::size_t length = lines.rowText(row, kTextColumn, text);
+  std::size_t length = lines.rowText(screen, row, kTextColumn, text);
   if (!suffix.empty()) {
     writeText(stdout, std::string(text, length).append(suffix).append("\n"));
     return;
@@ -120,30 +119,31 @@ void printScreenLine(int row, std::string_view suffix = {}) {
   writeText(stdout, std::string_view(text, length));
 }
 
-// Drawn on the screen as the program draws it, from the row where the
-// program draws it, and read back from there: no more of the screen than the
-// table needs is cleared or read.
+// Drawn on a screen of its own as the program draws it, from the row where
+// the program draws it, and read back from there: no more of the screen than
+// the table needs is read.
 void printTable(int k, bool withTerms) {
-  resetConsole();
-  outputRow = kFirstOutputRow;
-  const int firstRow = outputRow;
+  Screen screen;
+  screen.reset();
+  int row = kFirstOutputRow;
   const ValueTable table = entryValueTable(k);
-  drawValueTable(table);
-  const int firstDataRow = outputRow - static_cast<int>(table.rows.size());
-  for (int row = firstRow; row < outputRow; ++row) {
-    if (withTerms && row >= firstDataRow)
-      printScreenLine(row, "  terms=" + std::to_string(table.rows[row - firstDataRow].seTerms));
+  drawValueTable(screen, &row, table);
+  const int firstDataRow = row - static_cast<int>(table.rows.size());
+  for (int r = kFirstOutputRow; r < row; ++r) {
+    if (withTerms && r >= firstDataRow)
+      printScreenLine(screen, r, "  terms=" + std::to_string(table.rows[r - firstDataRow].seTerms));
     else
-      printScreenLine(row);
+      printScreenLine(screen, r);
   }
 }
 
 void printSearchLines(const std::vector<int>& entries) {
+  Screen screen;
   for (int k : entries) {
-    resetConsole();
-    gotoXY(kTextColumn, 1);
-    printSearchLine(k, catalogueEntry(k).text);
-    printScreenLine(1);
+    screen.reset();
+    screen.moveTo(kTextColumn, 1);
+    printSearchLine(screen, k, catalogueEntry(k).text);
+    printScreenLine(screen, 1);
   }
 }
 
@@ -226,9 +226,9 @@ int searchCommand(const Arguments& args) {
   const std::string query(args.operands[0]);
   const std::vector<int> entries = matchingEntries(query.c_str());
   if (entries.empty()) {
-    std::string message = cp866ToUtf8(toConsoleText(kNothingFound.c_str()));
+    std::string message = cp866ToUtf8(toConsoleText(nothingFoundFormat()));
     message.replace(message.find("%s"), 2, printableText(query));
-    writeText(stderr, message + "\n");
+    writeText(stderr, message);
     return 1;
   }
   printSearchLines(entries);

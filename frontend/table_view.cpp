@@ -12,58 +12,45 @@ namespace {
 constexpr int kTableColumn = 14;
 constexpr auto kTableHeading = Cp1251Text(u8"Таблица значений функции ");
 
-// Text as it is, without the formatting that conPrintf would look for in it.
-void put(std::string_view text) {
-  conWrite(text.data(), text.size());
-}
-
-void moveToNextRow() {
-  gotoXY(kTableColumn, outputRow++);
-}
-
 }  // namespace
 
-void drawValueTable(const ValueTable& table) {
+void drawValueTable(Screen& screen, int* row, const ValueTable& table) {
+  const auto moveToNextRow = [&] { screen.moveTo(kTableColumn, (*row)++); };
   moveToNextRow();
-  setTextAttr(kHeadingAttr);
-  put(toConsoleText(kTableHeading.c_str()));
-  setTextAttr(kKeyAttr);
-  put(table.text);
-  setTextAttr(kFrameAttr);
-  put(":");
+  screen.setAttr(kHeadingAttr);
+  screen.write(toConsoleText(kTableHeading.c_str()));
+  screen.setAttr(kKeyAttr);
+  screen.write(table.text);
+  screen.setAttr(kFrameAttr);
+  screen.write(":");
 
-  ++outputRow;
+  ++*row;
   moveToNextRow();
-  const auto label = [](const char* name) {
-    setTextAttr(kKeyAttr);
-    put(name);
-    setTextAttr(kFrameAttr);
-    put("=");
-    setTextAttr(kMenuWordAttr);
+  const auto label = [&](const char* name) {
+    screen.setAttr(kKeyAttr);
+    screen.write(name);
+    screen.setAttr(kFrameAttr);
+    screen.write("=");
+    screen.setAttr(kMenuWordAttr);
   };
   const auto parameters = parameterTexts(table.params);
   for (const ParameterText& parameter : parameters) {
     label(parameter.name);
-    put(parameter.value);
-    if (&parameter != &parameters.back()) put(" ");
+    screen.write(parameter.value);
+    if (&parameter != &parameters.back()) screen.write(" ");
   }
 
-  ++outputRow;
-  setTextAttr(kInputAttr);
-  for (const ValueRow& row : table.rows) {
+  ++*row;
+  screen.setAttr(kInputAttr);
+  for (const ValueRow& value : table.rows) {
     moveToNextRow();
-    conPrintf(kValueRowFormat, static_cast<double>(row.x), static_cast<double>(row.sn),
-              static_cast<double>(row.se), static_cast<double>(row.y));
-    put("\n");
+    screen.printf(kValueRowFormat, static_cast<double>(value.x), static_cast<double>(value.sn),
+                  static_cast<double>(value.se), static_cast<double>(value.y));
+    screen.write("\n");
   }
-  setCursorType(kCursorHidden);
+  screen.setCursor(kCursorHidden);
 }
 
 void printValueTable(int k) {
-  drawValueTable(computeValueTable(k));
-}
-
-void printAdaptive(double v, int cap) {
-  put(adaptiveText(v, cap));
-  put(" ");
+  drawValueTable(console, &outputRow, computeValueTable(k));
 }

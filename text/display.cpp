@@ -8,12 +8,12 @@
 
 #include "text.h"
 
-namespace {
-
-std::string environment(const char* name) {
+std::string environmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
 }
+
+namespace {
 
 char* recodingBuffer = nullptr;  // grows on demand, lives until the program ends
 unsigned recodingBufferCapacity = 0;
@@ -35,18 +35,18 @@ std::string paddedToWidth(std::string_view utf8, std::size_t width) {
 }
 
 bool coloursWanted(std::FILE* stream, ColourTest test) {
-  if (!environment("NO_COLOR").empty()) return false;
+  if (!environmentValue("NO_COLOR").empty()) return false;
   if (test == ColourTest::userOnly) return true;
   if (!showsColours(stream)) return false;
   if (test == ColourTest::stream) return true;
-  const std::string term = environment("TERM");
+  const std::string term = environmentValue("TERM");
   return !term.empty() && term != "dumb";
 }
 
 bool localeNamesUtf8() {
-  std::string locale = environment("LC_ALL");
-  if (locale.empty()) locale = environment("LC_CTYPE");
-  if (locale.empty()) locale = environment("LANG");
+  std::string locale = environmentValue("LC_ALL");
+  if (locale.empty()) locale = environmentValue("LC_CTYPE");
+  if (locale.empty()) locale = environmentValue("LANG");
   if (locale.empty() || locale == "C" || locale == "POSIX") return true;
   std::string lower;
   for (char c : locale) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -77,10 +77,6 @@ const char* toConsoleText(const char* text) {
     recodingBuffer[i] = static_cast<char>(out);
   }
   return recodingBuffer;
-}
-
-unsigned recodingCapacity() {
-  return recodingBufferCapacity;
 }
 
 std::string fileFailureReason(int error, bool writing) {

@@ -1,7 +1,9 @@
 // Text encodings: the console's code page 866, Windows-1251 as Windows programs
 // save text, and UTF-8, which everything else speaks. The only part of the
 // program that knows how a platform converts between them, and what the
-// user's screen makes of text: widths, colours, the locale.
+// user's screen makes of text: widths, colours, the locale. Of the
+// environment it reads NO_COLOR, TERM, LC_ALL, LC_CTYPE and LANG, and
+// WT_SESSION on Windows.
 #pragma once
 
 #include <cstddef>
@@ -121,6 +123,9 @@ enum class ColourTest {
   streamAndTerm,  // that, and TERM is set and is not "dumb"
 };
 
+// The value of an environment variable, "" where it is not set.
+std::string environmentValue(const char* name);
+
 // Whether colours are wanted on a stream: never where NO_COLOR is set and not
 // empty; otherwise as `test` says.
 bool coloursWanted(std::FILE* stream, ColourTest test);
@@ -133,8 +138,6 @@ bool localeNamesUtf8();
 // Recodes a zero-terminated Windows-1251 text to code page 866, the screen's.
 // The result lives in one growing buffer and stays valid until the next call.
 const char* toConsoleText(const char* text);
-// The recoding buffer's capacity in bytes (0 before the first call).
-unsigned recodingCapacity();
 
 // Russian texts are written in the source as UTF-8 and held by the screen
 // program in Windows-1251, converted here at compile time. A character that
