@@ -166,13 +166,20 @@ TEST(Plot, FitsTheCanvasInEachMode) {
       if (!canvas.unicode) {
         for (char ch : text) EXPECT_EQ(ch & 0x80, 0);
       }
-      // Plain colours only: a bright one (white above all) vanishes on a
-      // light background.
-      EXPECT_EQ(text.find("\x1b[9"), std::string::npos);
-      // Every colour is turned off on the line that turned it on.
+      // Only the curves' colours (which read on dark and light terminals, as
+      // the terminal test shows), the terminal's own text colour and the
+      // reset; every colour turned off on the line that turned it on.
       for (const std::string& line : all) {
-        if (line.find("\x1b[3") != std::string::npos) {
-          EXPECT_GT(line.rfind("\x1b[0m"), line.rfind("\x1b[3")) << line;
+        std::size_t last = std::string::npos;
+        for (std::size_t at = line.find("\x1b["); at != std::string::npos;
+             at = line.find("\x1b[", at + 1)) {
+          const std::string code = line.substr(at + 2, line.find('m', at) - at - 2);
+          EXPECT_TRUE(code == "94" || code == "35" || code == "91" || code == "39" || code == "0")
+              << code;
+          if (code != "0") last = at;
+        }
+        if (last != std::string::npos) {
+          EXPECT_GT(line.rfind("\x1b[0m"), last) << line;
         }
       }
     }

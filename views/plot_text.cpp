@@ -18,17 +18,18 @@ constexpr int kMinColumns = 40;
 constexpr int kMinPlotRows = 5;
 constexpr const char* kReset = "\x1b[0m";
 
-// Colours that read on a light background as well as on a dark one: the
-// plain (not bright) blue Y, green SN and red SE; a cell where curves meet in
-// the terminal's own text colour, whatever that is.
+// Colours that read on a dark background as well as on a light one, in the
+// palettes terminals ship: bright blue Y, magenta SN and bright red SE (plain
+// blue vanishes on black, green and the other bright colours on white); a
+// cell where curves meet in the terminal's own text colour, whatever that is.
 const char* cellColour(unsigned curves) {
   switch (curves) {
     case kCurveY:
-      return "\x1b[34m";
+      return "\x1b[94m";
     case kCurveSn:
-      return "\x1b[32m";
+      return "\x1b[35m";
     case kCurveSe:
-      return "\x1b[31m";
+      return "\x1b[91m";
     default:
       return "\x1b[39m";
   }
