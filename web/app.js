@@ -218,10 +218,30 @@
       });
   }
 
-  // The shown entry's curves: the module's own SVG, drawn by the program.
+  // The shown entry's curves: the module's own SVG, drawn by the program. On
+  // a screen narrower than the report's picture the picture is drawn as wide
+  // as its place, so that its labels keep their size.
+  const kPlotWidth = 960;
+  let plotWidth = 0; // the width the shown picture was asked for
+
+  // A window turned or resized: the picture again, where its width would change.
+  let resizeTimer = 0;
+  function redrawPlotForWidth() {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => {
+      const place = $("plot").clientWidth;
+      const width = place > 0 && place < 600 ? Math.floor(place) : kPlotWidth;
+      if (shownEntry >= 0 && Math.abs(width - plotWidth) > 16) showPlot();
+    }, 150);
+  }
   function showPlot() {
     const errors = document.querySelector('input[name="plot-kind"]:checked').value === "errors";
-    whenLatest("plot", { compute: "plot", entry: shownEntry, errors }, (svg) => {
+    // Before the table is first shown its place has no width: the check's panel, in
+    // the same column, has nearly the same.
+    const place = $("plot").clientWidth || $("check").clientWidth - 24 || kPlotWidth;
+    const width = place < 600 ? Math.floor(place) : kPlotWidth;
+    plotWidth = width;
+    whenLatest("plot", { compute: "plot", entry: shownEntry, errors, width }, (svg) => {
       $("plot").innerHTML = svg.replace(/^<\?xml[^>]*>\s*/, "");
     });
   }
@@ -525,10 +545,10 @@
   function computed(request) {
     const here = () => {
       document.documentElement.dataset.computedIn = "page";
-      const { compute, entry, row, inDouble, errors } = request;
+      const { compute, entry, row, inDouble, errors, width } = request;
       if (compute === "table") return lab.table(entry);
       if (compute === "terms") return lab.terms(entry, row, inDouble, false);
-      return lab.plot(entry, errors);
+      return lab.plot(entry, errors, width);
     };
     if (!checker) return Promise.resolve().then(here);
     const root = document.documentElement;
@@ -696,6 +716,7 @@
       if (shownTermsRow >= 0) showTerms(shownTermsRow);
     });
     $("plot-kind").addEventListener("change", showPlot);
+    window.addEventListener("resize", redrawPlotForWidth);
     setUpCheck();
     startChecker();
     window.addEventListener("hashchange", onHashChange);

@@ -339,6 +339,11 @@ def address_and_phone(driver, base):
         " document.querySelector('#table-view .scroll').clientWidth]")
     expect(overflow[0] <= overflow[1], "at 375 px the page does not scroll sideways: %s" % overflow)
     expect(overflow[2] <= overflow[3], "at 375 px the value table fits without scrolling: %s" % overflow)
+    # The curves drawn again for the phone's width: their text at its own size.
+    scale = lambda d: d.execute_script(
+        "const svg = document.querySelector('#plot svg');"
+        " return svg ? svg.viewBox.baseVal.width / svg.getBoundingClientRect().width : 0")
+    wait(driver, lambda d: 0 < scale(d) < 1.2, "the curves drawn for 375 px (picture units a pixel: %s)" % scale(driver))
     save_full_page(driver, "phone.png", 375, 740)
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
