@@ -295,7 +295,7 @@ def check_report(driver, base):
     driver.find_element(By.CSS_SELECTOR, "#check-form button[type=submit]").click()
     wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .message"), "the empty box's message")
     message = driver.find_element(By.CSS_SELECTOR, "#report .message").text
-    expect("вход пуст" in message, "an empty box is refused with the check's message: %r" % message)
+    expect("вывод программы пуст" in message, "an empty box is refused with the check's message: %r" % message)
 
 
 def address_and_phone(driver, base):
