@@ -394,7 +394,7 @@
       });
   }
 
-  // The verdict and the diagnosis first, then the rows and what their marks mean.
+  // The verdict and the diagnosis first, then what the rows' marks mean, then the rows.
   function showReport(report, request) {
     const out = $("report");
     if (report.status === 2) {
@@ -420,6 +420,13 @@
     }
     if (report.encoding !== "utf-8") nodes.push(element("p", "hint", "Кодировка текста: " + report.encoding + "."));
 
+    // The marks other than ✓ and ≠ explained before the rows that show them.
+    const verdicts = new Set(report.rows.flatMap((row) => kColumns.map((c) => row.columns[c].verdict)));
+    if (verdicts.has("near"))
+      nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
+    if (verdicts.has("double"))
+      nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
+
     const table = element("table", "report");
     table.append(element("caption", "sr-only", "Проверка по строкам"));
     const head = element("tr");
@@ -437,12 +444,6 @@
     scroll.setAttribute("aria-label", "Проверка по строкам");
     scroll.append(table);
     nodes.push(scroll);
-
-    const verdicts = new Set(report.rows.flatMap((row) => kColumns.map((c) => row.columns[c].verdict)));
-    if (verdicts.has("near"))
-      nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
-    if (verdicts.has("double"))
-      nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
     out.replaceChildren(...nodes);
   }
 

@@ -229,10 +229,13 @@ def check_report(driver, base):
     shown = driver.find_element(By.CSS_SELECTOR, "#report .diagnoses li").text
     expect(shown.startswith("Ошибка: SE: ") and shown.endswith(" (se-skips-last-term)"),
            "the diagnosis says its name in a bracket after the sentence: %s" % shown)
-    # The verdict and the diagnosis come before the rows.
+    # The verdict and the diagnosis come before the rows, and so does what
+    # their marks mean (this output has a value right to its rounding, ✓*).
     order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
-    expect(order[:3] == ["heading", "summary", "diagnoses"] and order.index("scroll") == 3,
-           "the report gives the verdict and the diagnosis before the rows: %s" % order)
+    expect(order[:3] == ["heading", "summary", "diagnoses"] and order[3:] == ["hint", "scroll"],
+           "the report gives the verdict, the diagnosis and the marks before the rows: %s" % order)
+    expect(driver.find_element(By.CSS_SELECTOR, "#report > p.hint").text.startswith("✓* — "),
+           "the hint before the rows explains ✓*")
     first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(5)").text
     expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
     # Rows numbered as terms counts them, the output's line beside.
