@@ -86,7 +86,7 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
     report.notes.push_back(
         "Таблица напечатана от x = b к x = a: так тоже можно, строки сопоставлены по x.");
   if (table.cut)
-    report.notes.push_back("Во входе больше " + std::to_string(kMaxStudentRows) +
+    report.notes.push_back("В выводе программы больше " + std::to_string(kMaxStudentRows) +
                            " строк с числами: проверены только первые " +
                            std::to_string(kMaxStudentRows) + ".");
   reportRows(ctx, judged, &report);

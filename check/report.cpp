@@ -204,13 +204,14 @@ std::string inputProblemMessage(InputProblem problem, const std::string& noRowsR
     case InputProblem::None:
       break;
     case InputProblem::Empty:
-      return "вход пуст: проверять нечего";
+      return "вывод программы пуст: проверять нечего";
     case InputProblem::NotText:
-      return "вход — не текст (в нём есть нулевые байты)";
+      return "вывод программы — не текст (в нём есть нулевые байты)";
     case InputProblem::NoDataRow:
-      if (!noRowsReason.empty()) return "во входе нет ни одной строки таблицы: " + noRowsReason;
-      return "во входе нет ни одной строки таблицы (строка таблицы — это строка, в которой "
-             "не меньше четырёх чисел: X, SN, SE и Y)";
+      if (!noRowsReason.empty())
+        return "в выводе программы нет ни одной строки таблицы: " + noRowsReason;
+      return "в выводе программы нет ни одной строки таблицы (строка таблицы — это строка, в "
+             "которой не меньше четырёх чисел: X, SN, SE и Y)";
   }
   return "";
 }

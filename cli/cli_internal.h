@@ -57,8 +57,9 @@ int plotCommand(const Arguments& args);
 // The tables of these entries as CSV, after one header line.
 void printCsv(const std::vector<int>& entries);
 
-// The --help text: the synopsis, the commands and the options.
-const char* helpText();
+// The --help text: the synopsis, the commands and the options, its lines
+// wrapped to at most `columns` columns.
+std::string helpText(int columns);
 
 // "serieslab VERSION", with " (commit HASH)" when built from a git checkout,
 // and a newline.

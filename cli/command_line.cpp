@@ -261,7 +261,11 @@ int aboutCommand(std::string_view option, const std::vector<std::string_view>& a
   if (!args.empty()) return usageError("у " + std::string(option) + " нет аргументов");
   // Through writeText, as every other text: a Windows console window shows
   // UTF-8 bytes as the characters of its own code page.
-  writeText(stdout, option == "--version" ? versionText() : std::string(helpText()));
+  // --help fits the terminal's width; in a file or a pipe, 80 columns. A line
+  // keeps off the last column, which makes some terminals wrap.
+  const StandardOutput out = describeStandardOutput();
+  const int columns = (out.terminal ? out.columns : 80) - 1;
+  writeText(stdout, option == "--version" ? versionText() : helpText(columns));
   return 0;
 }
 

@@ -150,6 +150,12 @@ case $case_name in
     bytes=$(COLUMNS=99999999999999999999 LINES=-5 "$exe" plot 3 | wc -c)
     ((bytes > 1000 && bytes < 1000000)) || fail "$bytes bytes for out-of-range sizes"
     ;;
+  help_60)
+    # --help wraps at the terminal's width.
+    run 60 40 --help
+    shows 'Проверяет целую группу' || fail "no --help"
+    [ "$(widest)" -le 59 ] || fail "--help wider than 59 columns on a terminal of 60"
+    ;;
   terms_shortened)
     run 80 30 terms 0 --row 2
     shows 'пропущено строк: 5380 (все покажет --all)' || fail "not shortened"

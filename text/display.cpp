@@ -1,6 +1,7 @@
 // Text as the user's screen shows it: its width in columns, whether colours
 // are wanted, what the locale says, the console's own code page, and the
 // system's reasons in the program's words.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -25,6 +26,25 @@ std::size_t displayWidth(std::string_view utf8) {
   for (const char c : utf8)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
   return width;
+}
+
+std::vector<std::string> wrapWords(std::string_view text, std::size_t width,
+                                   std::size_t firstWidth) {
+  std::vector<std::string> out(1);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    at = text.find_first_not_of(" \t\n", at);
+    if (at == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t\n", at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end;
+    const std::size_t used = displayWidth(out.back());
+    const std::size_t room = out.size() == 1 && firstWidth > 0 ? firstWidth : width;
+    if (used > 0 && used + 1 + displayWidth(word) > room) out.emplace_back();
+    if (!out.back().empty()) out.back() += ' ';
+    out.back() += word;
+  }
+  return out;
 }
 
 std::string paddedToWidth(std::string_view utf8, std::size_t width) {

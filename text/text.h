@@ -112,6 +112,13 @@ std::string fileFailureReason(int error, bool writing);
 // character this program writes is): its bytes less the continuation bytes.
 std::size_t displayWidth(std::string_view utf8);
 
+// The words of a text (split at blanks, tabs and newlines) laid into lines no
+// wider than `width` columns (the first no wider than `firstWidth`, where that
+// is given), as many to a line as fit; a word wider than that has a line of
+// its own. One empty line for a text without words.
+std::vector<std::string> wrapWords(std::string_view text, std::size_t width,
+                                   std::size_t firstWidth = 0);
+
 // A UTF-8 text with blanks after it up to `width` columns; one as wide or
 // wider stays as it is.
 std::string paddedToWidth(std::string_view utf8, std::size_t width);

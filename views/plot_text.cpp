@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,19 +139,6 @@ std::vector<std::string> legendLines(const std::vector<PlotCurve>& curves, const
   return lines;
 }
 
-// Words laid into lines no wider than width; a word wider than that is cut.
-std::vector<std::string> wrapWords(const std::string& text, int width) {
-  std::vector<std::string> out(1);
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    const int used = textWidth(out.back());
-    if (used > 0 && used + 1 + textWidth(word) > width) out.emplace_back();
-    if (!out.back().empty()) out.back() += ' ';
-    out.back() += word;
-  }
-  return out;
-}
-
 // A dash for the ASCII picture where the text writes a minus sign.
 std::string plainText(const std::string& text, bool unicode) {
   if (unicode) return text;
@@ -189,7 +175,8 @@ struct Frame {
 Frame frameOf(const PlotData& data, PlotKind kind, const TextCanvas& canvas) {
   Frame frame{plotCurves(data, kind), {}, {}, std::max(canvas.columns, kMinColumns)};
   for (PlotCurve& c : frame.curves) c.name = plainText(c.name, canvas.unicode);
-  frame.title = wrapWords(plotTitle(data, kind, !canvas.unicode), frame.width);
+  frame.title =
+      wrapWords(plotTitle(data, kind, !canvas.unicode), static_cast<std::size_t>(frame.width));
   frame.legend = legendLines(frame.curves, canvas, usesBraille(canvas), frame.width);
   return frame;
 }

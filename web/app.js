@@ -218,10 +218,30 @@
       });
   }
 
-  // The shown entry's curves: the module's own SVG, drawn by the program.
+  // The shown entry's curves: the module's own SVG, drawn by the program. On
+  // a screen narrower than the report's picture the picture is drawn as wide
+  // as its place, so that its labels keep their size.
+  const kPlotWidth = 960;
+  let plotWidth = 0; // the width the shown picture was asked for
+
+  // A window turned or resized: the picture again, where its width would change.
+  let resizeTimer = 0;
+  function redrawPlotForWidth() {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => {
+      const place = $("plot").clientWidth;
+      const width = place > 0 && place < 600 ? Math.floor(place) : kPlotWidth;
+      if (shownEntry >= 0 && Math.abs(width - plotWidth) > 16) showPlot();
+    }, 150);
+  }
   function showPlot() {
     const errors = document.querySelector('input[name="plot-kind"]:checked').value === "errors";
-    whenLatest("plot", { compute: "plot", entry: shownEntry, errors }, (svg) => {
+    // Before the table is first shown its place has no width: the check's panel, in
+    // the same column, has nearly the same.
+    const place = $("plot").clientWidth || $("check").clientWidth - 24 || kPlotWidth;
+    const width = place < 600 ? Math.floor(place) : kPlotWidth;
+    plotWidth = width;
+    whenLatest("plot", { compute: "plot", entry: shownEntry, errors, width }, (svg) => {
       $("plot").innerHTML = svg.replace(/^<\?xml[^>]*>\s*/, "");
     });
   }
@@ -374,7 +394,7 @@
       });
   }
 
-  // The verdict and the diagnosis first, then the rows and what their marks mean.
+  // The verdict and the diagnosis first, then what the rows' marks mean, then the rows.
   function showReport(report, request) {
     const out = $("report");
     if (report.status === 2) {
@@ -400,6 +420,13 @@
     }
     if (report.encoding !== "utf-8") nodes.push(element("p", "hint", "Кодировка текста: " + report.encoding + "."));
 
+    // The marks other than ✓ and ≠ explained before the rows that show them.
+    const verdicts = new Set(report.rows.flatMap((row) => kColumns.map((c) => row.columns[c].verdict)));
+    if (verdicts.has("near"))
+      nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
+    if (verdicts.has("double"))
+      nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
+
     const table = element("table", "report");
     table.append(element("caption", "sr-only", "Проверка по строкам"));
     const head = element("tr");
@@ -417,12 +444,6 @@
     scroll.setAttribute("aria-label", "Проверка по строкам");
     scroll.append(table);
     nodes.push(scroll);
-
-    const verdicts = new Set(report.rows.flatMap((row) => kColumns.map((c) => row.columns[c].verdict)));
-    if (verdicts.has("near"))
-      nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
-    if (verdicts.has("double"))
-      nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
     out.replaceChildren(...nodes);
   }
 
@@ -525,10 +546,10 @@
   function computed(request) {
     const here = () => {
       document.documentElement.dataset.computedIn = "page";
-      const { compute, entry, row, inDouble, errors } = request;
+      const { compute, entry, row, inDouble, errors, width } = request;
       if (compute === "table") return lab.table(entry);
       if (compute === "terms") return lab.terms(entry, row, inDouble, false);
-      return lab.plot(entry, errors);
+      return lab.plot(entry, errors, width);
     };
     if (!checker) return Promise.resolve().then(here);
     const root = document.documentElement;
@@ -696,6 +717,7 @@
       if (shownTermsRow >= 0) showTerms(shownTermsRow);
     });
     $("plot-kind").addEventListener("change", showPlot);
+    window.addEventListener("resize", redrawPlotForWidth);
     setUpCheck();
     startChecker();
     window.addEventListener("hashchange", onHashChange);

@@ -46,13 +46,13 @@ function shownText(bytes, found) {
 
 // What the page asks besides the check: {id, compute: "table", entry},
 // {id, compute: "terms", entry, row, inDouble} or {id, compute: "plot", entry,
-// errors}. The answer: {id, value}, the module's own.
-async function compute({ id, compute, entry, row, inDouble, errors }) {
+// errors, width}. The answer: {id, value}, the module's own.
+async function compute({ id, compute, entry, row, inDouble, errors, width }) {
   const module = await lab;
   let value = null;
   if (compute === "table") value = module.table(entry);
   else if (compute === "terms") value = module.terms(entry, row, inDouble, false);
-  else if (compute === "plot") value = module.plot(entry, errors);
+  else if (compute === "plot") value = module.plot(entry, errors, width);
   postMessage({ id, value });
 }
 

@@ -229,10 +229,13 @@ def check_report(driver, base):
     shown = driver.find_element(By.CSS_SELECTOR, "#report .diagnoses li").text
     expect(shown.startswith("Ошибка: SE: ") and shown.endswith(" (se-skips-last-term)"),
            "the diagnosis says its name in a bracket after the sentence: %s" % shown)
-    # The verdict and the diagnosis come before the rows.
+    # The verdict and the diagnosis come before the rows, and so does what
+    # their marks mean (this output has a value right to its rounding, ✓*).
     order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
-    expect(order[:3] == ["heading", "summary", "diagnoses"] and order.index("scroll") == 3,
-           "the report gives the verdict and the diagnosis before the rows: %s" % order)
+    expect(order[:3] == ["heading", "summary", "diagnoses"] and order[3:] == ["hint", "scroll"],
+           "the report gives the verdict, the diagnosis and the marks before the rows: %s" % order)
+    expect(driver.find_element(By.CSS_SELECTOR, "#report > p.hint").text.startswith("✓* — "),
+           "the hint before the rows explains ✓*")
     first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(5)").text
     expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
     # Rows numbered as terms counts them, the output's line beside.
@@ -295,7 +298,7 @@ def check_report(driver, base):
     driver.find_element(By.CSS_SELECTOR, "#check-form button[type=submit]").click()
     wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .message"), "the empty box's message")
     message = driver.find_element(By.CSS_SELECTOR, "#report .message").text
-    expect("вход пуст" in message, "an empty box is refused with the check's message: %r" % message)
+    expect("вывод программы пуст" in message, "an empty box is refused with the check's message: %r" % message)
 
 
 def address_and_phone(driver, base):
@@ -339,6 +342,11 @@ def address_and_phone(driver, base):
         " document.querySelector('#table-view .scroll').clientWidth]")
     expect(overflow[0] <= overflow[1], "at 375 px the page does not scroll sideways: %s" % overflow)
     expect(overflow[2] <= overflow[3], "at 375 px the value table fits without scrolling: %s" % overflow)
+    # The curves drawn again for the phone's width: their text at its own size.
+    scale = lambda d: d.execute_script(
+        "const svg = document.querySelector('#plot svg');"
+        " return svg ? svg.viewBox.baseVal.width / svg.getBoundingClientRect().width : 0")
+    wait(driver, lambda d: 0 < scale(d) < 1.2, "the curves drawn for 375 px (picture units a pixel: %s)" % scale(driver))
     save_full_page(driver, "phone.png", 375, 740)
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
