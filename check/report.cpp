@@ -101,7 +101,7 @@ std::string dumped(const nlohmann::ordered_json& json) {
 
 std::string formatCheckReport(const CheckReport& report, bool colour) {
   const Painter paint{colour};
-  const SeriesParamsRecord& p = report.params;
+  const TableParams& p = report.params;
   std::string out = "Проверка таблицы функции " + report.function + " (вариант " +
                     std::to_string(report.entry) + ")\n";
   out += formatParameters(p) + "\n\n";
@@ -220,16 +220,24 @@ std::string formatCheckErrorJson(int k, const std::string& error) {
 }
 
 FileCheck checkFile(int k, const std::string& path) {
+  return checkFile(k, entryParams(k), path);
+}
+
+FileCheck checkFile(int k, const TableParams& p, const std::string& path) {
   FileCheck result;
   std::string bytes;
   if (!readStudentFile(path, &bytes, &result.error)) return result;
-  return checkBytes(k, bytes);
+  return checkBytes(k, p, bytes);
 }
 
 FileCheck checkBytes(int k, const std::string& bytes) {
+  return checkBytes(k, entryParams(k), bytes);
+}
+
+FileCheck checkBytes(int k, const TableParams& p, const std::string& bytes) {
   FileCheck result;
   InputProblem problem = InputProblem::None;
-  result.report = checkStudentOutput(k, bytes, &problem);
+  result.report = checkStudentOutput(k, p, bytes, &problem);
   if (problem != InputProblem::None) {
     result.error = inputProblemMessage(problem, result.report.noRowsReason);
     return result;
@@ -239,12 +247,17 @@ FileCheck checkBytes(int k, const std::string& bytes) {
 }
 
 FileCheck checkProgramOutput(int k, const StudentRun& run, const std::string& output) {
+  return checkProgramOutput(k, entryParams(k), run, output);
+}
+
+FileCheck checkProgramOutput(int k, const TableParams& p, const StudentRun& run,
+                             const std::string& output) {
   FileCheck result;
   if (!run.ran) {
     result.error = run.outcome;
     return result;
   }
-  result = checkBytes(k, output);
+  result = checkBytes(k, p, output);
   if (result.status == Outcome::CannotCheck)
     result.error = run.outcome + "; " + result.error;
   else if (!run.ended)

@@ -324,22 +324,8 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
 }
 
 bool readRoster(const std::string& path, Roster* roster, std::string* error) {
-  std::string reason;
-  std::FILE* file = openRegularFile(path, &reason);
-  if (file == nullptr) {
-    *error = "не удаётся открыть: " + reason;
-    return false;
-  }
-  // At most one byte more than a roster may have, to tell that it has more.
-  std::string bytes(kMaxCheckInput + 1, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  const bool failed = std::ferror(file) != 0;
-  const int failure = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = "не удаётся прочитать: " + fileFailureReason(failure, false);
-    return false;
-  }
+  std::string bytes;
+  if (!readWholeFile(path, kMaxCheckInput, &bytes, error)) return false;
   if (bytes.size() > kMaxCheckInput) {
     *error = "список больше 16 МиБ: это не список группы";
     return false;

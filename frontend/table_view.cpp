@@ -1,5 +1,7 @@
 // The value table on the screen: the heading with the formula, the parameter
 // line and one line per row, at outputRow.
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "console.h"
@@ -23,7 +25,7 @@ void moveToNextRow() {
 
 }  // namespace
 
-void drawValueTable(const ValueTable& table) {
+void drawValueTable(const ValueTable& table, std::size_t shownRows) {
   moveToNextRow();
   setTextAttr(kHeadingAttr);
   put(toConsoleText(kTableHeading.c_str()));
@@ -32,11 +34,20 @@ void drawValueTable(const ValueTable& table) {
   setTextAttr(kFrameAttr);
   put(":");
 
-  ++outputRow;
+  // A table at a course's parameters says so on the line under the heading,
+  // free in the catalogue's, with the catalogue's values of what it changes.
+  const std::string catalogue = catalogueValuesOfChanged(table.entry, table.params);
+  if (!catalogue.empty()) {
+    moveToNextRow();
+    setTextAttr(kFrameAttr);
+    put(utf8ToCp866("параметры курса; в каталоге " + catalogue));
+  } else {
+    ++outputRow;
+  }
   moveToNextRow();
   const auto label = [](const char* name) {
     setTextAttr(kKeyAttr);
-    put(name);
+    put(utf8ToCp866(name));
     setTextAttr(kFrameAttr);
     put("=");
     setTextAttr(kMenuWordAttr);
@@ -49,8 +60,13 @@ void drawValueTable(const ValueTable& table) {
   }
 
   ++outputRow;
+  drawValueRows(table, 0, std::min(shownRows, table.rows.size()));
+}
+
+void drawValueRows(const ValueTable& table, std::size_t from, std::size_t to) {
   setTextAttr(kInputAttr);
-  for (const ValueRow& row : table.rows) {
+  for (std::size_t i = from; i < to && i < table.rows.size(); ++i) {
+    const ValueRow& row = table.rows[i];
     moveToNextRow();
     conPrintf(kValueRowFormat, static_cast<double>(row.x), static_cast<double>(row.sn),
               static_cast<double>(row.se), static_cast<double>(row.y));

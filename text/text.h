@@ -71,6 +71,13 @@ std::FILE* openFile(const std::string& utf8Name, const char* mode);
 // be opened.
 std::FILE* openRegularFile(const std::string& utf8Name, std::string* error);
 
+// Reads a regular file named in UTF-8 (opened as openRegularFile opens it)
+// into *bytes, at most most + 1 bytes: more than `most` means the file is
+// larger. False, with *error ("не удаётся открыть: это папка, а не файл"),
+// where it cannot be opened or read.
+bool readWholeFile(const std::string& utf8Name, std::size_t most, std::string* bytes,
+                   std::string* error);
+
 // What makes a file the one it is, whatever name reaches it: the device and
 // the file's number on it (the volume and the file index on Windows).
 struct FileIdentity {
