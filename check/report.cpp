@@ -104,7 +104,10 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   const TableParams& p = report.params;
   std::string out = "Проверка таблицы функции " + report.function + " (вариант " +
                     std::to_string(report.entry) + ")\n";
-  out += formatParameters(p) + "\n\n";
+  out += formatParameters(p) + "\n";
+  const std::string catalogue = catalogueValuesOfChanged(report.entry, p);
+  if (!catalogue.empty()) out += "Параметры курса; в каталоге " + catalogue + ".\n";
+  out += "\n";
   bool near = false, inDouble = false;
   for (const RowCheck& row : report.rows) {
     out += rowText(report.entry, row, paint) + "\n";
@@ -151,8 +154,14 @@ std::string formatCheckJson(const CheckReport& report) {
   Json diagnoses = Json::array();
   for (const Diagnosis& d : report.diagnoses)
     diagnoses.push_back({{"name", mistakeName(d.mistake)}, {"message", d.message}});
+  Json params = Json::object();
+  for (const ParameterText& parameter : parameterTexts(report.params))
+    params[parameter.name == std::string("строк") ? "rows" : parameter.name] = parameter.value;
+  params["rows"] = report.params.rows;
+  params["course"] = !catalogueValuesOfChanged(report.entry, report.params).empty();
   const Json json{{"entry", report.entry},
                   {"function", report.function},
+                  {"params", std::move(params)},
                   {"encoding", encodingName(report.encoding)},
                   {"status", exitStatus(checkStatus(report))},
                   {"rows", std::move(rows)},

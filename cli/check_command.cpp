@@ -59,7 +59,8 @@ int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
 }
 
 // The check of one output: FILE, or standard input for "" or "-".
-int checkOne(int k, const std::string& path, bool json) {
+int checkOne(const TableChoice& choice, const std::string& path, bool json) {
+  const int k = choice.entry;
   FileCheck checked;
   if (path.empty() || path == "-") {
     std::string bytes;
@@ -71,9 +72,9 @@ int checkOne(int k, const std::string& path, bool json) {
     readStandardInputAsBytes();
     if (!readStudentOutput(stdin, "стандартный ввод", &bytes, &checked.error))
       return refuseInput(k, json, checked.error);
-    checked = checkBytes(k, bytes);
+    checked = checkBytes(k, choice.params, bytes);
   } else {
-    checked = checkFile(k, path);
+    checked = checkFile(k, choice.params, path);
   }
   if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
   return printReport(checked, json, nullptr);
@@ -81,10 +82,12 @@ int checkOne(int k, const std::string& path, bool json) {
 
 // The check of a program: compiled, run and its output checked; what it
 // printed before a timeout or a crash is checked too.
-int checkProgram(int k, const std::string& path, bool json, const RunOptions& options) {
+int checkProgram(const TableChoice& choice, const std::string& path, bool json,
+                 const RunOptions& options) {
+  const int k = choice.entry;
   const ProgramRun ran = compileAndRun(path, options);
   const StudentRun run = studentRunOf(ran, options);
-  const FileCheck checked = checkProgramOutput(k, run, ran.output);
+  const FileCheck checked = checkProgramOutput(k, choice.params, run, ran.output);
   if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
   return printReport(checked, json, &run);
 }
@@ -162,15 +165,16 @@ int checkCommand(const Arguments& args) {
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
-  int k = 0;
-  if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
+  TableChoice choice;
+  ValueTable reference;
+  if (!chooseTable(args, operands[0], &choice) || !computeChosenTable(choice, &reference)) return 2;
   if (operands.size() == 2 && operands[1].empty())
     return usageError("пустое имя файла (для стандартного ввода укажите - или не указывайте файл)");
   const std::string path = operands.size() == 2 ? std::string(operands[1]) : std::string();
   const bool program = isProgramSource(path);
   if (!program && runOptionGiven(args) != nullptr) return runOptionMisplaced(args);
-  if (!program) return checkOne(k, path, args.has("--json"));
+  if (!program) return checkOne(choice, path, args.has("--json"));
   RunOptions options;
   if (!runOptions(args, &options)) return 2;
-  return checkProgram(k, path, args.has("--json"), options);
+  return checkProgram(choice, path, args.has("--json"), options);
 }

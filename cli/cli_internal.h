@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check.h"
+#include "evaluation.h"
 #include "runner.h"
 #include "similar.h"
 
@@ -54,6 +55,30 @@ struct Arguments {
   const std::string_view* value(std::string_view option) const;
 };
 
+// ---- The table a command works on (table_options.cpp) ----
+
+// --course FILE and the parameter options --a, --b, --rows, --n, --n0, --e,
+// each with its value.
+const std::vector<std::string_view>& tableOptions();
+// Whether any of them is given.
+bool parameterOptionsGiven(const Arguments& args);
+
+// What K and the table options choose: the entry, the course's variant
+// number (-1 without --course) and the table's parameters.
+struct TableChoice {
+  int entry = 0;
+  int variant = -1;
+  TableParams params;
+};
+
+// Reads K (word) and the table options: an entry of the catalogue, or with
+// --course the course's variant K; the options win over the course file.
+// False after a usage error (said here; exit status 2).
+bool chooseTable(const Arguments& args, std::string_view word, TableChoice* choice);
+// Computes the chosen table; false after a usage error where the series
+// does not converge at its parameters.
+bool computeChosenTable(const TableChoice& choice, ValueTable* table);
+
 // check K [FILE] and check --group ROSTER (check_command.cpp).
 int checkCommand(const Arguments& args);
 
@@ -66,6 +91,8 @@ int termsCommand(const Arguments& args);
 int plotCommand(const Arguments& args);
 // The tables of these entries as CSV, after one header line.
 void printCsv(const std::vector<int>& entries);
+// One table (a course's) as CSV, after the header line.
+void printCsv(const ValueTable& table);
 
 // The --help text: the synopsis, the commands and the options.
 const char* helpText();

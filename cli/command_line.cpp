@@ -127,18 +127,34 @@ void printScreenLine(int row, std::string_view suffix = {}) {
 // Drawn on the screen as the program draws it, from the row where the
 // program draws it, and read back from there: no more of the screen than the
 // table needs is cleared or read.
-void printTable(int k, bool withTerms) {
+// A table longer than the screen (a course's, of many rows) is drawn a
+// screenful of rows at a time.
+void printTable(const ValueTable& table, bool withTerms) {
   resetConsole();
   outputRow = kFirstOutputRow;
-  const int firstRow = outputRow;
-  const ValueTable table = entryValueTable(k);
-  drawValueTable(table);
-  const int firstDataRow = outputRow - static_cast<int>(table.rows.size());
-  for (int row = firstRow; row < outputRow; ++row) {
-    if (withTerms && row >= firstDataRow)
-      printScreenLine(row, "  terms=" + std::to_string(table.rows[row - firstDataRow].seTerms));
-    else
-      printScreenLine(row);
+  int firstRow = outputRow;
+  // The heading and the parameter line take four rows above the first data row.
+  const auto fitting = static_cast<std::size_t>(kScreenRows - (firstRow + 4) + 1);
+  drawValueTable(table, fitting);
+  std::size_t done = std::min(fitting, table.rows.size());
+  int firstDataRow = outputRow - static_cast<int>(done);
+  std::size_t shownFrom = 0;
+  for (;;) {
+    for (int row = firstRow; row < outputRow; ++row) {
+      if (withTerms && row >= firstDataRow)
+        printScreenLine(
+            row, "  terms=" + std::to_string(table.rows[shownFrom + (row - firstDataRow)].seTerms));
+      else
+        printScreenLine(row);
+    }
+    if (done == table.rows.size()) return;
+    resetConsole();
+    outputRow = firstRow = firstDataRow = 1;
+    shownFrom = done;
+    const std::size_t next =
+        std::min(done + static_cast<std::size_t>(kScreenRows), table.rows.size());
+    drawValueRows(table, done, next);
+    done = next;
   }
 }
 
@@ -158,6 +174,7 @@ struct Command {
   std::vector<std::string_view> options;
   int (*run)(const Arguments&);
   std::vector<std::string_view> valued = {};
+  bool tableOptions = false;  // takes --course and the parameter options as well
 };
 
 // Splits args for `command`; an option the command does not take is a usage
@@ -172,7 +189,9 @@ bool splitArguments(const Command& command, const std::vector<std::string_view>&
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (std::find(command.valued.begin(), command.valued.end(), arg) !=
-               command.valued.end()) {
+                   command.valued.end() ||
+               (command.tableOptions && std::find(tableOptions().begin(), tableOptions().end(),
+                                                  arg) != tableOptions().end())) {
       if (i + 1 == args.size()) {
         usageError("после " + std::string(arg) + " нужно значение");
         return false;
@@ -200,28 +219,33 @@ int tableCommand(const Arguments& args) {
     return usageError("table ждёт один номер варианта от 0 до 55 или all");
   const bool withTerms = args.has("--terms");
   const std::string_view which = args.operands[0];
+  if (which != "all" || parameterOptionsGiven(args)) {
+    if (which == "all")
+      return usageError(
+          "параметры курса (--course, --a, --b, --rows, --n, --n0, --e) — для "
+          "одного варианта, а не для all");
+    TableChoice choice;
+    ValueTable table;
+    if (!chooseTable(args, which, &choice) || !computeChosenTable(choice, &table)) return 2;
+    if (args.has("--csv")) {
+      printCsv(table);
+      return 0;
+    }
+    printTable(table, withTerms);
+    return 0;
+  }
   if (args.has("--csv")) {
     std::vector<int> entries;
-    int k = 0;
-    if (which == "all")
-      for (k = 0; k < kVariantCount; ++k) entries.push_back(k);
-    else if (parseEntry(which, &k))
-      entries.push_back(k);
-    else
-      return noEntry(which);
+    for (int k = 0; k < kVariantCount; ++k) entries.push_back(k);
     printCsv(entries);
     return 0;
   }
-  if (which == "all") {
+  {
     for (int k = 0; k < kVariantCount && outputWorks(); ++k) {
       if (k > 0) std::printf("\n");
-      printTable(k, withTerms);
+      printTable(entryValueTable(k), withTerms);
     }
-    return 0;
   }
-  int k = 0;
-  if (!parseEntry(which, &k)) return noEntry(which);
-  printTable(k, withTerms);
   return 0;
 }
 
@@ -248,14 +272,15 @@ int listCommand(const Arguments& args) {
 }
 
 const Command kCommands[] = {
-    {"table", {"--terms", "--csv"}, tableCommand},
-    {"terms", {"--double", "--all"}, termsCommand, {"--row"}},
-    {"plot", {"--error"}, plotCommand, {"--svg"}},
+    {"table", {"--terms", "--csv"}, tableCommand, {}, true},
+    {"terms", {"--double", "--all"}, termsCommand, {"--row"}, true},
+    {"plot", {"--error"}, plotCommand, {"--svg"}, true},
     {"search", {}, searchCommand},
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler"}},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler"},
+     true},
     {"list", {}, listCommand},
     {"similar", {"--json"}, similarCommand, {"--threshold"}},
 };

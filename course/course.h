@@ -31,6 +31,9 @@ struct ParameterChanges {
   bool empty() const { return !a && !b && !E && !rows && !N && !N0; }
 };
 
+// The changes of both, those of `over` where both change a parameter.
+ParameterChanges mergedChanges(const ParameterChanges& under, const ParameterChanges& over);
+
 // Entry k's parameters with the changes made: `over` wins over `under`.
 TableParams changedParams(int k, const ParameterChanges& under, const ParameterChanges& over = {});
 

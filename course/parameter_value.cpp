@@ -215,15 +215,25 @@ bool setParameter(Parameter parameter, std::string_view text, ParameterChanges* 
   return true;
 }
 
+ParameterChanges mergedChanges(const ParameterChanges& under, const ParameterChanges& over) {
+  ParameterChanges c = under;
+  if (over.a) c.a = over.a;
+  if (over.b) c.b = over.b;
+  if (over.E) c.E = over.E;
+  if (over.rows) c.rows = over.rows;
+  if (over.N) c.N = over.N;
+  if (over.N0) c.N0 = over.N0;
+  return c;
+}
+
 TableParams changedParams(int k, const ParameterChanges& under, const ParameterChanges& over) {
+  const ParameterChanges c = mergedChanges(under, over);
   TableParams p = entryParams(k);
-  for (const ParameterChanges* c : {&under, &over}) {
-    if (c->a) p.a = *c->a;
-    if (c->b) p.b = *c->b;
-    if (c->E) p.E = *c->E;
-    if (c->rows) p.rows = *c->rows;
-    if (c->N) p.N = *c->N;
-    if (c->N0) p.N0 = *c->N0;
-  }
+  p.a = c.a.value_or(p.a);
+  p.b = c.b.value_or(p.b);
+  p.E = c.E.value_or(p.E);
+  p.rows = c.rows.value_or(p.rows);
+  p.N = c.N.value_or(p.N);
+  p.N0 = c.N0.value_or(p.N0);
   return p;
 }
