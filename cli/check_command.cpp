@@ -158,9 +158,10 @@ int checkCommand(const Arguments& args) {
     if (csv != nullptr && csv->empty()) return usageError("пустое имя файла после --csv");
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
     RunOptions options;
-    if (!runOptions(args, &options)) return 2;
+    CourseSetting course;
+    if (!runOptions(args, &options) || !courseSetting(args, &course)) return 2;
     return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options);
+                        csv == nullptr ? nullptr : &csvPath, options, course);
   }
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (operands.empty() || operands.size() > 2)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check.h"
+#include "course.h"
 #include "evaluation.h"
 #include "runner.h"
 #include "similar.h"
@@ -75,6 +76,21 @@ struct TableChoice {
 // --course the course's variant K; the options win over the course file.
 // False after a usage error (said here; exit status 2).
 bool chooseTable(const Arguments& args, std::string_view word, TableChoice* choice);
+// The course a group is checked in: its file (--course), where given, and
+// the parameter options, which apply to every student.
+struct CourseSetting {
+  bool given = false;
+  Course course;
+  ParameterChanges options;
+};
+// Reads --course and the parameter options; false after a usage error.
+bool courseSetting(const Arguments& args, CourseSetting* setting);
+// Sets every student's entry (with a course: the course's variant's) and
+// parameters: the course's, then the roster's own columns, then the
+// options; a student whose variant the course lacks, or whose parameters
+// make no table, gets the reason as the line's problem.
+void applyCourse(const CourseSetting& setting, Roster* roster);
+
 // Computes the chosen table; false after a usage error where the series
 // does not converge at its parameters.
 bool computeChosenTable(const TableChoice& choice, ValueTable* table);
@@ -105,7 +121,7 @@ std::string versionText();
 // the programs' runs, returning its exit status, and its three outputs;
 // `copied` the pairs of near copies among the programs (findNearCopies).
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options);
+                 const RunOptions& options, const CourseSetting& course = {});
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
 std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);

@@ -1,6 +1,7 @@
 // The table a command works on: K, an entry of the catalogue or with
 // --course FILE the course's variant K, at the parameters the course and the
 // options --a, --b, --rows, --n, --n0 and --e give it.
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,49 @@ bool optionChanges(const Arguments& args, ParameterChanges* changes) {
     }
   }
   return true;
+}
+
+bool courseSetting(const Arguments& args, CourseSetting* setting) {
+  return loadCourse(args, &setting->course, &setting->given) &&
+         optionChanges(args, &setting->options);
+}
+
+void applyCourse(const CourseSetting& setting, Roster* roster) {
+  // A table that cannot be computed is said once for all who share it.
+  std::map<std::string, std::string> problems;
+  for (RosterStudent& s : roster->students) {
+    if (!s.problem.empty()) continue;
+    ParameterChanges changes;
+    if (setting.given) {
+      const CourseVariant* variant = findVariant(setting.course, s.variant);
+      if (variant == nullptr) {
+        s.problem = "в файле курса нет варианта " + std::to_string(s.variant);
+        continue;
+      }
+      s.entry = variant->entry;
+      changes = mergedChanges(setting.course.defaults, variant->changes);
+    }
+    std::string error;
+    for (std::size_t p = 0; p < std::size(kParameters) && error.empty(); ++p)
+      if (!s.parameters[p].empty()) setParameter(kParameters[p], s.parameters[p], &changes, &error);
+    if (!error.empty()) {
+      s.problem = error;
+      continue;
+    }
+    const TableParams params = changedParams(s.entry, changes, setting.options);
+    if (sameParams(params, entryParams(s.entry))) continue;
+    const std::string key = std::to_string(s.entry) + " " + formatParameters(params);
+    auto [known, fresh] = problems.try_emplace(key);
+    if (fresh) {
+      ValueTable table;
+      if (!courseTable(s.entry, params, &table, &known->second) && known->second.empty())
+        known->second = "таблицы нет";
+    }
+    if (!known->second.empty())
+      s.problem = "таблицы с такими параметрами нет: " + known->second;
+    else
+      s.params = params;
+  }
 }
 
 bool chooseTable(const Arguments& args, std::string_view word, TableChoice* choice) {
