@@ -44,6 +44,7 @@
 //     X is no mistake.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -242,6 +243,8 @@ enum class XStepping {
 // multiple of pi at its double value instead (b = 2*M_PI, not 6.2831855), and
 // are the double ones where no bound is.
 std::vector<double> xGrid(int k, XStepping stepping);
+// The same at parameters p: p.rows values, (b-a)/(rows-1) apart.
+std::vector<double> xGrid(const TableParams& p, XStepping stepping);
 
 // Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's
 // "2*pi" is; `value` gets its double value.
@@ -319,7 +322,7 @@ struct Diagnosis {
 struct CheckReport {
   int entry;
   std::string function;
-  SeriesParamsRecord params;
+  TableParams params;
   TextEncoding encoding;
   std::vector<RowCheck> rows;  // the reference rows in order, extra rows where they fall
   int matchedRows;
@@ -339,6 +342,10 @@ enum class InputProblem { None, Empty, NotText, NoDataRow };
 
 // Checks the bytes a student's program printed against entry k's table.
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem);
+// The same against entry k's table at parameters p (a course's), which
+// courseTable accepts.
+CheckReport checkStudentOutput(int k, const TableParams& p, const std::string& bytes,
+                               InputProblem* problem);
 
 // Why input cannot be checked, in the report's words ("" for None), with the
 // reason no row was found where the check found one.
@@ -374,6 +381,9 @@ struct FileCheck {
 };
 FileCheck checkFile(int k, const std::string& path);
 FileCheck checkBytes(int k, const std::string& bytes);
+// The same against entry k's table at parameters p (a course's).
+FileCheck checkFile(int k, const TableParams& p, const std::string& path);
+FileCheck checkBytes(int k, const TableParams& p, const std::string& bytes);
 
 // How a student's program ran, as the layer that compiles and runs programs
 // tells it (this library runs nothing).
@@ -395,3 +405,6 @@ struct StudentRun {
 // nothing can be checked where it did not run (the error is the outcome); a
 // run that did not end by itself fails whatever rows it printed.
 FileCheck checkProgramOutput(int k, const StudentRun& run, const std::string& output);
+FileCheck checkProgramOutput(int k, const TableParams& p, const StudentRun& run,
+                             const std::string& output);
+

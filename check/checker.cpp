@@ -38,10 +38,17 @@ bool descending(const std::vector<Judged>& judged) {
 }  // namespace
 
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem) {
+  return checkStudentOutput(k, entryParams(k), bytes, problem);
+}
+
+CheckReport checkStudentOutput(int k, const TableParams& params, const std::string& bytes,
+                               InputProblem* problem) {
   Context ctx;
   ctx.k = k;
-  ctx.reference = entryValueTable(k);
-  ctx.params = ctx.reference.params;
+  ctx.catalogueParams = sameParams(params, entryParams(k));
+  ctx.reference = valueTable(k, params);
+  ctx.params = params;
+  if (!ctx.catalogueParams) ctx.courseGrids = gridsAt(params);
   CheckReport report{};
   report.entry = k;
   report.function = ctx.reference.text;

@@ -101,7 +101,8 @@ int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
 }
 
 // The check of one output: FILE, or standard input for "" or "-".
-int checkOne(int k, const std::string& path, bool json) {
+int checkOne(const TableChoice& choice, const std::string& path, bool json) {
+  const int k = choice.entry;
   FileCheck checked;
   if (path.empty() || path == "-") {
     std::string bytes;
@@ -113,9 +114,9 @@ int checkOne(int k, const std::string& path, bool json) {
     readStandardInputAsBytes();
     if (!readStudentOutput(stdin, "стандартный ввод", &bytes, &checked.error))
       return refuseInput(k, json, checked.error);
-    checked = checkBytes(k, bytes);
+    checked = checkBytes(k, choice.params, bytes);
   } else {
-    checked = checkFile(k, path);
+    checked = checkFile(k, choice.params, path);
   }
   if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
   return printReport(checked, json, nullptr);
@@ -123,10 +124,12 @@ int checkOne(int k, const std::string& path, bool json) {
 
 // The check of a program: compiled, run and its output checked; what it
 // printed before a timeout or a crash is checked too.
-int checkProgram(int k, const std::string& path, bool json, const RunOptions& options) {
+int checkProgram(const TableChoice& choice, const std::string& path, bool json,
+                 const RunOptions& options) {
+  const int k = choice.entry;
   const ProgramRun ran = compileAndRun(path, options);
   const StudentRun run = studentRunOf(ran, options);
-  const FileCheck checked = checkProgramOutput(k, run, ran.output);
+  const FileCheck checked = checkProgramOutput(k, choice.params, run, ran.output);
   if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
   return printReport(checked, json, &run);
 }
@@ -234,33 +237,36 @@ int checkCommand(const Arguments& args) {
     }
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
     RunOptions options;
-    if (!runOptions(args, &options)) return 2;
+    CourseSetting course;
+    if (!runOptions(args, &options) || !courseSetting(args, &course)) return 2;
     return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options, jobs);
+                        csv == nullptr ? nullptr : &csvPath, options, jobs, course);
   }
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (args.value("--jobs") != nullptr) return usageError("--jobs — только вместе с --group");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
-  int k = 0;
-  if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
+  TableChoice choice;
+  ValueTable reference;
+  if (!chooseTable(args, operands[0], &choice) || !computeChosenTable(choice, &reference)) return 2;
   if (operands.size() == 2 && operands[1].empty())
     return usageError("пустое имя файла (для стандартного ввода укажите - или не указывайте файл)");
   const std::string path = operands.size() == 2 ? std::string(operands[1]) : std::string();
   const bool program = isProgramSource(path);
   if (!program && runOptionGiven(args) != nullptr) return runOptionMisplaced(args);
-  if (!program) return checkOne(k, path, args.has("--json"));
+  if (!program) return checkOne(choice, path, args.has("--json"));
   RunOptions options;
   if (!runOptions(args, &options)) return 2;
-  return checkProgram(k, path, args.has("--json"), options);
+  return checkProgram(choice, path, args.has("--json"), options);
 }
 
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs) {
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course) {
   Roster roster;
   std::string error;
-  if (!readRoster(rosterPath, &roster, &error))
+  if (!readRoster(rosterPath, &roster, &error, course.given))
     return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  applyCourse(course, &roster);
   if (csvPath != nullptr) {
     if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "course.h"
+#include "evaluation.h"
 #include "group.h"
 #include "runner.h"
 #include "text.h"
@@ -44,6 +46,45 @@ struct Arguments {
   const std::string_view* value(std::string_view option) const;
 };
 
+// ---- The table a command works on (table_options.cpp) ----
+
+// --course FILE and the parameter options --a, --b, --rows, --n, --n0, --e,
+// each with its value.
+const std::vector<std::string_view>& tableOptions();
+// Whether any of them is given.
+bool parameterOptionsGiven(const Arguments& args);
+
+// What K and the table options choose: the entry, the course's variant
+// number (-1 without --course) and the table's parameters.
+struct TableChoice {
+  int entry = 0;
+  int variant = -1;
+  TableParams params;
+};
+
+// Reads K (word) and the table options: an entry of the catalogue, or with
+// --course the course's variant K; the options win over the course file.
+// False after a usage error (said here; exit status 2).
+bool chooseTable(const Arguments& args, std::string_view word, TableChoice* choice);
+// The course a group is checked in: its file (--course), where given, and
+// the parameter options, which apply to every student.
+struct CourseSetting {
+  bool given = false;
+  Course course;
+  ParameterChanges options;
+};
+// Reads --course and the parameter options; false after a usage error.
+bool courseSetting(const Arguments& args, CourseSetting* setting);
+// Sets every student's entry (with a course: the course's variant's) and
+// parameters: the course's, then the roster's own columns, then the
+// options; a student whose variant the course lacks, or whose parameters
+// make no table, gets the reason as the line's problem.
+void applyCourse(const CourseSetting& setting, Roster* roster);
+
+// Computes the chosen table; false after a usage error where the series
+// does not converge at its parameters.
+bool computeChosenTable(const TableChoice& choice, ValueTable* table);
+
 // check K [FILE] and check --group ROSTER (check_command.cpp).
 int checkCommand(const Arguments& args);
 
@@ -56,6 +97,8 @@ int termsCommand(const Arguments& args);
 int plotCommand(const Arguments& args);
 // The tables of these entries as CSV, after one header line.
 void printCsv(const std::vector<int>& entries);
+// One table (a course's) as CSV, after the header line.
+void printCsv(const ValueTable& table);
 
 // The --help text: the synopsis, the commands and the options, its lines
 // wrapped to at most `columns` columns.
@@ -69,4 +112,4 @@ std::string versionText();
 // the programs' runs and the number of threads (0: one a processor),
 // returning its exit status.
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs);
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course = {});

@@ -121,19 +121,36 @@ void printScreenLine(const Screen& screen, int row, std::string_view suffix = {}
 
 // Drawn on a screen of its own as the program draws it, from the row where
 // the program draws it, and read back from there: no more of the screen than
-// the table needs is read.
-void printTable(int k, bool withTerms) {
+// the table needs is read. A table longer than the screen (a course's, of
+// many rows) is drawn a screenful of rows at a time.
+void printTable(const ValueTable& table, bool withTerms) {
   Screen screen;
   screen.reset();
   int row = kFirstOutputRow;
-  const ValueTable table = entryValueTable(k);
-  drawValueTable(screen, &row, table);
-  const int firstDataRow = row - static_cast<int>(table.rows.size());
-  for (int r = kFirstOutputRow; r < row; ++r) {
-    if (withTerms && r >= firstDataRow)
-      printScreenLine(screen, r, "  terms=" + std::to_string(table.rows[r - firstDataRow].seTerms));
-    else
-      printScreenLine(screen, r);
+  int firstRow = row;
+  // The heading and the parameter line take four rows above the first data row.
+  const auto fitting = static_cast<std::size_t>(kScreenRows - (firstRow + 4) + 1);
+  drawValueTable(screen, &row, table, fitting);
+  std::size_t done = std::min(fitting, table.rows.size());
+  int firstDataRow = row - static_cast<int>(done);
+  std::size_t shownFrom = 0;
+  for (;;) {
+    for (int r = firstRow; r < row; ++r) {
+      if (withTerms && r >= firstDataRow)
+        printScreenLine(
+            screen, r,
+            "  terms=" + std::to_string(table.rows[shownFrom + (r - firstDataRow)].seTerms));
+      else
+        printScreenLine(screen, r);
+    }
+    if (done == table.rows.size()) return;
+    screen.reset();
+    row = firstRow = firstDataRow = 1;
+    shownFrom = done;
+    const std::size_t next =
+        std::min(done + static_cast<std::size_t>(kScreenRows), table.rows.size());
+    drawValueRows(screen, &row, table, done, next);
+    done = next;
   }
 }
 
@@ -154,6 +171,7 @@ struct Command {
   std::vector<std::string_view> options;
   int (*run)(const Arguments&);
   std::vector<std::string_view> valued = {};
+  bool tableOptions = false;  // takes --course and the parameter options as well
 };
 
 // Splits args for `command`; an option the command does not take is a usage
@@ -168,7 +186,9 @@ bool splitArguments(const Command& command, const std::vector<std::string_view>&
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (std::find(command.valued.begin(), command.valued.end(), arg) !=
-               command.valued.end()) {
+                   command.valued.end() ||
+               (command.tableOptions && std::find(tableOptions().begin(), tableOptions().end(),
+                                                  arg) != tableOptions().end())) {
       if (i + 1 == args.size()) {
         usageError("после " + std::string(arg) + " нужно значение");
         return false;
@@ -196,28 +216,33 @@ int tableCommand(const Arguments& args) {
     return usageError("table ждёт один номер варианта от 0 до 55 или all");
   const bool withTerms = args.has("--terms");
   const std::string_view which = args.operands[0];
+  if (which != "all" || parameterOptionsGiven(args)) {
+    if (which == "all")
+      return usageError(
+          "параметры курса (--course, --a, --b, --rows, --n, --n0, --e) — для "
+          "одного варианта, а не для all");
+    TableChoice choice;
+    ValueTable table;
+    if (!chooseTable(args, which, &choice) || !computeChosenTable(choice, &table)) return 2;
+    if (args.has("--csv")) {
+      printCsv(table);
+      return 0;
+    }
+    printTable(table, withTerms);
+    return 0;
+  }
   if (args.has("--csv")) {
     std::vector<int> entries;
-    int k = 0;
-    if (which == "all")
-      for (k = 0; k < kVariantCount; ++k) entries.push_back(k);
-    else if (parseEntry(which, &k))
-      entries.push_back(k);
-    else
-      return noEntry(which);
+    for (int k = 0; k < kVariantCount; ++k) entries.push_back(k);
     printCsv(entries);
     return 0;
   }
-  if (which == "all") {
+  {
     for (int k = 0; k < kVariantCount && outputWorks(); ++k) {
       if (k > 0) std::printf("\n");
-      printTable(k, withTerms);
+      printTable(entryValueTable(k), withTerms);
     }
-    return 0;
   }
-  int k = 0;
-  if (!parseEntry(which, &k)) return noEntry(which);
-  printTable(k, withTerms);
   return 0;
 }
 
@@ -244,14 +269,15 @@ int listCommand(const Arguments& args) {
 }
 
 const Command kCommands[] = {
-    {"table", {"--terms", "--csv"}, tableCommand},
-    {"terms", {"--double", "--all"}, termsCommand, {"--row"}},
-    {"plot", {"--error"}, plotCommand, {"--svg"}},
+    {"table", {"--terms", "--csv"}, tableCommand, {}, true},
+    {"terms", {"--double", "--all"}, termsCommand, {"--row"}, true},
+    {"plot", {"--error"}, plotCommand, {"--svg"}, true},
     {"search", {}, searchCommand},
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs"}},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs"},
+     true},
     {"list", {}, listCommand},
     {"similar", {"--json"}, similarCommand, {"--threshold"}},
 };

@@ -2,6 +2,9 @@
 // search, and the value table drawn on the screen.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // The next output row; drawMainScreen sets it to the first below the menu.
 extern int outputRow;
 inline constexpr int kFirstOutputRow = 10;
@@ -10,10 +13,16 @@ inline constexpr int kFirstOutputRow = 10;
 void drawMainScreen();
 
 // Draws a computed value table on `screen` from *row on (the heading, the
-// parameter line, the rows), *row left at the row below it.
+// parameter line, its first shownRows rows: all of them by default), *row
+// left at the row below it. A table at a course's parameters names on the
+// line under the heading what the catalogue has.
 class Screen;
 struct ValueTable;
-void drawValueTable(Screen& screen, int* row, const ValueTable& table);
+void drawValueTable(Screen& screen, int* row, const ValueTable& table,
+                    std::size_t shownRows = SIZE_MAX);
+// Draws rows from .. to - 1 of a table on `screen` from *row on, one a line.
+void drawValueRows(Screen& screen, int* row, const ValueTable& table, std::size_t from,
+                   std::size_t to);
 
 // Computes and draws entry k's table on the console at outputRow; the
 // program's "2" command.

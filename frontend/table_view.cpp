@@ -1,5 +1,7 @@
 // The value table on the screen: the heading with the formula, the parameter
 // line and one line per row, at outputRow.
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "console.h"
@@ -14,9 +16,8 @@ constexpr auto kTableHeading = Cp1251Text(u8"Таблица значений ф�
 
 }  // namespace
 
-void drawValueTable(Screen& screen, int* row, const ValueTable& table) {
-  const auto moveToNextRow = [&] { screen.moveTo(kTableColumn, (*row)++); };
-  moveToNextRow();
+void drawValueTable(Screen& screen, int* row, const ValueTable& table, std::size_t shownRows) {
+  screen.moveTo(kTableColumn, (*row)++);
   screen.setAttr(kHeadingAttr);
   screen.write(toConsoleText(kTableHeading.c_str()));
   screen.setAttr(kKeyAttr);
@@ -24,11 +25,20 @@ void drawValueTable(Screen& screen, int* row, const ValueTable& table) {
   screen.setAttr(kFrameAttr);
   screen.write(":");
 
-  ++*row;
-  moveToNextRow();
+  // A table at a course's parameters says so on the line under the heading,
+  // free in the catalogue's, with the catalogue's values of what it changes.
+  const std::string catalogue = catalogueValuesOfChanged(table.entry, table.params);
+  if (!catalogue.empty()) {
+    screen.moveTo(kTableColumn, (*row)++);
+    screen.setAttr(kFrameAttr);
+    screen.write(utf8ToCp866("параметры курса; в каталоге " + catalogue));
+  } else {
+    ++*row;
+  }
+  screen.moveTo(kTableColumn, (*row)++);
   const auto label = [&](const char* name) {
     screen.setAttr(kKeyAttr);
-    screen.write(name);
+    screen.write(utf8ToCp866(name));
     screen.setAttr(kFrameAttr);
     screen.write("=");
     screen.setAttr(kMenuWordAttr);
@@ -41,9 +51,15 @@ void drawValueTable(Screen& screen, int* row, const ValueTable& table) {
   }
 
   ++*row;
+  drawValueRows(screen, row, table, 0, std::min(shownRows, table.rows.size()));
+}
+
+void drawValueRows(Screen& screen, int* row, const ValueTable& table, std::size_t from,
+                   std::size_t to) {
   screen.setAttr(kInputAttr);
-  for (const ValueRow& value : table.rows) {
-    moveToNextRow();
+  for (std::size_t i = from; i < to && i < table.rows.size(); ++i) {
+    const ValueRow& value = table.rows[i];
+    screen.moveTo(kTableColumn, (*row)++);
     screen.printf(kValueRowFormat, static_cast<double>(value.x), static_cast<double>(value.sn),
                   static_cast<double>(value.se), static_cast<double>(value.y));
     screen.write("\n");

@@ -51,7 +51,8 @@ StudentCheck checkStudent(const RosterStudent& student, const StudentProgramRunn
   std::string output;
   if (runProgram && runProgram(student, &run, &output)) {
     if (run.ran) *hash = outputHash(output);
-    result = studentCheckOf(checkProgramOutput(student.entry, run, output));
+    result = studentCheckOf(checkProgramOutput(
+        student.entry, student.params.value_or(entryParams(student.entry)), run, output));
     result.run = std::move(run);
     return result;
   }
@@ -67,7 +68,8 @@ StudentCheck checkStudent(const RosterStudent& student, const StudentProgramRunn
   std::fclose(file);
   if (!read) return result;
   *hash = outputHash(bytes);
-  return studentCheckOf(checkBytes(student.entry, bytes));
+  return studentCheckOf(
+      checkBytes(student.entry, student.params.value_or(entryParams(student.entry)), bytes));
 }
 
 }  // namespace
@@ -79,6 +81,8 @@ StudentCheck studentCheckOf(const FileCheck& checked) {
   if (checked.status == Outcome::CannotCheck) return result;
   result.matchedRows = checked.report.matchedRows;
   result.referenceRows = checked.report.referenceRows;
+  if (!changedParameters(checked.report.entry, checked.report.params).empty())
+    result.params = formatParameters(checked.report.params);
   result.doubleTable = checked.status == Outcome::Match && checked.report.doubleValues > 0;
   // A mistake named for several columns is one mistake of the student's.
   for (const Diagnosis& d : checked.report.diagnoses) {

@@ -18,6 +18,7 @@
 // the results too, not checked, with its reason.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <future>
@@ -48,6 +49,15 @@ struct RosterStudent {
   std::string path;     // the file as it is opened: relative to the roster's folder
   std::string problem;  // why the line cannot be checked; "" for a student
   std::string input;    // the program's standard input, from the input column
+  // Where the roster numbers variants its course's way (courseNumbering):
+  // the variant as the roster has it, which the caller turns into an entry.
+  int variant = -1;
+  // The roster's own columns of a table's parameters (a, b, rows, N, N0, E),
+  // as they are; "" where the roster has none. The caller reads them.
+  std::array<std::string, 6> parameters{};
+  // The table the student is checked against, where not the entry's own
+  // (set by the caller, from a course and the columns above).
+  std::optional<TableParams> params{};
 };
 
 struct Roster {
@@ -58,11 +68,14 @@ struct Roster {
 // Reads a roster from its bytes; relative files are found in `folder` ("" for
 // the current one, else ending in a separator). False, with *error, when the
 // roster cannot be used: no header, no line below it, too many lines.
+// With courseNumbering the variant column holds a course's numbers (any
+// whole number from 0), kept in `variant` with the entry left at -1.
 bool parseRoster(const std::string& bytes, const std::string& folder, Roster* roster,
-                 std::string* error);
+                 std::string* error, bool courseNumbering = false);
 // The same from a file (a regular file of at most kMaxCheckInput bytes),
 // which may also be missing or unreadable.
-bool readRoster(const std::string& path, Roster* roster, std::string* error);
+bool readRoster(const std::string& path, Roster* roster, std::string* error,
+                bool courseNumbering = false);
 
 // What the check of one student's file came to.
 struct StudentCheck {
@@ -70,6 +83,8 @@ struct StudentCheck {
   std::string error;                      // why the file cannot be checked (CannotCheck)
   int matchedRows = 0;
   int referenceRows = 0;
+  // The parameter line the student was checked at, where not the catalogue's.
+  std::string params;
   bool doubleTable = false;               // every row matches, some only as the double table
   std::vector<std::string> diagnoses;     // the names of the mistakes, each once
   std::vector<std::string> explanations;  // the first sentence of each message, each once

@@ -126,8 +126,10 @@ std::string nameOnTheLine(const RosterStudent& s) {
   return printableText(s.name);
 }
 
+// The variant as the roster numbers it: the course's, else the entry.
 std::string entryText(const RosterStudent& s) {
-  return s.entry < 0 ? std::string() : std::to_string(s.entry);
+  const int number = s.variant >= 0 ? s.variant : s.entry;
+  return number < 0 ? std::string() : std::to_string(number);
 }
 
 }  // namespace
@@ -157,9 +159,10 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
   int badLines = 0;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
-    const std::string entry = s.entry < 0 ? "—" : entryText(s);
+    const std::string entry = entryText(s).empty() ? "—" : entryText(s);
     out += paddedToWidth(nameOnTheLine(s), nameWidth) + std::string(4 - displayWidth(entry), ' ') +
-           entry + "  " + verdictText(roster, results[i], shownName, false) + "\n";
+           entry + "  " + verdictText(roster, results[i], shownName, false) +
+           (results[i].params.empty() ? "" : " [" + results[i].params + "]") + "\n";
     if (!s.problem.empty()) ++badLines;
   }
   const GroupSummary summary = summarizeGroup(results);
@@ -200,6 +203,10 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
   std::vector<std::string> header{
       "строка списка", "студент",         "вариант", "файл",           "итог",
       "совпало строк", "строк в эталоне", "ошибки",  "что это значит", "тот же вывод, что у"};
+  // A group checked at a course's parameters says at which, in a column of its own.
+  const bool course = std::any_of(results.begin(), results.end(),
+                                  [](const StudentCheck& r) { return !r.params.empty(); });
+  if (course) header.push_back("параметры");
   if (programs) header.insert(header.end(), {"запуск", "песочница", "похожие программы"});
   header.push_back("подробности");
   std::string out = "\xEF\xBB\xBF" + csvLine(header, sep);
@@ -217,6 +224,7 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
                                     joined(r.diagnoses, " "),
                                     joined(r.explanations, " "),
                                     joined(studentNames(roster, r.sameOutputAs), ", ")};
+    if (course) fields.push_back(r.params);
     if (programs) {
       const bool ran = r.run.has_value() && r.run->ran;
       fields.insert(fields.end(),
@@ -244,6 +252,8 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
     Json student{{"line", s.line},
                  {"name", s.name},
                  {"entry", s.entry < 0 ? Json() : Json(s.entry)},
+                 {"variant", entryText(s).empty() ? Json() : Json(std::stoi(entryText(s)))},
+                 {"params", r.params.empty() ? Json() : Json(r.params)},
                  {"file", s.file},
                  {"status", exitStatus(r.status)},
                  {"diagnoses", r.diagnoses}};

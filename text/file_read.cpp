@@ -33,3 +33,22 @@ FileRead readRegularFile(const std::string& utf8Name, std::size_t limit, std::st
   if (result != FileRead::Read) bytes->clear();
   return result;
 }
+
+bool readRegularFileOr(const std::string& utf8Name, std::size_t limit, std::string* bytes,
+                       std::string* error, const std::string& tooLong) {
+  std::string reason;
+  switch (readRegularFile(utf8Name, limit, bytes, &reason)) {
+    case FileRead::Read:
+      return true;
+    case FileRead::NotOpened:
+      *error = "не удаётся открыть: " + reason;
+      return false;
+    case FileRead::NotRead:
+      *error = "не удаётся прочитать: " + reason;
+      return false;
+    case FileRead::TooLong:
+      *error = tooLong;
+      return false;
+  }
+  return false;
+}

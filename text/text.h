@@ -83,6 +83,11 @@ enum class FileRead { Read, NotOpened, NotRead, TooLong };
 // unless it was Read.
 FileRead readRegularFile(const std::string& utf8Name, std::size_t limit, std::string* bytes,
                          std::string* reason);
+// readRegularFile for a file that must be read: true when it was, else false
+// with *error in words ("не удаётся открыть: …", "не удаётся прочитать: …", or
+// tooLong past the limit).
+bool readRegularFileOr(const std::string& utf8Name, std::size_t limit, std::string* bytes,
+                       std::string* error, const std::string& tooLong);
 
 // What makes a file the one it is, whatever name reaches it: the device and
 // the file's number on it (the volume and the file index on Windows).
