@@ -100,6 +100,8 @@ bool readProgramSource(const std::string& path, std::string* text, std::string* 
 // A pair of programs in the JSON of `similar` and of the group.
 nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
                                        const SimilarPair& pair);
+// A pair's confidence in the teacher's words ("похоже").
+std::string confidenceText(Confidence confidence);
 
 // The group's programs, run for checkGroup on its threads: each distinct
 // program (the same bytes, language, input and, where it includes a header

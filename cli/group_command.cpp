@@ -229,7 +229,8 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
     for (const SimilarPair& pair : copied)
       out += "  " + similarityText(pair.similarity) + "  " +
              nameOnTheLine(roster.students[pair.a]) + "  и  " +
-             nameOnTheLine(roster.students[pair.b]) + "\n";
+             nameOnTheLine(roster.students[pair.b]) + "  — " + confidenceText(pair.confidence) +
+             "\n";
   }
   return out;
 }

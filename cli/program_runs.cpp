@@ -164,7 +164,7 @@ std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<Studen
   std::vector<SimilarPair> copied;
   if (sources.size() < 2) return copied;
   for (SimilarPair pair : findSimilarPairs(sources)) {
-    if (!pair.copied) break;  // the copied pairs come first
+    if (!pair.reported()) break;  // the reported pairs come first
     pair.a = students[pair.a];
     pair.b = students[pair.b];
     (*results)[pair.a].nearCopies.push_back(pair.b);

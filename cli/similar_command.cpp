@@ -63,11 +63,12 @@ std::string similarText(const std::vector<SourceText>& sources,
   std::size_t copied = 0;
   char number[32];
   for (const SimilarPair& pair : pairs) {
-    if (!pair.copied) break;
+    if (!pair.reported()) break;
     ++copied;
     std::snprintf(number, sizeof number, "%.2f", rounded(pair.similarity, 100));
     text += std::string(number) + "  " + printableText(sources[pair.a].name) + "  и  " +
-            printableText(sources[pair.b].name) + "\n";
+            printableText(sources[pair.b].name) + "  — " + confidenceText(pair.confidence) + "\n";
+    for (const std::string& reason : pair.reasons) text += "      " + printableText(reason) + "\n";
     for (const MatchingRegion& region : pair.regions)
       text += "      строки " + lineRange(region.firstA, region.lastA) + "  ~  строки " +
               lineRange(region.firstB, region.lastB) + "\n";
@@ -105,11 +106,22 @@ nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& 
   nlohmann::ordered_json regions = nlohmann::ordered_json::array();
   for (const MatchingRegion& r : pair.regions)
     regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
+  const nlohmann::ordered_json confidence =
+      pair.confidence == Confidence::Copied   ? nlohmann::ordered_json("copied")
+      : pair.confidence == Confidence::Likely ? nlohmann::ordered_json("likely")
+                                              : nlohmann::ordered_json();
   return {{"a", a},
           {"b", b},
           {"similarity", rounded(pair.similarity, 1000)},
-          {"copied", pair.copied},
+          {"confidence", confidence},
+          {"reasons", pair.reasons},
           {"regions", std::move(regions)}};
+}
+
+std::string confidenceText(Confidence confidence) {
+  return confidence == Confidence::Copied   ? "почти наверняка списано"
+         : confidence == Confidence::Likely ? "похоже"
+                                            : "";
 }
 
 namespace {
@@ -144,5 +156,5 @@ int similarCommand(const Arguments& args) {
   const std::vector<SimilarPair> pairs = findSimilarPairs(sources, options);
   writeText(stdout, args.has("--json") ? similarJson(sources, pairs)
                                        : similarText(sources, pairs, options.threshold));
-  return !pairs.empty() && pairs.front().copied ? 1 : 0;
+  return !pairs.empty() && pairs.front().reported() ? 1 : 0;
 }

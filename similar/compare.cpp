@@ -1,6 +1,8 @@
 // Pairs of programs compared by fingerprints: every run of kGram normalised
 // tokens hashed, the runs of the skeleton set aside, and for each pair the
 // longest stretches of runs the two share, greedily, as the matching regions.
+// A run or a feature that several programs of the group hold weighs the less
+// the more hold it: a template a few students share is no evidence.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "evidence.h"
 #include "similar.h"
 
 // The straightforward solutions of the exercise (skeleton.cpp).
@@ -32,16 +35,25 @@ constexpr int kFewestCopiedTokens = 30;
 // them hold is part of the skeleton.
 constexpr std::size_t kGroupForSkeleton = 4;
 
-std::uint64_t tokenHash(const std::string& token) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : token) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
+// Without rare evidence, a pair is reported on its code alone from this
+// similarity, and only where the group's own pairs seldom come near it.
+constexpr double kCodeAlone = 0.85;
+// Rare evidence that makes a pair "copied" rather than "likely" (two rare
+// choices shared, or eight lines laid out alike).
+constexpr double kStrongEvidence = 2;
+// The similarity at which one rare choice shared makes a pair "copied".
+constexpr double kNearlyAll = 0.9;
+// With strong evidence, a similarity of this part of the threshold suffices
+// for "likely".
+constexpr double kLessCode = 0.6;
 
 struct Fingerprints {
   std::vector<int> lines;
   std::vector<std::uint64_t> grams;              // grams[i]: tokens i .. i + kGram - 1
   std::unordered_map<std::uint64_t, int> first;  // where each gram first occurs
+  std::vector<float> weights;                    // each token's, from its runs
+  double ownWeight = 0;                          // of the tokens outside the skeleton
+  std::vector<Feature> features;
 };
 
 Fingerprints fingerprint(const NormalisedProgram& program) {
@@ -50,7 +62,7 @@ Fingerprints fingerprint(const NormalisedProgram& program) {
   const std::size_t n = program.tokens.size();
   if (n < kGram) return f;
   std::vector<std::uint64_t> hashes(n);
-  for (std::size_t i = 0; i < n; ++i) hashes[i] = tokenHash(program.tokens[i]);
+  for (std::size_t i = 0; i < n; ++i) hashes[i] = textHash(program.tokens[i]);
   f.grams.resize(n - kGram + 1);
   for (std::size_t i = 0; i + kGram <= n; ++i) {
     std::uint64_t h = 0;
@@ -61,22 +73,36 @@ Fingerprints fingerprint(const NormalisedProgram& program) {
   return f;
 }
 
-const std::unordered_set<std::uint64_t>& referenceSkeleton() {
-  static const std::unordered_set<std::uint64_t> grams = [] {
-    std::unordered_set<std::uint64_t> all;
-    for (std::string_view source : referenceSolutions())
-      for (std::uint64_t h : fingerprint(normaliseProgram(source)).grams) all.insert(h);
-    return all;
+// The runs and the features of the reference solutions.
+struct Reference {
+  std::unordered_set<std::uint64_t> grams;
+  std::unordered_set<std::uint64_t> features;
+};
+
+const Reference& reference() {
+  static const Reference all = [] {
+    Reference r;
+    for (std::string_view source : referenceSolutions()) {
+      for (std::uint64_t h : fingerprint(normaliseProgram(source)).grams) r.grams.insert(h);
+      for (const Feature& f : programFeatures(source)) r.features.insert(f.key);
+    }
+    return r;
   }();
-  return grams;
+  return all;
 }
 
-struct Judged {
-  double similarity = 0;
-  int coveredA = 0;
-  int coveredB = 0;
-  std::vector<MatchingRegion> regions;
-};
+// Weight of what `holders` distinct programs of `distinct` hold: 0 for what
+// most of a group holds, 1 for what two hold, a quarter for what four hold
+// (a template a few students share is little evidence).
+float rarity(std::size_t holders, std::size_t distinct) {
+  if (distinct >= kGroupForSkeleton && 2 * holders > distinct) return 0;
+  const float share = 2.0f / static_cast<float>(std::max<std::size_t>(holders, 2));
+  return share * share;
+}
+
+std::string shownLines(int first, int last) {
+  return first == last ? std::to_string(first) : std::to_string(first) + "–" + std::to_string(last);
+}
 
 class Comparison {
  public:
@@ -85,9 +111,10 @@ class Comparison {
     programs_.reserve(sources.size());
     for (const SourceText& source : sources) {
       programs_.push_back(fingerprint(normaliseProgram(source.text)));
+      programs_.back().features = programFeatures(source.text);
       texts_.push_back(source.text);
     }
-    findSkeleton();
+    weigh();
   }
 
   std::vector<SimilarPair> run() {
@@ -116,8 +143,10 @@ class Comparison {
     pairs.reserve(n * (n - (n > 0)) / 2);
     for (std::vector<SimilarPair>& row : rows)
       for (SimilarPair& pair : row) pairs.push_back(std::move(pair));
+    const double bar = codeAloneBar(pairs);
+    for (SimilarPair& pair : pairs) judgeConfidence(&pair, bar);
     std::stable_sort(pairs.begin(), pairs.end(), [](const SimilarPair& x, const SimilarPair& y) {
-      if (x.copied != y.copied) return x.copied;
+      if (x.confidence != y.confidence) return x.confidence > y.confidence;
       return x.similarity > y.similarity;
     });
     return pairs;
@@ -129,32 +158,80 @@ class Comparison {
     std::vector<char> coveredB;
   };
 
-  // Runs of the reference solutions, and in a group the runs most programs hold.
-  void findSkeleton() {
-    skeleton_ = referenceSkeleton();
-    const std::size_t n = programs_.size();
-    if (n < kGroupForSkeleton) return;
+  // The skeleton (the reference solutions' runs, and in a group the runs
+  // most programs hold), and every token's and feature's weight.
+  void weigh() {
+    skeleton_ = reference().grams;
     // Files of the same bytes count once: three handed-in copies of one
     // program do not make it what every solution holds.
     std::unordered_set<std::string_view> seen;
-    std::unordered_map<std::uint64_t, std::size_t> holders;
-    std::size_t distinct = 0;
-    for (std::size_t p = 0; p < n; ++p) {
+    std::unordered_map<std::uint64_t, std::size_t> gramHolders;
+    for (std::size_t p = 0; p < programs_.size(); ++p) {
       if (!seen.insert(texts_[p]).second) continue;
-      ++distinct;
-      for (const auto& [h, at] : programs_[p].first) ++holders[h];
+      ++distinct_;
+      for (const auto& [h, at] : programs_[p].first) ++gramHolders[h];
+      for (const Feature& f : programs_[p].features) ++featureHolders_[f.key];
     }
-    if (distinct < kGroupForSkeleton) return;
-    for (const auto& [h, count] : holders)
-      if (2 * count > distinct) skeleton_.insert(h);
+    for (const auto& [h, count] : gramHolders)
+      if (rarity(count, distinct_) == 0) skeleton_.insert(h);
+    for (Fingerprints& f : programs_) {
+      f.weights.assign(f.lines.size(), 0);
+      for (std::size_t i = 0; i < f.grams.size(); ++i) {
+        if (skeleton_.count(f.grams[i])) continue;
+        const float w = rarity(gramHolders[f.grams[i]], distinct_);
+        for (std::size_t t = i; t < i + kGram; ++t) f.weights[t] = std::max(f.weights[t], w);
+      }
+      f.ownWeight = 0;
+      for (float w : f.weights) f.ownWeight += w;
+    }
   }
 
-  // Tokens of a program in runs outside the skeleton.
-  int ownTokens(const Fingerprints& f, std::vector<char>* covered) const {
-    covered->assign(f.lines.size(), 0);
-    for (std::size_t i = 0; i < f.grams.size(); ++i)
-      if (!skeleton_.count(f.grams[i])) std::fill_n(covered->begin() + i, kGram, 1);
-    return static_cast<int>(std::count(covered->begin(), covered->end(), 1));
+  double covered(const Fingerprints& f, const std::vector<char>& flags) const {
+    double sum = 0;
+    for (std::size_t t = 0; t < flags.size(); ++t)
+      if (flags[t]) sum += f.weights[t];
+    return sum;
+  }
+
+  // The rare features both programs hold, weighed, and the reasons they give.
+  double sharedEvidence(const Fingerprints& fa, const Fingerprints& fb,
+                        std::vector<std::string>* reasons) const {
+    static constexpr const char* kTitles[] = {
+        "одинаковые необычные имена: ", "одинаковые тексты в кавычках: ",
+        "одинаковые комментарии: ", "одинаково записанные строки: "};
+    std::vector<std::string> shared[4];
+    double evidence = 0;
+    auto x = fa.features.begin();
+    auto y = fb.features.begin();
+    while (x != fa.features.end() && y != fb.features.end()) {
+      if (x->key < y->key) {
+        ++x;
+      } else if (y->key < x->key) {
+        ++y;
+      } else {
+        const double w =
+            reference().features.count(x->key)
+                ? 0
+                : kFeatureWeights[int(x->kind)] * rarity(featureHolders_.at(x->key), distinct_);
+        evidence += w;
+        if (w > 0) shared[int(x->kind)].push_back(x->text);
+        ++x;
+        ++y;
+      }
+    }
+    for (int kind = 0; kind < 4; ++kind) {
+      if (shared[kind].empty()) continue;
+      std::string line = kTitles[kind];
+      if (kind == 3) {
+        reasons->push_back(line + std::to_string(shared[kind].size()));
+        continue;
+      }
+      for (std::size_t i = 0; i < shared[kind].size() && i < 3; ++i)
+        line += (i > 0 ? ", " : "") + (kind == 2 ? "«" + shared[kind][i] + "»" : shared[kind][i]);
+      if (shared[kind].size() > 3) line += " и ещё " + std::to_string(shared[kind].size() - 3);
+      reasons->push_back(line);
+    }
+    return evidence;
   }
 
   SimilarPair judgePair(std::size_t a, std::size_t b, Scratch* scratch) const {
@@ -168,8 +245,9 @@ class Comparison {
       const int lines = static_cast<int>(std::count(texts_[a].begin(), texts_[a].end(), '\n')) +
                         (texts_[a].back() != '\n');
       pair.similarity = 1;
-      pair.copied = true;
+      pair.confidence = Confidence::Copied;
       pair.regions = {{1, lines, 1, lines}};
+      pair.reasons = {"одинаковые файлы"};
       return pair;
     }
     scratch->coveredA.assign(fa.lines.size(), 0);
@@ -201,20 +279,65 @@ class Comparison {
       }
       i += length;
     }
-    const int coveredA =
-        static_cast<int>(std::count(scratch->coveredA.begin(), scratch->coveredA.end(), 1));
-    const int coveredB =
-        static_cast<int>(std::count(scratch->coveredB.begin(), scratch->coveredB.end(), 1));
-    if (coveredA == 0) {
+    const auto count = [](const std::vector<char>& flags) {
+      return static_cast<int>(std::count(flags.begin(), flags.end(), 1));
+    };
+    if (count(scratch->coveredA) == 0) {
       pair.regions.clear();
       return pair;
     }
-    const int own = ownTokens(fa, &scratch->coveredA) + ownTokens(fb, &scratch->coveredB);
-    pair.similarity = own == 0 ? 0 : std::min(1.0, double(coveredA + coveredB) / own);
-    pair.copied = pair.similarity >= options_.threshold &&
-                  std::min(coveredA, coveredB) >= kFewestCopiedTokens;
+    const double own = fa.ownWeight + fb.ownWeight;
+    const double shared = covered(fa, scratch->coveredA) + covered(fb, scratch->coveredB);
+    pair.similarity = own == 0 ? 0 : std::min(1.0, shared / own);
     pair.regions = mergedRegions(std::move(pair.regions));
+    if (std::min(count(scratch->coveredA), count(scratch->coveredB)) >= kFewestCopiedTokens)
+      pair.evidence = sharedEvidence(fa, fb, &pair.reasons);
+    else
+      pair.evidence = -1;  // too little shared to be evidence at all
     return pair;
+  }
+
+  // The similarity from which code alone, without rare evidence, makes a
+  // pair "likely": kCodeAlone, or in a group whose pairs often come near it,
+  // well above what one pair in twenty reaches.
+  static double codeAloneBar(const std::vector<SimilarPair>& pairs) {
+    if (pairs.size() < 45) return kCodeAlone;
+    std::vector<double> scores;
+    scores.reserve(pairs.size());
+    for (const SimilarPair& pair : pairs) scores.push_back(pair.similarity);
+    auto at = scores.begin() + static_cast<std::ptrdiff_t>(scores.size() * 95 / 100);
+    std::nth_element(scores.begin(), at, scores.end());
+    return std::max(kCodeAlone, std::min(0.95, *at + 0.3));
+  }
+
+  // "copied": shared code and strong rare evidence, or nearly all the code
+  // and some; "likely": shared code and some evidence, much shared code
+  // alone, or strong evidence beside less code (a copy disguised heavily
+  // keeps its texts).
+  void judgeConfidence(SimilarPair* pair, double codeAlone) const {
+    if (pair->confidence == Confidence::Copied || pair->evidence < 0) return;
+    const double s = pair->similarity;
+    const double e = pair->evidence;
+    const double t = options_.threshold;
+    if (s >= t && (e >= kStrongEvidence || (s >= kNearlyAll && e >= 1)))
+      pair->confidence = Confidence::Copied;
+    else if ((s >= t && e >= 1) || s >= codeAlone || (s >= t * kLessCode && e >= kStrongEvidence))
+      pair->confidence = Confidence::Likely;
+    if (!pair->reported()) {
+      pair->reasons.clear();
+      return;
+    }
+    // The longest matching regions first among the reasons.
+    std::vector<MatchingRegion> longest = pair->regions;
+    std::sort(longest.begin(), longest.end(), [](const MatchingRegion& x, const MatchingRegion& y) {
+      return x.lastA - x.firstA > y.lastA - y.firstA;
+    });
+    std::string line = "общие редкие фрагменты: ";
+    for (std::size_t i = 0; i < longest.size() && i < 2; ++i)
+      line += (i > 0 ? "; " : "") + std::string("строки ") +
+              shownLines(longest[i].firstA, longest[i].lastA) + " и " +
+              shownLines(longest[i].firstB, longest[i].lastB);
+    pair->reasons.insert(pair->reasons.begin(), line);
   }
 
   // Regions in the order of the first program, those that overlap in both
@@ -244,6 +367,8 @@ class Comparison {
   std::vector<Fingerprints> programs_;
   std::vector<std::string_view> texts_;  // the sources as given, alive while the comparison runs
   std::unordered_set<std::uint64_t> skeleton_;
+  std::unordered_map<std::uint64_t, std::size_t> featureHolders_;
+  std::size_t distinct_ = 0;
 };
 
 }  // namespace

@@ -35,18 +35,29 @@ struct MatchingRegion {
   int lastB = 0;
 };
 
+// How sure the comparison is that one program is copied from the other:
+// "copied" takes rare evidence (the same unusual names, printed texts or
+// comments beside the shared code), "likely" less; a pair below is not
+// reported.
+enum class Confidence { None, Likely, Copied };
+
 // One pair of programs, by their indices in the list given (a < b).
 struct SimilarPair {
   std::size_t a = 0;
   std::size_t b = 0;
   double similarity = 0;  // 0: nothing shared beyond the skeleton; 1: the same program
-  bool copied = false;    // similarity at or above the threshold, over enough tokens
+  double evidence = 0;    // the rare choices both made, each weighed by how few others made it
+  Confidence confidence = Confidence::None;
   std::vector<MatchingRegion> regions;
+  std::vector<std::string> reasons;  // why it is reported, in the teacher's words
+
+  bool reported() const { return confidence != Confidence::None; }
 };
 
-// The similarity at which a pair is taken for copied, chosen on the fixtures
-// in tests/fixtures/similar: between the highest similarity of independent
-// programs and the lowest of disguised copies.
+// The similarity from which a pair with rare evidence is reported, chosen on
+// the fixtures in tests/fixtures/similar and tests/fixtures/independent:
+// between the highest similarity of independent programs that share rare
+// choices by chance and the lowest of disguised copies.
 constexpr double kDefaultCopyThreshold = 0.5;
 
 struct SimilarityOptions {
@@ -54,7 +65,8 @@ struct SimilarityOptions {
   unsigned threads = 0;  // 0: one a core
 };
 
-// Every pair of the programs judged: copied pairs first, then by similarity,
-// highest first, then in the order of the programs.
+// Every pair of the programs judged: reported pairs first, the surest
+// first, then by similarity, highest first, then in the order of the
+// programs.
 std::vector<SimilarPair> findSimilarPairs(const std::vector<SourceText>& sources,
                                           const SimilarityOptions& options = {});

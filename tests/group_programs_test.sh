@@ -121,7 +121,7 @@ done
 grep -q "^Broken  *3  не проверен: программа не компилируется: compile_error.c:6:3: error:" out.txt ||
   fail "text: the compile error not on its line: $(cat out.txt)"
 grep -q "^Похоже на списанное (не влияет на итог):$" out.txt || fail "text: no pairs: $(cat out.txt)"
-grep -q "^  1.00  Right  и  Copy A$" out.txt || fail "text: no Right and Copy A: $(cat out.txt)"
+grep -q "^  1.00  Right  и  Copy A  — почти наверняка списано$" out.txt || fail "text: no Right and Copy A: $(cat out.txt)"
 
 # Near copies in a group of programs written apart: a disguised copy and a
 # copy of the same bytes are found, the others are not, and no verdict moves.
@@ -149,7 +149,7 @@ assert near == {"Original": ["Disguised"], "Disguised": ["Original"], "Apart": [
                 "Labels": ["Same bytes"], "Same bytes": ["Labels"]}, near
 pairs = {frozenset((p["a"], p["b"])) for p in d["copiedPairs"]}
 assert pairs == {frozenset(("Original", "Disguised")), frozenset(("Labels", "Same bytes"))}, pairs
-assert all(p["copied"] and p["regions"] for p in d["copiedPairs"])
+assert all(p["confidence"] == "copied" and p["reasons"] and p["regions"] for p in d["copiedPairs"])
 EOF
 python3 - copies.json >copies_status <<'EOF'
 import json, sys

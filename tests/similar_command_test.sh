@@ -13,22 +13,26 @@ status_of() { "$exe" "$@" >"$work/out" 2>"$work/err"; echo $?; }
 [ "$(status_of similar "$fixtures/s1_float_printf_pow.c" "$fixtures/s1_light.c")" = 1 ] ||
   fail "a copied pair should give status 1"
 grep -q "строки" "$work/out" || fail "the text should name the matching lines: $(cat "$work/out")"
+grep -q "почти наверняка списано" "$work/out" || fail "the text should say how sure: $(cat "$work/out")"
+grep -q "одинаковые тексты в кавычках" "$work/out" || fail "the text should say why: $(cat "$work/out")"
 [ "$(status_of similar "$fixtures/s1_float_printf_pow.c" "$fixtures/s2_double_cout_recurrence.cpp")" = 0 ] ||
   fail "independent programs should give status 0"
 grep -q "Похожих пар" "$work/out" || fail "the text should say no pair is copied: $(cat "$work/out")"
 
-[ "$(status_of similar "$fixtures"/s1_*.c "$fixtures/s2_light.cpp" --json)" = 1 ] ||
+[ "$(status_of similar "$fixtures"/s1_{float,light}*.c "$fixtures"/s2_*.cpp --json)" = 1 ] ||
   fail "--json with copies should give status 1"
 python3 - "$work/out" <<'PY' || fail "the JSON is not as documented: $(head -c 400 "$work/out")"
 import json, sys
 pairs = json.load(open(sys.argv[1]))["pairs"]
-assert len(pairs) == 10, len(pairs)
-assert all(set(p) == {"a", "b", "similarity", "copied", "regions"} for p in pairs)
-flags = [p["copied"] for p in pairs]
-assert flags == sorted(flags, reverse=True), "copied pairs first"
-assert any(flags) and not all(flags)
+assert len(pairs) == 15, len(pairs)
+assert all(set(p) == {"a", "b", "similarity", "confidence", "reasons", "regions"} for p in pairs)
+rank = {"copied": 2, "likely": 1, None: 0}
+flags = [rank[p["confidence"]] for p in pairs]
+assert flags == sorted(flags, reverse=True), "the surest pairs first"
+assert 2 in flags and 0 in flags
 assert all(0 <= p["similarity"] <= 1 for p in pairs)
-assert all(p["regions"] for p in pairs if p["copied"])
+assert all(p["regions"] and p["reasons"] for p in pairs if p["confidence"])
+assert not any(p["reasons"] for p in pairs if not p["confidence"])
 PY
 
 [ "$(status_of similar "$fixtures/s1_light.c" "$work/missing.c")" = 2 ] ||
