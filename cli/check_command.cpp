@@ -137,7 +137,8 @@ int runOptionMisplaced(const Arguments& args) {
 // check K [FILE] [--json]: FILE absent or "-" reads standard input; a FILE
 // that is a program's source is compiled and run [--input TEXT]
 // [--time-limit S] [--compiler C].
-// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]:
+// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]
+// [--template FILE]...:
 // every student of a roster, whose files may be programs' sources.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
@@ -156,10 +157,14 @@ int checkCommand(const Arguments& args) {
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
     RunOptions options;
     if (!runOptions(args, &options)) return 2;
+    std::vector<std::string> templates;
+    if (!readTemplates(args, &templates)) return 2;
     return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options);
+                        csv == nullptr ? nullptr : &csvPath, options, templates);
   }
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
+  if (args.value("--template") != nullptr)
+    return usageError("--template — только вместе с --group или в similar");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
   int k = 0;

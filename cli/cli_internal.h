@@ -78,7 +78,7 @@ std::string versionText();
 // the programs' runs, returning its exit status, and its three outputs;
 // `copied` the pairs of near copies among the programs (findNearCopies).
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options);
+                 const RunOptions& options, const std::vector<std::string>& templates = {});
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
 std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);
@@ -97,6 +97,9 @@ nlohmann::ordered_json runJson(const StudentRun& run);
 // A program's source, a regular file of at most 4 MiB; on failure says why,
 // in a sentence (similar_command.cpp).
 bool readProgramSource(const std::string& path, std::string* text, std::string* error);
+// The texts of the teacher's templates given with --template, each a
+// program's source; on failure says why on standard error.
+bool readTemplates(const Arguments& args, std::vector<std::string>* templates);
 // A pair of programs in the JSON of `similar` and of the group.
 nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
                                        const SimilarPair& pair);
@@ -128,4 +131,5 @@ class GroupPrograms {
 
 // The pairs of the group's programs that are near copies, each noted in both
 // students' results (nearCopies); the verdicts are left as they are.
-std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results);
+std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results,
+                                        const std::vector<std::string>& templates = {});

@@ -255,9 +255,9 @@ const Command kCommands[] = {
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler"}},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--template"}},
     {"list", {}, listCommand},
-    {"similar", {"--json"}, similarCommand, {"--threshold"}},
+    {"similar", {"--json"}, similarCommand, {"--threshold", "--template"}},
 };
 
 // --help and --version stand alone.

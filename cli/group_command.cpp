@@ -359,7 +359,7 @@ int groupError(const std::string& rosterPath, bool json, const std::string& mess
 }  // namespace
 
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options) {
+                 const RunOptions& options, const std::vector<std::string>& templates) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error))
@@ -380,7 +380,7 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
           return programs(student, run, output);
         });
   }
-  const std::vector<SimilarPair> copied = findNearCopies(roster, &results);
+  const std::vector<SimilarPair> copied = findNearCopies(roster, &results, templates);
   writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
                          : groupText(roster, results, copied));
   if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))

@@ -149,7 +149,8 @@ std::size_t GroupPrograms::compiled() const {
   return runs_.size();
 }
 
-std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results) {
+std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results,
+                                        const std::vector<std::string>& templates) {
   std::vector<SourceText> sources;
   std::vector<std::size_t> students;  // each source's place in the roster
   for (std::size_t i = 0; i < roster.students.size(); ++i) {
@@ -163,7 +164,9 @@ std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<Studen
   }
   std::vector<SimilarPair> copied;
   if (sources.size() < 2) return copied;
-  for (SimilarPair pair : findSimilarPairs(sources)) {
+  SimilarityOptions options;
+  options.templates = templates;
+  for (SimilarPair pair : findSimilarPairs(sources, options)) {
     if (!pair.reported()) break;  // the reported pairs come first
     pair.a = students[pair.a];
     pair.b = students[pair.b];

@@ -1,4 +1,4 @@
-// similar FILE... [--json] [--threshold P]: which of the students' programs
+// similar FILE... [--json] [--threshold P] [--template FILE]...: which of the students' programs
 // are near copies of each other, every pair judged.
 #include <cerrno>
 #include <charconv>
@@ -124,6 +124,20 @@ std::string confidenceText(Confidence confidence) {
                                             : "";
 }
 
+bool readTemplates(const Arguments& args, std::vector<std::string>* templates) {
+  for (const auto& [option, value] : args.values) {
+    if (option != "--template") continue;
+    std::string text;
+    std::string error;
+    if (!readProgramSource(std::string(value), &text, &error)) {
+      writeText(stderr, "serieslab: --template: " + error + "\n");
+      return false;
+    }
+    templates->push_back(std::move(text));
+  }
+  return true;
+}
+
 namespace {
 
 bool parseThreshold(std::string_view word, double* threshold) {
@@ -143,6 +157,7 @@ int similarCommand(const Arguments& args) {
   if (const std::string_view* threshold = args.value("--threshold");
       threshold != nullptr && !parseThreshold(*threshold, &options.threshold))
     return usageError("--threshold ждёт число от 0 до 1, а не " + shown(*threshold));
+  if (!readTemplates(args, &options.templates)) return 2;
   std::vector<SourceText> sources;
   for (std::string_view operand : args.operands) {
     SourceText source{std::string(operand), {}};

@@ -174,6 +174,10 @@ class Comparison {
     }
     for (const auto& [h, count] : gramHolders)
       if (rarity(count, distinct_) == 0) skeleton_.insert(h);
+    for (const std::string& text : options_.templates) {
+      for (std::uint64_t h : fingerprint(normaliseProgram(text)).grams) skeleton_.insert(h);
+      for (const Feature& f : programFeatures(text)) templateFeatures_.insert(f.key);
+    }
     for (Fingerprints& f : programs_) {
       f.weights.assign(f.lines.size(), 0);
       for (std::size_t i = 0; i < f.grams.size(); ++i) {
@@ -210,7 +214,7 @@ class Comparison {
         ++y;
       } else {
         const double w =
-            reference().features.count(x->key)
+            reference().features.count(x->key) || templateFeatures_.count(x->key)
                 ? 0
                 : kFeatureWeights[int(x->kind)] * rarity(featureHolders_.at(x->key), distinct_);
         evidence += w;
@@ -367,6 +371,7 @@ class Comparison {
   std::vector<Fingerprints> programs_;
   std::vector<std::string_view> texts_;  // the sources as given, alive while the comparison runs
   std::unordered_set<std::uint64_t> skeleton_;
+  std::unordered_set<std::uint64_t> templateFeatures_;
   std::unordered_map<std::uint64_t, std::size_t> featureHolders_;
   std::size_t distinct_ = 0;
 };

@@ -63,6 +63,9 @@ constexpr double kDefaultCopyThreshold = 0.5;
 struct SimilarityOptions {
   double threshold = kDefaultCopyThreshold;
   unsigned threads = 0;  // 0: one a core
+  // The teacher's templates: their code, names, texts and comments count for
+  // nothing.
+  std::vector<std::string> templates;
 };
 
 // Every pair of the programs judged: reported pairs first, the surest

@@ -44,4 +44,13 @@ grep -q "не удаётся открыть файл '.*missing.c'" "$work/err" 
   fail "a threshold past 1 should be a usage error"
 [ "$(status_of similar "$fixtures/s1_light.c" "$fixtures/s1_heavy.c" --threshold 0.3)" = 1 ] ||
   fail "a lower threshold should take the heavy copy"
+# The teacher's template counts for nothing: a copy of it is no copy.
+[ "$(status_of similar "$fixtures/s1_float_printf_pow.c" "$fixtures/s1_light.c" \
+  --template "$fixtures/s1_float_printf_pow.c" --template "$fixtures/s2_light.cpp")" = 0 ] ||
+  fail "code of the templates should count for nothing: $(cat "$work/out")"
+[ "$(status_of similar "$fixtures/s1_light.c" "$fixtures/s1_medium.c" --template "$work/none.c")" = 2 ] ||
+  fail "a missing template should give status 2"
+grep -q "^serieslab: --template: не удаётся открыть файл" "$work/err" || fail "no clear message: $(cat "$work/err")"
+[ "$(status_of check 3 "$fixtures/s1_light.c" --template "$fixtures/s1_light.c")" = 2 ] ||
+  fail "--template without --group should be a usage error"
 finish "similar: every case passed"

@@ -192,6 +192,54 @@ TEST(Similar, TemplateOfAThirdOfTheGroupIsNoEvidence) {
     EXPECT_EQ(pair.reported(), pair.a == 1 && pair.b == 2) << names(group, pair);
 }
 
+// A template only two students used is rare to the group: given as the
+// teacher's, it counts for nothing, and a copy is still found.
+TEST(Similar, TemplateGivenCountsForNothing) {
+  const std::string skeleton =
+      "/* Заготовка: вычисление суммы ряда двумя способами, вывод таблицы. */\n"
+      "#include <stdio.h>\n#include <math.h>\n"
+      "double partialSum(double x, int count);\n"
+      "double preciseSum(double x, double precision);\n"
+      "void printHeader(void) { printf(\"   X      SN      SE      Y\\n\"); }\n"
+      "void printRow(double x, double sn, double se, double y) {\n"
+      "  printf(\"%6.3f %9.5f %9.5f %9.5f\\n\", x, sn, se, y);\n}\n"
+      "int main(void) {\n  double a = -0.7, b = 0.9, eps = 0.01;\n  int n = 35, i;\n"
+      "  printHeader();\n  for (i = 0; i <= 10; i++) {\n"
+      "    double x = a + i * (b - a) / 10;\n"
+      "    printRow(x, partialSum(x, n), preciseSum(x, eps), 1 / (1 + x * x));\n  }\n"
+      "  return 0;\n}\n";
+  const std::string own[] = {
+      "double partialSum(double x, int count) {\n  double s = 0, t = 1;\n"
+      "  for (int k = 0; k < count; k++) { s += t; t *= -x * x; }\n  return s;\n}\n"
+      "double preciseSum(double x, double precision) {\n  double s = 0, t = 1;\n"
+      "  while (fabs(t) >= precision) { s += t; t = -t * x * x; }\n  return s;\n}\n",
+      "double partialSum(double x, int count) {\n  double total = 0;\n  int k = 0;\n"
+      "  while (k < count) {\n    total += pow(-1, k) * pow(x, 2 * k);\n    ++k;\n  }\n"
+      "  return total;\n}\n"
+      "double preciseSum(double x, double precision) {\n  double total = 0, u;\n  int k = 0;\n"
+      "  do {\n    u = pow(-1, k) * pow(x, 2 * k);\n    total += u;\n    k++;\n"
+      "  } while (fabs(u) >= precision);\n  return total;\n}\n"};
+  std::vector<SourceText> group = independentGroup();
+  group.push_back({"first", skeleton + own[0]});
+  group.push_back({"second", skeleton + own[1]});
+  const std::size_t first = group.size() - 2;
+  const SimilarPair& without = pairOf(group, findSimilarPairs(group), "first", "second");
+  EXPECT_TRUE(without.reported()) << "the fixture should show the template's weight";
+  SimilarityOptions options;
+  options.templates = {skeleton};
+  for (const SimilarPair& pair : findSimilarPairs(group, options))
+    EXPECT_FALSE(pair.reported()) << names(group, pair);
+  // The second student's copied by a third, renamed and laid out anew.
+  std::string copy = own[1];
+  for (auto [from, to] : {std::pair{"total", "acc"}, {"k++", "k += 1"}, {"  ", "\t"}})
+    for (std::size_t at = 0; (at = copy.find(from, at)) != std::string::npos;
+         at += std::string_view(to).size())
+      copy.replace(at, std::string_view(from).size(), to);
+  group.push_back({"third", skeleton + copy});
+  for (const SimilarPair& pair : findSimilarPairs(group, options))
+    EXPECT_EQ(pair.reported(), pair.a == first + 1 && pair.b == first + 2) << names(group, pair);
+}
+
 TEST(Similar, ClusterOfThreeAllReported) {
   std::vector<SourceText> group = independentGroup();
   const std::vector<SourceText> similar = readFolder(SIMILAR_FIXTURES);
