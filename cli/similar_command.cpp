@@ -74,7 +74,8 @@ std::string similarText(const std::vector<SourceText>& sources,
               lineRange(region.firstB, region.lastB) + "\n";
   }
   std::snprintf(number, sizeof number, "%.2f", threshold);
-  const std::string judged = "Проверено пар: " + std::to_string(pairs.size()) + ".";
+  const std::size_t n = sources.size();
+  const std::string judged = "Проверено пар: " + std::to_string(n * (n - 1) / 2) + ".";
   if (copied == 0) {
     text += judged + " Похожих пар (сходство от " + number + ") нет.";
     if (!pairs.empty() && pairs.front().similarity > 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -100,10 +101,6 @@ float rarity(std::size_t holders, std::size_t distinct) {
   return share * share;
 }
 
-std::string shownLines(int first, int last) {
-  return first == last ? std::to_string(first) : std::to_string(first) + "–" + std::to_string(last);
-}
-
 class Comparison {
  public:
   Comparison(const std::vector<SourceText>& sources, const SimilarityOptions& options)
@@ -119,44 +116,105 @@ class Comparison {
 
   std::vector<SimilarPair> run() {
     const std::size_t n = programs_.size();
-    std::vector<std::vector<SimilarPair>> rows(n);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-      Scratch scratch;
-      for (std::size_t a = next++; a < n; a = next++)
-        for (std::size_t b = a + 1; b < n; ++b) rows[a].push_back(judgePair(a, b, &scratch));
-    };
     unsigned threads = options_.threads;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
+    std::vector<Scratch> scratches(threads);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](Scratch* scratch) {
+      scratch->counts.assign(n, 0);
+      for (std::size_t a = next++; a < n; a = next++) judgeRow(a, scratch);
+    };
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < threads; ++t) {
       try {
-        workers.emplace_back(work);
+        workers.emplace_back(work, &scratches[t]);
       } catch (const std::system_error&) {
         break;  // no more threads to be had: the ones there are do the work
       }
     }
-    work();
+    work(&scratches[0]);
     for (std::thread& worker : workers) worker.join();
+    // The pairs not judged share no run beyond the skeleton: similarity 0.
+    std::vector<std::size_t> histogram(kBins + 1, 0);
     std::vector<SimilarPair> pairs;
-    pairs.reserve(n * (n - (n > 0)) / 2);
-    for (std::vector<SimilarPair>& row : rows)
-      for (SimilarPair& pair : row) pairs.push_back(std::move(pair));
-    const double bar = codeAloneBar(pairs);
-    for (SimilarPair& pair : pairs) judgeConfidence(&pair, bar);
-    std::stable_sort(pairs.begin(), pairs.end(), [](const SimilarPair& x, const SimilarPair& y) {
+    std::size_t judged = 0;
+    const SimilarPair* highest = nullptr;
+    for (Scratch& scratch : scratches) {
+      for (std::size_t bin = 0; bin <= kBins; ++bin) {
+        histogram[bin] += scratch.histogram.empty() ? 0 : scratch.histogram[bin];
+        judged += scratch.histogram.empty() ? 0 : scratch.histogram[bin];
+      }
+      if (scratch.highest.has_value() &&
+          (highest == nullptr || scratch.highest->similarity > highest->similarity ||
+           (scratch.highest->similarity == highest->similarity &&
+            std::pair(scratch.highest->a, scratch.highest->b) < std::pair(highest->a, highest->b))))
+        highest = &*scratch.highest;
+    }
+    histogram[0] += n * (n - (n > 0)) / 2 - judged;
+    const double bar = codeAloneBar(histogram);
+    for (Scratch& scratch : scratches)
+      for (SimilarPair& pair : scratch.kept) {
+        judgeConfidence(&pair, bar);
+        pairs.push_back(std::move(pair));
+      }
+    // The most similar pair, if none is kept, for the report to name.
+    if (pairs.empty() && highest != nullptr) pairs.push_back(*highest);
+    std::sort(pairs.begin(), pairs.end(), [](const SimilarPair& x, const SimilarPair& y) {
       if (x.confidence != y.confidence) return x.confidence > y.confidence;
-      return x.similarity > y.similarity;
+      if (x.similarity != y.similarity) return x.similarity > y.similarity;
+      return std::pair(x.a, x.b) < std::pair(y.a, y.b);
     });
     return pairs;
   }
 
  private:
+  // The similarities of the judged pairs, in bins of a thousandth.
+  static constexpr std::size_t kBins = 1000;
+
   struct Scratch {
     std::vector<char> coveredA;
     std::vector<char> coveredB;
+    std::vector<std::uint32_t> counts;  // of the runs program a shares with each other
+    std::vector<std::size_t> touched;   // the programs whose count is not 0
+    std::vector<std::size_t> histogram;
+    std::vector<SimilarPair> kept;
+    std::optional<SimilarPair> highest;
   };
+
+  // The pairs of program a with the later programs that share enough runs
+  // outside the skeleton to match at all (or its very bytes), judged.
+  void judgeRow(std::size_t a, Scratch* scratch) const {
+    if (scratch->histogram.empty()) scratch->histogram.assign(kBins + 1, 0);
+    const auto touch = [&](std::size_t b, std::uint32_t count) {
+      if (b <= a) return;
+      if (scratch->counts[b] == 0) scratch->touched.push_back(b);
+      scratch->counts[b] = std::max<std::uint32_t>(scratch->counts[b] + 1, count);
+    };
+    for (const auto& [h, at] : programs_[a].first) {
+      const auto holders = postings_.find(h);
+      if (holders != postings_.end())
+        for (std::uint32_t b : holders->second) touch(b, 0);
+    }
+    for (std::size_t b : sameText_[a]) touch(b, kShortestMatch);
+    for (std::size_t b : scratch->touched) {
+      const bool candidate = scratch->counts[b] >= kShortestMatch;
+      scratch->counts[b] = 0;
+      if (!candidate) continue;
+      SimilarPair pair = judgePair(a, b, scratch);
+      ++scratch->histogram[static_cast<std::size_t>(pair.similarity * kBins)];
+      if (!scratch->highest.has_value() || pair.similarity > scratch->highest->similarity)
+        scratch->highest = pair;
+      // Kept only what may be reported: memory grows with the programs,
+      // not with their pairs.
+      if (pair.confidence != Confidence::None || pair.similarity >= keptFrom())
+        scratch->kept.push_back(std::move(pair));
+    }
+    scratch->touched.clear();
+  }
+
+  // The lowest similarity a pair can be reported at.
+  double keptFrom() const { return options_.threshold * kLessCode; }
 
   // The skeleton (the reference solutions' runs, and in a group the runs
   // most programs hold), and every token's and feature's weight.
@@ -164,10 +222,14 @@ class Comparison {
     skeleton_ = reference().grams;
     // Files of the same bytes count once: three handed-in copies of one
     // program do not make it what every solution holds.
-    std::unordered_set<std::string_view> seen;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> seen;
     std::unordered_map<std::uint64_t, std::size_t> gramHolders;
+    sameText_.resize(programs_.size());
     for (std::size_t p = 0; p < programs_.size(); ++p) {
-      if (!seen.insert(texts_[p]).second) continue;
+      std::vector<std::size_t>& same = seen[texts_[p]];
+      for (std::size_t q : same) sameText_[q].push_back(p);
+      same.push_back(p);
+      if (same.size() > 1) continue;
       ++distinct_;
       for (const auto& [h, at] : programs_[p].first) ++gramHolders[h];
       for (const Feature& f : programs_[p].features) ++featureHolders_[f.key];
@@ -178,6 +240,9 @@ class Comparison {
       for (std::uint64_t h : fingerprint(normaliseProgram(text)).grams) skeleton_.insert(h);
       for (const Feature& f : programFeatures(text)) templateFeatures_.insert(f.key);
     }
+    for (std::size_t p = 0; p < programs_.size(); ++p)
+      for (const auto& [h, at] : programs_[p].first)
+        if (!skeleton_.count(h)) postings_[h].push_back(static_cast<std::uint32_t>(p));
     for (Fingerprints& f : programs_) {
       f.weights.assign(f.lines.size(), 0);
       for (std::size_t i = 0; i < f.grams.size(); ++i) {
@@ -197,45 +262,10 @@ class Comparison {
     return sum;
   }
 
-  // The rare features both programs hold, weighed, and the reasons they give.
-  double sharedEvidence(const Fingerprints& fa, const Fingerprints& fb,
-                        std::vector<std::string>* reasons) const {
-    static constexpr const char* kTitles[] = {
-        "одинаковые необычные имена: ", "одинаковые тексты в кавычках: ",
-        "одинаковые комментарии: ", "одинаково записанные строки: "};
-    std::vector<std::string> shared[4];
-    double evidence = 0;
-    auto x = fa.features.begin();
-    auto y = fb.features.begin();
-    while (x != fa.features.end() && y != fb.features.end()) {
-      if (x->key < y->key) {
-        ++x;
-      } else if (y->key < x->key) {
-        ++y;
-      } else {
-        const double w =
-            reference().features.count(x->key) || templateFeatures_.count(x->key)
-                ? 0
-                : kFeatureWeights[int(x->kind)] * rarity(featureHolders_.at(x->key), distinct_);
-        evidence += w;
-        if (w > 0) shared[int(x->kind)].push_back(x->text);
-        ++x;
-        ++y;
-      }
-    }
-    for (int kind = 0; kind < 4; ++kind) {
-      if (shared[kind].empty()) continue;
-      std::string line = kTitles[kind];
-      if (kind == 3) {
-        reasons->push_back(line + std::to_string(shared[kind].size()));
-        continue;
-      }
-      for (std::size_t i = 0; i < shared[kind].size() && i < 3; ++i)
-        line += (i > 0 ? ", " : "") + (kind == 2 ? "«" + shared[kind][i] + "»" : shared[kind][i]);
-      if (shared[kind].size() > 3) line += " и ещё " + std::to_string(shared[kind].size() - 3);
-      reasons->push_back(line);
-    }
-    return evidence;
+  // The weight of a feature both programs hold.
+  double featureWeight(const Feature& f) const {
+    if (reference().features.count(f.key) || templateFeatures_.count(f.key)) return 0;
+    return kFeatureWeights[int(f.kind)] * rarity(featureHolders_.at(f.key), distinct_);
   }
 
   SimilarPair judgePair(std::size_t a, std::size_t b, Scratch* scratch) const {
@@ -295,7 +325,9 @@ class Comparison {
     pair.similarity = own == 0 ? 0 : std::min(1.0, shared / own);
     pair.regions = mergedRegions(std::move(pair.regions));
     if (std::min(count(scratch->coveredA), count(scratch->coveredB)) >= kFewestCopiedTokens)
-      pair.evidence = sharedEvidence(fa, fb, &pair.reasons);
+      pair.evidence = sharedEvidence(
+          fa.features, fb.features, [this](const Feature& f) { return featureWeight(f); },
+          &pair.reasons);
     else
       pair.evidence = -1;  // too little shared to be evidence at all
     return pair;
@@ -304,14 +336,14 @@ class Comparison {
   // The similarity from which code alone, without rare evidence, makes a
   // pair "likely": kCodeAlone, or in a group whose pairs often come near it,
   // well above what one pair in twenty reaches.
-  static double codeAloneBar(const std::vector<SimilarPair>& pairs) {
-    if (pairs.size() < 45) return kCodeAlone;
-    std::vector<double> scores;
-    scores.reserve(pairs.size());
-    for (const SimilarPair& pair : pairs) scores.push_back(pair.similarity);
-    auto at = scores.begin() + static_cast<std::ptrdiff_t>(scores.size() * 95 / 100);
-    std::nth_element(scores.begin(), at, scores.end());
-    return std::max(kCodeAlone, std::min(0.95, *at + 0.3));
+  static double codeAloneBar(const std::vector<std::size_t>& histogram) {
+    std::size_t pairs = 0;
+    for (std::size_t count : histogram) pairs += count;
+    if (pairs < 45) return kCodeAlone;
+    std::size_t below = 0;
+    std::size_t bin = 0;
+    while (bin < kBins && (below += histogram[bin]) * 20 < pairs * 19) ++bin;
+    return std::max(kCodeAlone, std::min(0.95, double(bin) / kBins + 0.3));
   }
 
   // "copied": shared code and strong rare evidence, or nearly all the code
@@ -331,40 +363,7 @@ class Comparison {
       pair->reasons.clear();
       return;
     }
-    // The longest matching regions first among the reasons.
-    std::vector<MatchingRegion> longest = pair->regions;
-    std::sort(longest.begin(), longest.end(), [](const MatchingRegion& x, const MatchingRegion& y) {
-      return x.lastA - x.firstA > y.lastA - y.firstA;
-    });
-    std::string line = "общие редкие фрагменты: ";
-    for (std::size_t i = 0; i < longest.size() && i < 2; ++i)
-      line += (i > 0 ? "; " : "") + std::string("строки ") +
-              shownLines(longest[i].firstA, longest[i].lastA) + " и " +
-              shownLines(longest[i].firstB, longest[i].lastB);
-    pair->reasons.insert(pair->reasons.begin(), line);
-  }
-
-  // Regions in the order of the first program, those that overlap in both
-  // programs joined.
-  static std::vector<MatchingRegion> mergedRegions(std::vector<MatchingRegion> regions) {
-    std::sort(regions.begin(), regions.end(), [](const MatchingRegion& x, const MatchingRegion& y) {
-      return x.firstA != y.firstA ? x.firstA < y.firstA : x.firstB < y.firstB;
-    });
-    std::vector<MatchingRegion> merged;
-    for (const MatchingRegion& r : regions) {
-      if (!merged.empty()) {
-        MatchingRegion& last = merged.back();
-        if (r.firstA <= last.lastA + 1 && r.firstB <= last.lastB + 1 &&
-            r.lastB + 1 >= last.firstB) {
-          last.lastA = std::max(last.lastA, r.lastA);
-          last.firstB = std::min(last.firstB, r.firstB);
-          last.lastB = std::max(last.lastB, r.lastB);
-          continue;
-        }
-      }
-      merged.push_back(r);
-    }
-    return merged;
+    pair->reasons.insert(pair->reasons.begin(), fragmentsReason(pair->regions));
   }
 
   SimilarityOptions options_;
@@ -372,6 +371,9 @@ class Comparison {
   std::vector<std::string_view> texts_;  // the sources as given, alive while the comparison runs
   std::unordered_set<std::uint64_t> skeleton_;
   std::unordered_set<std::uint64_t> templateFeatures_;
+  // The programs that hold each run outside the skeleton.
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> postings_;
+  std::vector<std::vector<std::size_t>> sameText_;  // the later programs of the same bytes
   std::unordered_map<std::uint64_t, std::size_t> featureHolders_;
   std::size_t distinct_ = 0;
 };

@@ -27,6 +27,10 @@ constexpr std::array<std::string_view, 60> kCommonNames = {
 // A line shorter than this, as laid out, is too plain to tell anything.
 constexpr std::size_t kLongLine = 16;
 
+// Of a longer line, comment or string only the start counts: memory stays
+// bounded whatever a file holds.
+constexpr std::size_t kLongestText = 400;
+
 std::string squeezed(std::string_view text) {
   std::string out;
   for (unsigned char c : text) {
@@ -73,17 +77,21 @@ std::vector<Feature> programFeatures(std::string_view source) {
   };
   for (const Token& t : tokens) {
     if (t.text == "I" && !commonName(t.name)) add(Feature::Kind::Name, t.name);
-    if (t.text == "S" && telling(t.name)) add(Feature::Kind::Text, t.name);
+    if (t.text == "S" && telling(t.name)) add(Feature::Kind::Text, t.name.substr(0, kLongestText));
   }
   for (const Token& c : comments)
-    if (std::string text = squeezed(c.name); text.size() >= 8)
+    if (std::string text = squeezed(c.name.substr(0, kLongestText)); text.size() >= 8)
       add(Feature::Kind::Comment, std::move(text));
-  for (std::size_t at = 0; at < source.size();) {
+  // The lines up to the last token read.
+  const int lastLine = tokens.empty() ? 0 : tokens.back().line;
+  int number = 1;
+  for (std::size_t at = 0; at < source.size() && number <= lastLine; ++number) {
     std::size_t end = source.find('\n', at);
     if (end == std::string_view::npos) end = source.size();
-    if (std::string line = squeezed(source.substr(at, end - at));
-        line.size() >= kLongLine && line[0] != '#')
-      add(Feature::Kind::Line, std::move(line));
+    if (end - at <= kLongestText)
+      if (std::string line = squeezed(source.substr(at, end - at));
+          line.size() >= kLongLine && line[0] != '#')
+        add(Feature::Kind::Line, std::move(line));
     at = end + 1;
   }
   std::sort(features.begin(), features.end(),

@@ -68,8 +68,10 @@ struct SimilarityOptions {
   std::vector<std::string> templates;
 };
 
-// Every pair of the programs judged: reported pairs first, the surest
-// first, then by similarity, highest first, then in the order of the
-// programs.
+// The pairs of the programs worth showing: the reported pairs, the surest
+// first, then the others from the similarity at which one could be reported
+// (0.6 of the threshold), or else the most similar pair; by similarity,
+// highest first, then in the order of the programs. Every pair is judged,
+// but only these are kept: memory grows with the programs, not their pairs.
 std::vector<SimilarPair> findSimilarPairs(const std::vector<SourceText>& sources,
                                           const SimilarityOptions& options = {});

@@ -47,7 +47,7 @@ std::vector<Token> tokenize(std::string_view s, std::vector<Token>* comments) {
   int line = 1;
   bool lineStart = true;
   std::size_t i = 0;
-  while (i < s.size()) {
+  while (i < s.size() && tokens.size() < kMostTokens) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '\n') {
       ++line;

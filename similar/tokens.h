@@ -45,5 +45,8 @@ bool among(const std::array<std::string_view, N>& words, std::string_view word) 
 
 // The program's tokens: comments and layout gone, names and literals as
 // their classes, each token with its line; the comments' texts (as tokens
-// "C") into `comments` where given.
+// "C") into `comments` where given. At most kMostTokens: a student's
+// program is far shorter, and whatever a file holds, comparing it stays
+// bounded.
+inline constexpr std::size_t kMostTokens = 20000;
 std::vector<Token> tokenize(std::string_view s, std::vector<Token>* comments = nullptr);

@@ -24,12 +24,13 @@ grep -q "Похожих пар" "$work/out" || fail "the text should say no pair
 python3 - "$work/out" <<'PY' || fail "the JSON is not as documented: $(head -c 400 "$work/out")"
 import json, sys
 pairs = json.load(open(sys.argv[1]))["pairs"]
-assert len(pairs) == 15, len(pairs)
+assert 2 <= len(pairs) <= 15, len(pairs)
 assert all(set(p) == {"a", "b", "similarity", "confidence", "reasons", "regions"} for p in pairs)
 rank = {"copied": 2, "likely": 1, None: 0}
 flags = [rank[p["confidence"]] for p in pairs]
 assert flags == sorted(flags, reverse=True), "the surest pairs first"
-assert 2 in flags and 0 in flags
+assert 2 in flags
+assert all(p["similarity"] >= 0.3 for p in pairs if not p["confidence"]), "only pairs near the line kept"
 assert all(0 <= p["similarity"] <= 1 for p in pairs)
 assert all(p["regions"] and p["reasons"] for p in pairs if p["confidence"])
 assert not any(p["reasons"] for p in pairs if not p["confidence"])

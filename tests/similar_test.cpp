@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -99,7 +100,6 @@ TEST(Similar, NoPairOfIndependentProgramsReported) {
   const std::vector<SourceText> group = independentGroup();
   ASSERT_GE(group.size(), 25u);
   const std::vector<SimilarPair> pairs = findSimilarPairs(group);
-  EXPECT_EQ(pairs.size(), group.size() * (group.size() - 1) / 2);
   for (const SimilarPair& pair : pairs) EXPECT_FALSE(pair.reported()) << names(group, pair);
   // Nor when two of them are judged alone, without a group to learn from.
   for (const auto& [one, other] : {std::pair{"a01_", "a06_"}, {"b05_", "b07_"}, {"s1_", "a01_"}}) {
@@ -254,6 +254,30 @@ TEST(Similar, ClusterOfThreeAllReported) {
   EXPECT_EQ(reported, 3);
 }
 
+// However many threads judge the pairs, the same pairs come out in the same
+// order: the most similar unreported one too.
+TEST(Similar, SameResultOnAnyNumberOfThreads) {
+  std::vector<SourceText> group = independentGroup();
+  const std::vector<SourceText> similar = readFolder(SIMILAR_FIXTURES);
+  for (const char* copy : {"e2_light", "e2_medium", "s1_heavy", "s2_medium"})
+    group.push_back(named(similar, copy));
+  const auto judged = [&](unsigned threads) {
+    SimilarityOptions options;
+    options.threads = threads;
+    std::vector<std::tuple<std::size_t, std::size_t, double, Confidence>> out;
+    for (const SimilarPair& p : findSimilarPairs(group, options))
+      out.emplace_back(p.a, p.b, p.similarity, p.confidence);
+    return out;
+  };
+  const auto one = judged(1);
+  ASSERT_GE(one.size(), 4u);
+  EXPECT_EQ(judged(3), one);
+  EXPECT_EQ(judged(8), one);
+  // Without a pair worth keeping, the most similar one still comes out.
+  const std::vector<SourceText> two = {named(group, "a01_"), named(group, "b01_")};
+  EXPECT_EQ(findSimilarPairs(two).size(), 1u);
+}
+
 TEST(Similar, FilesOfTheSameBytesAreCopiedWhateverTheGroupHolds) {
   // A group whose programs all come from one: what they share is no skeleton
   // of the exercise when three students handed in one file.
@@ -279,7 +303,7 @@ TEST(Similar, TinyAndEmptyProgramsAreNoEvidence) {
                                                            {"b", "int main() { return 0; }"},
                                                            {"c", ""},
                                                            {"d", "}}}((( /* unterminated"}});
-  ASSERT_EQ(pairs.size(), 6u);
+  ASSERT_LE(pairs.size(), 6u);
   for (const SimilarPair& pair : pairs) EXPECT_FALSE(pair.reported());
 }
 
