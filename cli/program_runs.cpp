@@ -155,7 +155,7 @@ std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<Studen
   std::vector<std::size_t> students;  // each source's place in the roster
   for (std::size_t i = 0; i < roster.students.size(); ++i) {
     const RosterStudent& s = roster.students[i];
-    SourceText source{s.name, {}};
+    SourceText source{s.name, {}, s.path};
     std::string error;
     if (!(*results)[i].run.has_value() || !readProgramSource(s.path, &source.text, &error))
       continue;

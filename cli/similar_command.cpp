@@ -60,6 +60,10 @@ std::string lineRange(int first, int last) {
 std::string similarText(const std::vector<SourceText>& sources,
                         const std::vector<SimilarPair>& pairs, double threshold) {
   std::string text;
+  for (const IncludedFile& include : findIncludes(sources))
+    if (!include.of.has_value())
+      text += printableText(sources[include.program].name) +
+              " включает файл вне группы: " + printableText(include.file) + "\n";
   std::size_t copied = 0;
   char number[32];
   for (const SimilarPair& pair : pairs) {
@@ -96,7 +100,15 @@ std::string similarJson(const std::vector<SourceText>& sources,
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const SimilarPair& pair : pairs)
     list.push_back(similarPairJson(sources[pair.a].name, sources[pair.b].name, pair));
-  const nlohmann::ordered_json json = {{"pairs", std::move(list)}};
+  nlohmann::ordered_json includes = nlohmann::ordered_json::array();
+  for (const IncludedFile& include : findIncludes(sources))
+    includes.push_back(
+        {{"program", sources[include.program].name},
+         {"file", include.file},
+         {"of", include.of.has_value() ? nlohmann::ordered_json(sources[*include.of].name)
+                                       : nlohmann::ordered_json()}});
+  const nlohmann::ordered_json json = {{"pairs", std::move(list)},
+                                       {"includes", std::move(includes)}};
   return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 

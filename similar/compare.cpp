@@ -382,5 +382,26 @@ class Comparison {
 
 std::vector<SimilarPair> findSimilarPairs(const std::vector<SourceText>& sources,
                                           const SimilarityOptions& options) {
-  return Comparison(sources, options).run();
+  std::vector<SimilarPair> pairs = Comparison(sources, options).run();
+  // A program that includes another's file is that program: copied,
+  // whatever its own tokens say.
+  for (const IncludedFile& include : findIncludes(sources)) {
+    if (!include.of.has_value()) continue;
+    const std::size_t a = std::min(include.program, *include.of);
+    const std::size_t b = std::max(include.program, *include.of);
+    auto pair = std::find_if(pairs.begin(), pairs.end(),
+                             [&](const SimilarPair& p) { return p.a == a && p.b == b; });
+    if (pair == pairs.end()) {
+      pair = pairs.insert(pairs.end(), SimilarPair());
+      pair->a = a;
+      pair->b = b;
+    }
+    pair->confidence = Confidence::Copied;
+    pair->reasons.insert(pair->reasons.begin(),
+                         "программа включает файл другой: #include \"" + include.file + "\"");
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const SimilarPair& x, const SimilarPair& y) {
+    return x.confidence > y.confidence;
+  });
+  return pairs;
 }

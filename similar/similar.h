@@ -8,15 +8,31 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A program's text under a name (a file name, a student).
 struct SourceText {
+  SourceText(std::string name_, std::string text_, std::string file_ = {})
+      : name(std::move(name_)), text(std::move(text_)), file(std::move(file_)) {}
+
   std::string name;
   std::string text;
+  std::string file;  // the path of its file, where the name is not ("": the name)
 };
+
+// A file a program includes by name: another program of the list, or one
+// outside it (`of` empty). The standard headers are not listed.
+struct IncludedFile {
+  std::size_t program = 0;
+  std::string file;  // as the #include line writes it
+  std::optional<std::size_t> of;
+};
+
+std::vector<IncludedFile> findIncludes(const std::vector<SourceText>& sources);
 
 // A program as the comparison sees it: one normalised token per element, and
 // the line (1-based) of the source each came from.

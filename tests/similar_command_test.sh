@@ -45,6 +45,23 @@ grep -q "не удаётся открыть файл '.*missing.c'" "$work/err" 
   fail "a threshold past 1 should be a usage error"
 [ "$(status_of similar "$fixtures/s1_light.c" "$fixtures/s1_heavy.c" --threshold 0.3)" = 1 ] ||
   fail "a lower threshold should take the heavy copy"
+# A program that includes another's file is reported; one outside the list is named.
+mkdir -p "$work/b"
+printf '#include "../s1_light.c"\n' >"$work/b/main.c"
+printf '#include <stdio.h>\n#include "helper.c"\nint main(void) { return 0; }\n' >"$work/c.c"
+cp "$fixtures/s1_light.c" "$work/"
+[ "$(status_of similar "$work/s1_light.c" "$work/b/main.c" "$work/c.c" --json)" = 1 ] ||
+  fail "an include of another's file should give status 1"
+python3 - "$work/out" "$work" <<'PY' || fail "includes: $(cat "$work/out")"
+import json, sys
+d, w = json.load(open(sys.argv[1])), sys.argv[2]
+assert d["includes"] == [{"program": w + "/b/main.c", "file": "../s1_light.c", "of": w + "/s1_light.c"},
+                         {"program": w + "/c.c", "file": "helper.c", "of": None}], d["includes"]
+assert d["pairs"][0]["confidence"] == "copied" and "#include" in d["pairs"][0]["reasons"][0]
+PY
+"$exe" similar "$work/s1_light.c" "$work/b/main.c" "$work/c.c" >"$work/out"
+grep -q "c.c включает файл вне группы: helper.c" "$work/out" || fail "text: $(cat "$work/out")"
+
 # The teacher's template counts for nothing: a copy of it is no copy.
 [ "$(status_of similar "$fixtures/s1_float_printf_pow.c" "$fixtures/s1_light.c" \
   --template "$fixtures/s1_float_printf_pow.c" --template "$fixtures/s2_light.cpp")" = 0 ] ||

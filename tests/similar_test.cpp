@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -223,7 +224,8 @@ TEST(Similar, TemplateGivenCountsForNothing) {
   group.push_back({"first", skeleton + own[0]});
   group.push_back({"second", skeleton + own[1]});
   const std::size_t first = group.size() - 2;
-  const SimilarPair& without = pairOf(group, findSimilarPairs(group), "first", "second");
+  const std::vector<SimilarPair> plain = findSimilarPairs(group);
+  const SimilarPair& without = pairOf(group, plain, "first", "second");
   EXPECT_TRUE(without.reported()) << "the fixture should show the template's weight";
   SimilarityOptions options;
   options.templates = {skeleton};
@@ -296,6 +298,35 @@ TEST(Similar, FilesOfTheSameBytesAreCopiedWhateverTheGroupHolds) {
     EXPECT_EQ(pair.similarity, 1);
   }
   EXPECT_EQ(same, 3);
+}
+
+// A program that is one #include of another student's file is that file:
+// copied, and says so; an include of a file outside the group is listed,
+// the standard headers are not.
+TEST(Similar, IncludeOfAnotherStudentsFile) {
+  const std::vector<SourceText> similar = readFolder(SIMILAR_FIXTURES);
+  std::vector<SourceText> group = independentGroup();
+  group.push_back(
+      {"Сидоров", "#include \"../petrov/s2_double_cout_recurrence.cpp\"\n", "sidorov/main.cpp"});
+  group.push_back({"Козлов",
+                   "#include <stdio.h>\n#include \"math.h\"\n  #  include \"helper.c\"\n"
+                   "int main(void) { return run(); }\n",
+                   "kozlov/main.c"});
+  const std::size_t sidorov = group.size() - 2;
+  const std::vector<IncludedFile> includes = findIncludes(group);
+  ASSERT_EQ(includes.size(), 2u);
+  EXPECT_EQ(includes[0].program, sidorov);
+  EXPECT_EQ(includes[0].of, std::optional<std::size_t>(&named(group, "s2_") - group.data()));
+  EXPECT_EQ(includes[1].program, sidorov + 1);
+  EXPECT_EQ(includes[1].file, "helper.c");
+  EXPECT_FALSE(includes[1].of.has_value());
+  const std::vector<SimilarPair> pairs = findSimilarPairs(group);
+  const SimilarPair& pair = pairOf(group, pairs, "Сидоров", named(group, "s2_").name);
+  EXPECT_EQ(pair.confidence, Confidence::Copied);
+  ASSERT_FALSE(pair.reasons.empty());
+  EXPECT_NE(pair.reasons.front().find("#include \"../petrov/s2_double_cout_recurrence.cpp\""),
+            std::string::npos)
+      << pair.reasons.front();
 }
 
 TEST(Similar, TinyAndEmptyProgramsAreNoEvidence) {
