@@ -208,8 +208,8 @@ int runOptionMisplaced(const Arguments& args) {
 // that is a program's source is compiled and run [--input TEXT]
 // [--time-limit S] [--compiler C].
 // check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]
-// [--jobs N]: every student of a roster, whose files may be programs'
-// sources, on N threads at once.
+// [--jobs N] [--template FILE]... [--html FILE]: every student of a roster,
+// whose files may be programs' sources, on N threads at once.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* roster = args.value("--group");
@@ -239,11 +239,20 @@ int checkCommand(const Arguments& args) {
     RunOptions options;
     CourseSetting course;
     if (!runOptions(args, &options) || !courseSetting(args, &course)) return 2;
+    std::vector<std::string> templates;
+    if (!readTemplates(args, &templates)) return 2;
+    const std::string_view* html = args.value("--html");
+    if (html != nullptr && html->empty()) return usageError("пустое имя файла после --html");
+    const std::string htmlPath = html == nullptr ? std::string() : std::string(*html);
     return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options, jobs, course);
+                        csv == nullptr ? nullptr : &csvPath, options, jobs, course, templates,
+                        html == nullptr ? nullptr : &htmlPath);
   }
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (args.value("--jobs") != nullptr) return usageError("--jobs — только вместе с --group");
+  if (args.value("--html") != nullptr) return usageError("--html — только вместе с --group");
+  if (args.value("--template") != nullptr)
+    return usageError("--template — только вместе с --group или в similar");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
   TableChoice choice;
@@ -261,16 +270,18 @@ int checkCommand(const Arguments& args) {
 }
 
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs, const CourseSetting& course) {
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course,
+                 const std::vector<std::string>& templates, const std::string* htmlPath) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error, course.given))
     return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
   applyCourse(course, &roster);
-  if (csvPath != nullptr) {
-    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
+  for (const auto& [option, path] : {std::pair{"--csv", csvPath}, {"--html", htmlPath}}) {
+    if (path == nullptr) continue;
+    if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,
-                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
+                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
   }
   std::vector<StudentCheck> results;
   GroupPrograms programs(options);
@@ -283,10 +294,14 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
           return programs(student, run, output);
         });
   }
-  const std::vector<SimilarPair> copied = findNearCopies(roster, programs, &results);
+  std::string html;
+  const std::vector<SimilarPair> copied = findNearCopies(
+      roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
   writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
                          : groupText(roster, results, copied));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
+    return exitStatus(Outcome::CannotCheck);
+  if (htmlPath != nullptr && !writeOutputFile(*htmlPath, html))
     return exitStatus(Outcome::CannotCheck);
   return exitStatus(groupStatus(results));
 }

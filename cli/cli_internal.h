@@ -112,4 +112,10 @@ std::string versionText();
 // the programs' runs and the number of threads (0: one a processor),
 // returning its exit status.
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs, const CourseSetting& course = {});
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course = {},
+                 const std::vector<std::string>& templates = {},
+                 const std::string* htmlPath = nullptr);
+
+// The texts of the teacher's templates given with --template, each a
+// program's source; on failure says why on standard error (similar_command.cpp).
+bool readTemplates(const Arguments& args, std::vector<std::string>* templates);

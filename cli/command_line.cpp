@@ -276,10 +276,11 @@ const Command kCommands[] = {
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs"},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs", "--template",
+      "--html"},
      true},
     {"list", {}, listCommand},
-    {"similar", {"--json"}, similarCommand, {"--threshold"}},
+    {"similar", {"--json"}, similarCommand, {"--threshold", "--template", "--html"}},
 };
 
 // --help and --version stand alone.

@@ -29,8 +29,8 @@ _serieslab() {
     table) valued=$course ;;
     terms) valued="--row $course" ;;
     plot) valued="--svg $course" ;;
-    check) valued="--group --csv --input --time-limit --compiler --jobs $course" ;;
-    similar) valued="--threshold" ;;
+    check) valued="--group --csv --input --time-limit --compiler --jobs --template --html $course" ;;
+    similar) valued="--threshold --template --html" ;;
   esac
   local prev=${words[cword - 1]}
   if [[ " $course " == *" $prev "* && " $valued " == *" $prev "* ]]; then
@@ -102,7 +102,7 @@ _serieslab() {
       elif [[ $prev_word == --compiler ]] && ((!ended)); then
         mapfile -t COMPREPLY < <(compgen -c -- "$cur")
         return
-      elif [[ $prev_word == --group || $prev_word == --csv ]] && ((!ended)); then
+      elif [[ $prev_word == --group || $prev_word == --csv || $prev_word == --template || $prev_word == --html ]] && ((!ended)); then
         if declare -F _filedir >/dev/null; then
           _filedir
         else
@@ -110,9 +110,9 @@ _serieslab() {
         fi
         return
       elif [[ " $options " == *" --group "* || " $options " == *" --csv "* ]]; then
-        candidates="--group --csv --json --jobs"
+        candidates="--group --csv --json --jobs --template --html"
       elif ((option && operands == 0)); then
-        candidates="--group --csv --json --input --time-limit --compiler --jobs $course"
+        candidates="--group --csv --json --input --time-limit --compiler --jobs --template --html $course"
       elif ((option || operands >= 2)); then
         candidates="--json $course"
         # A program's source takes the options of its run.
@@ -134,8 +134,8 @@ _serieslab() {
       # Source files, and the options.
       if [[ $prev_word == --threshold ]]; then
         return
-      elif ((option)); then
-        candidates="--json --threshold"
+      elif ((option)) && [[ $prev_word != --template && $prev_word != --html ]]; then
+        candidates="--json --threshold --template --html"
       elif declare -F _filedir >/dev/null; then
         _filedir
         return
