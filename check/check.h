@@ -198,8 +198,8 @@ struct SeriesRules {
   bool operator==(const SeriesRules&) const = default;
 };
 
-// The constants a program under `rules` computes with.
-Constants constantsOf(const SeriesRules& rules);
+// The constants and factorials a program under `rules` computes its formulas with.
+FormulaChoices formulaChoicesOf(const SeriesRules& rules);
 
 // Whether entry k's formulas use pi (entries 7, 8, 9, 25, 35 and 53), e
 // (entries 16 to 25).
