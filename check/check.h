@@ -34,9 +34,11 @@
 //     plain float with the sums in double is a double table too.
 //
 // When values differ, the mistake is found by a search over the choices a
-// program makes (see SeriesRules): the combination that reproduces the most
-// printed values, with the fewest departures from the correct program, is
-// named departure by departure.
+// program makes (see SeriesRules), column by column: for each column the
+// combination that reproduces the most of its printed values, with the fewest
+// departures from the correct program, and of it each departure that the
+// column loses at least two values without (or its only one left); the
+// columns' departures are named together, one program's mistakes.
 //   - A row whose x is not the table's (a wrong step) is worked out at the x
 //     its X stands for: every value between those at the two ends of the
 //     interval that prints as X (half a unit in its last place either side)
@@ -166,9 +168,13 @@ enum class Arithmetic { Float, FloatTerms, Double };
 enum class SeStop { Standard, SkipsLastTerm, StopsAtOrBelowE, OnePastSmallTerm, SignedStop };
 inline constexpr int kSeStopCount = 5;
 // pi and e in the formulas that use them: the catalogue's single-precision
-// 3.1415927f and 2.7182817f, the double M_PI and M_E, or short decimals typed
-// by hand, 3.14 and 2.71.
-enum class ConstantValue { Catalogue, Double, Short };
+// 3.1415927f and 2.7182817f, the double M_PI and M_E, or decimals typed by
+// hand: 3.14 and 2.71 (Short), 3.1416 and 2.718 (Rounded), 3.1415926 (Typed,
+// pi only: seven decimals, one short of the float's).
+enum class ConstantValue { Catalogue, Double, Short, Rounded, Typed };
+// The value a program under `choice` computes pi or e with.
+long double piValue(ConstantValue choice);
+long double eValue(ConstantValue choice);
 // The sign of the terms: the catalogue's; every term negated, as (-1)^(n+1)
 // for (-1)^n does; or the alternation (-1)^n dropped, with either sign left.
 enum class SignChoice { Catalogue, Flipped, Dropped, DroppedFlipped };
@@ -185,9 +191,9 @@ inline constexpr int kEChoiceCount = 1 + sizeof kUsualE / sizeof kUsualE[0];
 // The choices a student's program makes that change its numbers.
 struct SeriesRules {
   Arithmetic arithmetic = Arithmetic::Float;
-  int snFirst = 0;  // SN's first index less N0: -1, 0 or 1
-  int snLast = 0;   // SN's last index less N - 1: -1, 0 or 1
-  int seFirst = 0;  // SE's first index less N0: -1, 0 or 1
+  int snFirst = 0;  // SN's first index less N0: -3 to 3
+  int snLast = 0;   // SN's last index less N - 1: -3 to 3
+  int seFirst = 0;  // SE's first index less N0: -3 to 3
   SeStop seStop = SeStop::Standard;
   int limit = 0;  // SE's E: a kUsualE choice; 0 for the entry's E
   ConstantValue pi = ConstantValue::Catalogue;
@@ -290,8 +296,8 @@ enum class Mistake {
   MissingColumn,    // missing-column: a table of three columns, checked on those
   PrecisePi,        // precise-pi: M_PI for the catalogue's float pi
   PreciseE,         // precise-e: M_E for the catalogue's float e
-  ShortPi,          // short-pi: pi typed as 3.14
-  ShortE,           // short-e: e typed as 2.71
+  ShortPi,          // short-pi: pi typed short: 3.14, 3.1416, 3.1415926
+  ShortE,           // short-e: e typed short: 2.71, 2.718
   SnRange,          // sn-range: SN's first or last index
   SeRange,          // se-range: SE's first index
   SeSkipsLastTerm,  // se-skips-last-term: SE ends before adding the term below E

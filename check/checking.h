@@ -54,9 +54,10 @@ std::vector<int> headerOf(const std::string& line);
 
 // ---- Every rule of one row ----
 
-// SN and SE can start one term early, on time or late: index 0, 1, 2 for an
-// offset -1, 0, 1.
-inline constexpr int kShiftCount = 3;
+// SN's first and last index and SE's first may be off by up to kMaxShift
+// terms either way: index kMaxShift + offset.
+inline constexpr int kMaxShift = 3;
+inline constexpr int kShiftCount = 2 * kMaxShift + 1;
 
 struct StoppedValue {
   double value;

@@ -44,10 +44,10 @@ constexpr MistakeText kMistakes[] = {
      "2.7182817 (float), а ваши числа получаются с e = 2.718281828459 (M_E или exp()). "
      "Возьмите double e = 2.7182817f; и возводите его в степень с pow, как таблица."},
     {Mistake::ShortPi, "short-pi", "слишком грубое pi",
-     "В программе pi = 3.14: это слишком грубо, таблица считает с pi = 3.1415927 (float). "
+     "В программе pi = %s: это слишком грубо, таблица считает с pi = 3.1415927 (float). "
      "Возьмите double pi = 3.1415927f;."},
     {Mistake::ShortE, "short-e", "слишком грубое e",
-     "В программе e = 2.71: это слишком грубо, таблица считает с e = 2.7182817 (float). "
+     "В программе e = %s: это слишком грубо, таблица считает с e = 2.7182817 (float). "
      "Возьмите double e = 2.7182817f;."},
     {Mistake::SnRange, "sn-range", "не те члены в SN",
      "SN: просуммированы члены с номерами от %d до %d, а нужно от N0 = %d до N − 1 = %d: цикл "
@@ -209,8 +209,12 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
     say(Mistake::PrecisePi,
         std::string(messageOf(Mistake::PrecisePi)) + (seDiffers ? kPiMovesSe : ""));
   if (r.e == ConstantValue::Double) say(Mistake::PreciseE, messageOf(Mistake::PreciseE));
-  if (r.e == ConstantValue::Short) say(Mistake::ShortE, messageOf(Mistake::ShortE));
-  if (r.pi == ConstantValue::Short) say(Mistake::ShortPi, messageOf(Mistake::ShortPi));
+  // A constant typed by hand, as the program types it.
+  const auto typed = [](long double v) { return printed("%.8g", static_cast<double>(v)); };
+  if (r.e != ConstantValue::Catalogue && r.e != ConstantValue::Double)
+    say(Mistake::ShortE, printed(messageOf(Mistake::ShortE), typed(eValue(r.e)).c_str()));
+  if (r.pi != ConstantValue::Catalogue && r.pi != ConstantValue::Double)
+    say(Mistake::ShortPi, printed(messageOf(Mistake::ShortPi), typed(piValue(r.pi)).c_str()));
   if (r.intFactorial) say(Mistake::IntFactorial, messageOf(Mistake::IntFactorial));
   if (r.sign == SignChoice::Flipped) say(Mistake::TermSign, kSignFlipped);
   if (r.sign == SignChoice::Dropped || r.sign == SignChoice::DroppedFlipped)

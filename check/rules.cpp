@@ -78,12 +78,21 @@ class Terms {
   std::vector<long double> terms_;
 };
 
-// SN under a student's rules: terms first..last in the rules' arithmetic.
-double ruleSnSum(Terms& terms, int first, int last, Arithmetic arithmetic) {
-  if (first < 0 || last - first + 1 > kMaxRuleTerms) return kNotFinished;
+// SN under a student's rules from one first index, for every last index
+// (N - 1 + offset) of the window, in one walk: out[kMaxShift + offset].
+void ruleSnSums(Terms& terms, int first, int lastIndex, Arithmetic arithmetic,
+                double (&out)[kShiftCount]) {
+  for (double& v : out) v = kNotFinished;
+  const int lowest = lastIndex - kMaxShift, highest = lastIndex + kMaxShift;
+  if (first < 0 || highest - first + 1 > kMaxRuleTerms) return;
+  // An empty sum (last before first) is 0, as a loop that never runs leaves it.
+  for (int last = lowest; last < first && last <= highest; ++last) out[last - lowest] = 0;
   const auto termAt = [&terms](int n) { return terms[n]; };
-  return static_cast<double>(
-      sumSeries(termAt, snRuleOf(arithmetic, first, last - first + 1)).value);
+  sumSeries(termAt, snRuleOf(arithmetic, first, highest - first + 1),
+            [&](int n, long double, long double sum) {
+              if (n >= lowest) out[n - lowest] = static_cast<double>(sum);
+              return true;
+            });
 }
 
 // Every SE from one first index, in float or double, for every stopping rule
@@ -177,11 +186,26 @@ void fixedCountSums(Terms& terms, int first, PointSums& sums) {
 FormulaChoices formulaChoicesOf(const SeriesRules& rules) {
   FormulaChoices c;
   c.intFactorial = rules.intFactorial;
-  if (rules.pi == ConstantValue::Double) c.pi = std::numbers::pi;  // widened as kPi is
-  if (rules.pi == ConstantValue::Short) c.pi = 3.14;
-  if (rules.e == ConstantValue::Double) c.e = std::numbers::e;
-  if (rules.e == ConstantValue::Short) c.e = 2.71;
+  c.pi = piValue(rules.pi);
+  c.e = eValue(rules.e);
   return c;
+}
+
+namespace {
+
+// pi and e under each ConstantValue in its order, each typed as a double
+// (widened as kPi is), not as a long double decimal; e has no Typed value.
+constexpr double kPiValues[] = {kPi, std::numbers::pi, 3.14, 3.1416, 3.1415926};
+constexpr double kEValues[] = {kE, std::numbers::e, 2.71, 2.718, kE};
+
+}  // namespace
+
+long double piValue(ConstantValue choice) {
+  return kPiValues[static_cast<int>(choice)];
+}
+
+long double eValue(ConstantValue choice) {
+  return kEValues[static_cast<int>(choice)];
 }
 
 namespace {
@@ -236,13 +260,15 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& 
   const long double exact = entry.exactWith(x, formulaChoicesOf(rules));
   sums->y[0] = static_cast<float>(exact);
   sums->y[1] = static_cast<double>(exact);
-  for (int a = 0; a < 3; ++a)
-    for (int f = 0; f < kShiftCount; ++f)
-      for (int l = 0; l < kShiftCount; ++l)
-        sums->sn[a][f][l] = shifts || (f == 1 && l == 1)
-                                ? ruleSnSum(terms, entry.N0 + f - 1, entry.N - 1 + l - 1,
-                                            static_cast<Arithmetic>(a))
-                                : kNotFinished;
+  for (int a = 0; a < 3; ++a) {
+    for (int f = 0; f < kShiftCount; ++f) {
+      if (shifts || f == kMaxShift)
+        ruleSnSums(terms, entry.N0 + f - kMaxShift, entry.N - 1, static_cast<Arithmetic>(a),
+                   sums->sn[a][f]);
+      else
+        for (double& v : sums->sn[a][f]) v = kNotFinished;
+    }
+  }
   if (detail == Detail::AllE) fixedCountSums(terms, entry.N0, *sums);
   const int eChoices = detail == Detail::AllE ? kEChoiceCount : 1;
   for (int d = 0; d < 2; ++d) {
@@ -251,20 +277,21 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& 
     for (int e = 1; e < kEChoiceCount; ++e)
       limits[e] = d == 0 ? static_cast<double>(static_cast<float>(kUsualE[e - 1])) : kUsualE[e - 1];
     for (int f = 0; f < kShiftCount; ++f)
-      stoppedSums(terms, shifts || f == 1 ? entry.N0 + f - 1 : -1, d == 1, limits, eChoices,
-                  termCap, sums->se[d][f]);
+      stoppedSums(terms, shifts || f == kMaxShift ? entry.N0 + f - kMaxShift : -1, d == 1, limits,
+                  eChoices, termCap, sums->se[d][f]);
   }
   return sums;
 }
 
 const StoppedValue& PointSums::stopped(const SeriesRules& rules) const {
-  return se[rules.arithmetic == Arithmetic::Double ? 1 : 0][rules.seFirst + 1]
+  return se[rules.arithmetic == Arithmetic::Double ? 1 : 0][rules.seFirst + kMaxShift]
            [static_cast<int>(rules.seStop)][rules.limit];
 }
 
 double PointSums::value(int column, const SeriesRules& rules) const {
   if (column == kColumnSn)
-    return sn[static_cast<int>(rules.arithmetic)][rules.snFirst + 1][rules.snLast + 1];
+    return sn[static_cast<int>(rules.arithmetic)][rules.snFirst + kMaxShift]
+             [rules.snLast + kMaxShift];
   if (column == kColumnSe && rules.seCount > 0) {
     const auto& sums = fixed[rules.arithmetic == Arithmetic::Double ? 1 : 0];
     const auto i = static_cast<std::size_t>(rules.seCount - 1);
