@@ -187,6 +187,38 @@ int groupError(const std::string& rosterPath, bool json, const std::string& mess
   return exitStatus(Outcome::CannotCheck);
 }
 
+// check --group ROSTER: the command, with the options of the programs' runs
+// and the number of threads (0: one a processor); returns the exit status.
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
+                 const RunOptions& options, unsigned jobs) {
+  Roster roster;
+  std::string error;
+  if (!readRoster(rosterPath, &roster, &error))
+    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  if (csvPath != nullptr) {
+    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
+      return groupError(rosterPath, json,
+                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
+  }
+  std::vector<StudentCheck> results;
+  GroupPrograms programs(options);
+  {
+    ProgressBar bar(roster.students.size(),
+                    roster.students.size() >= kProgressStudents && showsColours(stderr));
+    results = checkGroup(
+        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
+        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
+          return programs(student, run, output);
+        });
+  }
+  const std::vector<SimilarPair> copied = findNearCopies(roster, programs, &results);
+  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
+                         : groupText(roster, results, copied));
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
+    return exitStatus(Outcome::CannotCheck);
+  return exitStatus(groupStatus(results));
+}
+
 // The first option of a program's run on the command line, or nullptr.
 const char* runOptionGiven(const Arguments& args) {
   for (const char* option : {"--input", "--time-limit", "--compiler"})
@@ -253,34 +285,4 @@ int checkCommand(const Arguments& args) {
   RunOptions options;
   if (!runOptions(args, &options)) return 2;
   return checkProgram(k, path, args.has("--json"), options);
-}
-
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs) {
-  Roster roster;
-  std::string error;
-  if (!readRoster(rosterPath, &roster, &error))
-    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
-  if (csvPath != nullptr) {
-    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
-      return groupError(rosterPath, json,
-                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
-  }
-  std::vector<StudentCheck> results;
-  GroupPrograms programs(options);
-  {
-    ProgressBar bar(roster.students.size(),
-                    roster.students.size() >= kProgressStudents && showsColours(stderr));
-    results = checkGroup(
-        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
-        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
-          return programs(student, run, output);
-        });
-  }
-  const std::vector<SimilarPair> copied = findNearCopies(roster, programs, &results);
-  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
-                         : groupText(roster, results, copied));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
-    return exitStatus(Outcome::CannotCheck);
-  return exitStatus(groupStatus(results));
 }

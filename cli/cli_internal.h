@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "group.h"
-#include "runner.h"
 #include "text.h"
 
 // The command-line mode; argc > 1.
@@ -63,9 +61,3 @@ const char* helpText();
 // "serieslab VERSION", with " (commit HASH)" when built from a git checkout,
 // and a newline.
 std::string versionText();
-
-// check --group ROSTER (check_command.cpp): the command, with the options of
-// the programs' runs and the number of threads (0: one a processor),
-// returning its exit status.
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs);
