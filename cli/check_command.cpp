@@ -190,6 +190,45 @@ int groupError(const std::string& rosterPath, bool json, const std::string& mess
   return exitStatus(Outcome::CannotCheck);
 }
 
+// check --group ROSTER: the command, with the options of the programs' runs
+// and the number of threads (0: one a processor); returns the exit status.
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course,
+                 const std::vector<std::string>& templates, const std::string* htmlPath) {
+  Roster roster;
+  std::string error;
+  if (!readRoster(rosterPath, &roster, &error, course.given))
+    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  applyCourse(course, &roster);
+  for (const auto& [option, path] : {std::pair{"--csv", csvPath}, {"--html", htmlPath}}) {
+    if (path == nullptr) continue;
+    if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
+      return groupError(rosterPath, json,
+                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
+  }
+  std::vector<StudentCheck> results;
+  GroupPrograms programs(options);
+  {
+    ProgressBar bar(roster.students.size(),
+                    roster.students.size() >= kProgressStudents && showsColours(stderr));
+    results = checkGroup(
+        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
+        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
+          return programs(student, run, output);
+        });
+  }
+  std::string html;
+  const std::vector<SimilarPair> copied = findNearCopies(
+      roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
+  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
+                         : groupText(roster, results, copied));
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
+    return exitStatus(Outcome::CannotCheck);
+  if (htmlPath != nullptr && !writeOutputFile(*htmlPath, html))
+    return exitStatus(Outcome::CannotCheck);
+  return exitStatus(groupStatus(results));
+}
+
 // The first option of a program's run on the command line, or nullptr.
 const char* runOptionGiven(const Arguments& args) {
   for (const char* option : {"--input", "--time-limit", "--compiler"})
@@ -267,41 +306,4 @@ int checkCommand(const Arguments& args) {
   RunOptions options;
   if (!runOptions(args, &options)) return 2;
   return checkProgram(choice, path, args.has("--json"), options);
-}
-
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs, const CourseSetting& course,
-                 const std::vector<std::string>& templates, const std::string* htmlPath) {
-  Roster roster;
-  std::string error;
-  if (!readRoster(rosterPath, &roster, &error, course.given))
-    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
-  applyCourse(course, &roster);
-  for (const auto& [option, path] : {std::pair{"--csv", csvPath}, {"--html", htmlPath}}) {
-    if (path == nullptr) continue;
-    if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
-      return groupError(rosterPath, json,
-                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
-  }
-  std::vector<StudentCheck> results;
-  GroupPrograms programs(options);
-  {
-    ProgressBar bar(roster.students.size(),
-                    roster.students.size() >= kProgressStudents && showsColours(stderr));
-    results = checkGroup(
-        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
-        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
-          return programs(student, run, output);
-        });
-  }
-  std::string html;
-  const std::vector<SimilarPair> copied = findNearCopies(
-      roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
-  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
-                         : groupText(roster, results, copied));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
-    return exitStatus(Outcome::CannotCheck);
-  if (htmlPath != nullptr && !writeOutputFile(*htmlPath, html))
-    return exitStatus(Outcome::CannotCheck);
-  return exitStatus(groupStatus(results));
 }

@@ -9,7 +9,6 @@
 #include "course.h"
 #include "evaluation.h"
 #include "group.h"
-#include "runner.h"
 #include "text.h"
 
 // The command-line mode; argc > 1.
@@ -107,14 +106,6 @@ std::string helpText(int columns);
 // "serieslab VERSION", with " (commit HASH)" when built from a git checkout,
 // and a newline.
 std::string versionText();
-
-// check --group ROSTER (check_command.cpp): the command, with the options of
-// the programs' runs and the number of threads (0: one a processor),
-// returning its exit status.
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs, const CourseSetting& course = {},
-                 const std::vector<std::string>& templates = {},
-                 const std::string* htmlPath = nullptr);
 
 // The texts of the teacher's templates given with --template, each a
 // program's source; on failure says why on standard error (similar_command.cpp).
