@@ -218,8 +218,8 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
         });
   }
   std::string html;
-  const std::vector<SimilarPair> copied = findNearCopies(
-      roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
+  const std::vector<SimilarPair> copied =
+      findNearCopies(roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
   writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
                          : groupText(roster, results, copied));
   if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
