@@ -2,7 +2,9 @@
 // teacher, the same results as CSV for a spreadsheet and as JSON for a course
 // site, and a progress bar while a large group is checked.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -346,6 +348,29 @@ std::string overwrittenInput(const std::string& output, const std::string& roste
   return "";
 }
 
+// Why the results could not be written to `output` once the run is over: a
+// folder by that name, or a folder it cannot be written into; "" where a file
+// can be made beside it (and so renamed over it). A group of programs takes
+// minutes: that is found before, not after them.
+std::string unwritableOutput(const std::string& output) {
+  std::error_code error;
+  const std::filesystem::path path(std::u8string(output.begin(), output.end()));
+  if (std::filesystem::is_directory(path, error)) return "это папка, а не файл";
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+    return "";  // a device or a pipe, written as it is
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string probe = output + ".serieslab-" + std::to_string(attempt);
+    const std::filesystem::path probePath(std::u8string(probe.begin(), probe.end()));
+    if (std::filesystem::exists(probePath, error)) continue;
+    std::FILE* file = openFile(probe, "wb");
+    if (file == nullptr) return fileFailureReason(errno, true);
+    std::fclose(file);
+    std::filesystem::remove(probePath, error);
+    return "";
+  }
+  return "";
+}
+
 int groupError(const std::string& rosterPath, bool json, const std::string& message) {
   writeText(stderr, "serieslab check: " + message + "\n");
   if (json)
@@ -367,6 +392,10 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
     if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,
                         "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
+    if (const std::string why = unwritableOutput(*csvPath); !why.empty())
+      return groupError(
+          rosterPath, json,
+          "не удаётся записать " + shown(*csvPath) + ": " + why + "; группа не проверялась");
   }
   std::vector<StudentCheck> results;
   GroupPrograms programs(options);

@@ -35,6 +35,18 @@ done
 (cd .. && "$exe" check --group "$work/roster_link.csv" --csv "$work/roster_copy.csv" >/dev/null 2>&1)
 [ $? -eq 2 ] || fail "--csv a hard link of the roster: not refused"
 
+# A --csv that could not be written at the end (a folder by its name, a
+# folder that is not there) is refused before the run, not after it.
+mkdir -p "$work/results.csv"
+for out in "$work/results.csv" "$work/absent/results.csv"; do
+  "$exe" check --group roster.csv --csv "$out" >"$work/out" 2>"$work/err"
+  [ $? -eq 2 ] || fail "--csv $out: status $?, expected 2"
+  [ ! -s "$work/out" ] || fail "--csv $out: checked anyway: $(cat "$work/out")"
+  grep -q "^serieslab check: не удаётся записать '$out': \(это папка, а не файл\|нет такой папки\|нет такого файла\); группа не проверялась" \
+    "$work/err" || fail "--csv $out: stderr $(cat "$work/err")"
+done
+[ -z "$(find "$work" -name '*.serieslab-*')" ] || fail "the trial file is left: $(find "$work" -name '*.serieslab-*')"
+
 # An output file is whole or as it was: a write cut short (here by a file
 # size limit, as a full disk would cut it) leaves the old file.
 printf 'old results\n' >"$work/kept.csv"
