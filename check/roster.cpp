@@ -271,6 +271,9 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
     student.problem = "вместо файла «-» (стандартный ввод): в списке нужно имя файла";
   else
     student.path = absolutePath(student.file) ? student.file : folder + student.file;
+  // A path as a Windows spreadsheet writes it (sources\petrov.cpp) names the
+  // same folders everywhere: every system here takes the slash.
+  std::replace(student.path.begin(), student.path.end(), '\\', '/');
   return student;
 }
 

@@ -72,11 +72,11 @@ fi
 # nothing waits for them, and the others are checked.
 mkfifo "$work/fifo.txt"
 mkdir -p "$work/folder.txt"
-printf 'name;entry;file\nA;3;check/double_cout.txt\nF;3;fifo.txt\nT;3;/dev/zero\nD;3;folder.txt\nS;3;-\n' >"$work/odd.csv"
+printf 'name;entry;file\nA;3;check/double_cout.txt\nF;3;fifo.txt\nT;3;/dev/zero\nD;3;folder.txt\nS;3;-\nB;3;check\\double_cout.txt\n' >"$work/odd.csv"
 mkdir -p "$work/check" && cp ../check/double_cout.txt "$work/check/"
 timeout 20 "$exe" check --group "$work/odd.csv" >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "files that are not regular: status $?: $(cat "$work/out" "$work/err")"
-for expected in "^A .*все строки совпадают" "^F .*это канал (FIFO), а не файл" \
+for expected in "^A .*все строки совпадают" "^B .*все строки совпадают" "^F .*это канал (FIFO), а не файл" \
   "^T .*это устройство, а не файл" "^D .*это папка, а не файл" "^S .*стандартный ввод"; do
   grep -q "$expected" "$work/out" || fail "files that are not regular: no '$expected' in $(cat "$work/out")"
 done
