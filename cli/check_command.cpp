@@ -18,11 +18,22 @@
 
 namespace {
 
+std::string dumpedJson(const nlohmann::ordered_json& document) {
+  return document.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
 // Input that cannot be checked: the message on stderr and, for scripts that
-// check a whole group, as JSON on stdout too. Returns the exit status.
-int refuseInput(int k, bool json, const std::string& message) {
+// check a whole group, as JSON on stdout too, with the run of the program that
+// printed it where there was one. Returns the exit status.
+int refuseInput(int k, bool json, const std::string& message, const StudentRun* run = nullptr) {
   writeText(stderr, "serieslab check: " + message + "\n");
-  if (json) writeText(stdout, formatCheckErrorJson(k, message));
+  if (json && run == nullptr) writeText(stdout, formatCheckErrorJson(k, message));
+  if (json && run != nullptr) {
+    nlohmann::ordered_json document =
+        nlohmann::ordered_json::parse(formatCheckErrorJson(k, message));
+    document["run"] = runJson(*run);
+    writeText(stdout, dumpedJson(document));
+  }
   return exitStatus(Outcome::CannotCheck);
 }
 
@@ -36,9 +47,7 @@ int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
     document["status"] = exitStatus(verdict);
     document["run"] = runJson(*run);
-    writeText(
-        stdout,
-        document.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    writeText(stdout, dumpedJson(document));
   } else {
     writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
     if (run != nullptr) writeText(stdout, "Запуск: " + run->outcome + "\n");
@@ -85,7 +94,7 @@ int checkProgram(int k, const std::string& path, bool json, const RunOptions& op
   const ProgramRun ran = compileAndRun(path, options);
   const StudentRun run = studentRunOf(ran, options);
   const FileCheck checked = checkProgramOutput(k, run, ran.output);
-  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error, &run);
   return printReport(checked, json, &run);
 }
 
