@@ -254,6 +254,7 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
   student.name = field(kStudentColumn);
   student.file = field(kFileColumn);
   student.input = field(kInputColumn);
+  for (const auto& f : record.fields) student.fields.push_back(f.text);
   const std::string entry = trimmed(field(kEntryColumn));
   const bool entryRead = readEntry(entry, &student.entry);
   if (!entryRead) student.entry = -1;
@@ -305,6 +306,7 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
       if (!blankRecord(record)) header = headerColumns(record, columns), ++lines;
     if (!header) continue;
     roster->separator = separator;
+    for (const auto& f : record.fields) roster->headings.push_back(f.text);
     while (reader.next(&record)) {
       if (blankRecord(record)) continue;
       if (roster->students.size() == kMaxRosterLines) {

@@ -125,6 +125,26 @@ class GroupPrograms {
   std::map<Key, std::shared_future<std::shared_ptr<const Result>>> runs_;
 };
 
+// The bar on standard error, redrawn as a group's students are done and wiped
+// at the end, so that what stays on the terminal is the report alone; drawn
+// only where `shown`.
+class ProgressBar {
+ public:
+  ProgressBar(std::size_t total, bool shown);
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  ~ProgressBar();
+
+  void update(std::size_t done);
+
+ private:
+  std::size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+  std::size_t filled_ = 0;
+  std::size_t lineWidth_ = 0;
+};
+
 // The pairs of the group's programs that are near copies, each noted in both
 // students' results (nearCopies); the verdicts are left as they are.
 std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results);

@@ -76,9 +76,11 @@ printf 'name;entry;file\nA;3;check/double_cout.txt\nF;3;fifo.txt\nT;3;/dev/zero\
 mkdir -p "$work/check" && cp ../check/double_cout.txt "$work/check/"
 timeout 20 "$exe" check --group "$work/odd.csv" >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "files that are not regular: status $?: $(cat "$work/out" "$work/err")"
-for expected in "^A .*все строки совпадают" "^B .*все строки совпадают" "^F .*это канал (FIFO), а не файл" \
-  "^T .*это устройство, а не файл" "^D .*это папка, а не файл" "^S .*стандартный ввод"; do
-  grep -q "$expected" "$work/out" || fail "files that are not regular: no '$expected' in $(cat "$work/out")"
+# Each student's line, and what stands under it.
+for expected in "A:сдано" "B:сдано" "F:это канал (FIFO)" "T:это устройство, а не файл" \
+  "D:это папка, а не файл" "S:стандартный ввод"; do
+  grep -A1 "^${expected%%:*} " "$work/out" | grep -q "${expected#*:}" ||
+    fail "files that are not regular: no '$expected' in $(cat "$work/out")"
 done
 
 # Each student's status in the JSON is the exit status of a single check of
