@@ -189,17 +189,21 @@ std::string similarityText(double similarity) {
   return number;
 }
 
-// The student's partners in copied pairs, each with the pair's similarity
-// and confidence: "Петров (0.93, почти наверняка списано)".
+// The student's near copies, each with its pair's similarity and
+// confidence where the pair is given: "Петров (0.93, почти наверняка
+// списано)".
 std::string nearCopiesText(const Roster& roster, const std::vector<SimilarPair>& copied,
-                           std::size_t student) {
-  std::vector<std::string> partners;
-  for (const SimilarPair& pair : copied)
-    if (pair.a == student || pair.b == student)
-      partners.push_back(roster.students[pair.a == student ? pair.b : pair.a].name + " (" +
-                         similarityText(pair.similarity) + ", " + confidenceText(pair.confidence) +
-                         ")");
-  return joined(partners, ", ");
+                           std::size_t student, const std::vector<std::size_t>& partners) {
+  std::vector<std::string> shown;
+  for (std::size_t partner : partners) {
+    std::string text = roster.students[partner].name;
+    for (const SimilarPair& pair : copied)
+      if (std::minmax(pair.a, pair.b) == std::minmax(student, partner))
+        text +=
+            " (" + similarityText(pair.similarity) + ", " + confidenceText(pair.confidence) + ")";
+    shown.push_back(std::move(text));
+  }
+  return joined(shown, ", ");
 }
 
 }  // namespace
@@ -282,7 +286,7 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
                      !ran               ? ""
                      : r.run->sandboxed ? "да"
                                         : "без песочницы: " + r.run->unsandboxedReason,
-                     nearCopiesText(roster, copied, i)});
+                     nearCopiesText(roster, copied, i, r.nearCopies)});
     }
     fields.push_back(verdictText(roster, r, asIs, true));
     out += csvLine(fields, sep);
