@@ -130,17 +130,21 @@ std::string similarityText(double similarity) {
   return number;
 }
 
-// The student's partners in copied pairs, each with the pair's similarity
-// and confidence: "Петров (0.93, почти наверняка списано)".
+// The student's near copies, each with its pair's similarity and
+// confidence where the pair is given: "Петров (0.93, почти наверняка
+// списано)".
 std::string nearCopiesText(const Roster& roster, const std::vector<SimilarPair>& copied,
-                           std::size_t student) {
-  std::vector<std::string> partners;
-  for (const SimilarPair& pair : copied)
-    if (pair.a == student || pair.b == student)
-      partners.push_back(roster.students[pair.a == student ? pair.b : pair.a].name + " (" +
-                         similarityText(pair.similarity) + ", " + confidenceText(pair.confidence) +
-                         ")");
-  return joined(partners, ", ");
+                           std::size_t student, const std::vector<std::size_t>& partners) {
+  std::vector<std::string> shown;
+  for (std::size_t partner : partners) {
+    std::string text = roster.students[partner].name;
+    for (const SimilarPair& pair : copied)
+      if (std::minmax(pair.a, pair.b) == std::minmax(student, partner))
+        text +=
+            " (" + similarityText(pair.similarity) + ", " + confidenceText(pair.confidence) + ")";
+    shown.push_back(std::move(text));
+  }
+  return joined(shown, ", ");
 }
 
 }  // namespace
@@ -288,7 +292,7 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
                      !ran               ? ""
                      : r.run->sandboxed ? "да"
                                         : cell("без песочницы: " + r.run->unsandboxedReason),
-                     cell(nearCopiesText(roster, copied, i))});
+                     cell(nearCopiesText(roster, copied, i, r.nearCopies))});
     }
     out += csvLine(fields, sep);
   }
@@ -347,6 +351,10 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
       pairs.push_back(
           similarPairJson(roster.students[pair.a].name, roster.students[pair.b].name, pair));
     json["copiedPairs"] = std::move(pairs);
+    Json clusters = Json::array();
+    for (const std::vector<std::size_t>& cluster : findClusters(copied, roster.students.size()))
+      clusters.push_back(studentNames(roster, cluster));
+    json["clusters"] = std::move(clusters);
   }
   return jsonText(json);
 }
