@@ -227,8 +227,10 @@ ParameterChanges mergedChanges(const ParameterChanges& under, const ParameterCha
 }
 
 TableParams changedParams(int k, const ParameterChanges& under, const ParameterChanges& over) {
-  const ParameterChanges c = mergedChanges(under, over);
-  TableParams p = entryParams(k);
+  return appliedChanges(entryParams(k), mergedChanges(under, over));
+}
+
+TableParams appliedChanges(TableParams p, const ParameterChanges& c) {
   p.a = c.a.value_or(p.a);
   p.b = c.b.value_or(p.b);
   p.E = c.E.value_or(p.E);

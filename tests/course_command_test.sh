@@ -68,6 +68,24 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
   has results.csv "a=0.1 b=1.0 E=0.000100000 N=10 N0=0"
 fi
 
+# The variant found from the output itself, without K.
+run 0 check "$fixtures/atan_output.txt"
+[ "$(head -1 "$work/out")" = "Вариант не указан: похоже на вариант 37 каталога: a=0.1 b=0.8 N=20 E=0.0001." ] ||
+  fail "the search says: $(head -1 "$work/out")"
+has out "Совпало строк: 11 из 11."
+run 0 check "$fixtures/atan_output.txt" --json
+has out '"Вариант не указан: похоже на вариант 37 каталога'
+run 0 check "$fixtures/atan_output.txt" --course "$fixtures/course.csv"
+has out "похоже на вариант 5 курса (37 каталога)"
+# The same function and series in two entries: asked for, never guessed.
+run 2 check "$fixtures/artanh_output.txt"
+has err "вывод подходит к нескольким вариантам каталога: 47, 50; укажите его"
+if command -v bwrap >/dev/null && command -v cc >/dev/null; then
+  run 1 check "$fixtures/log_skips_last.c"
+  has out "похоже на вариант 44 каталога: a=0.1 b=0.9 N=40 E=0.0001."
+  has out "(se-skips-last-term)"
+fi
+
 # A broken course file names the line and the field.
 printf 'variant;entry;N\n1;3;20\n2;3;many\n' >"$work/broken.csv"
 run 2 table 1 --course "$work/broken.csv"
