@@ -205,7 +205,10 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
     const std::string entry = entryText(s).empty() ? "—" : entryText(s);
     out += paddedToWidth(nameOnTheLine(s), nameWidth) + std::string(4 - displayWidth(entry), ' ') +
            entry + "  " + verdictText(roster, results[i], shownName, false) +
-           (results[i].params.empty() ? "" : " [" + results[i].params + "]") + "\n";
+           (!results[i].found.empty() ? " (вариант не указан: " + results[i].found + ")"
+            : results[i].params.empty() ? ""
+                                        : " [" + results[i].params + "]") +
+           "\n";
     if (!s.problem.empty()) ++badLines;
   }
   const GroupSummary summary = summarizeGroup(results);
@@ -247,8 +250,9 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
       "строка списка", "студент",         "вариант", "файл",           "итог",
       "совпало строк", "строк в эталоне", "ошибки",  "что это значит", "тот же вывод, что у"};
   // A group checked at a course's parameters says at which, in a column of its own.
-  const bool course = std::any_of(results.begin(), results.end(),
-                                  [](const StudentCheck& r) { return !r.params.empty(); });
+  const bool course = std::any_of(results.begin(), results.end(), [](const StudentCheck& r) {
+    return !r.params.empty() || !r.found.empty();
+  });
   if (course) header.push_back("параметры");
   if (programs) header.insert(header.end(), {"запуск", "песочница", "похожие программы"});
   header.push_back("подробности");
@@ -267,7 +271,7 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
                                     joined(r.diagnoses, " "),
                                     joined(r.explanations, " "),
                                     joined(studentNames(roster, r.sameOutputAs), ", ")};
-    if (course) fields.push_back(r.params);
+    if (course) fields.push_back(r.found.empty() ? r.params : "вариант не указан: " + r.found);
     if (programs) {
       const bool ran = r.run.has_value() && r.run->ran;
       fields.insert(fields.end(),
@@ -297,6 +301,7 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
                  {"entry", s.entry < 0 ? Json() : Json(s.entry)},
                  {"variant", entryText(s).empty() ? Json() : Json(std::stoi(entryText(s)))},
                  {"params", r.params.empty() ? Json() : Json(r.params)},
+                 {"found", r.found.empty() ? Json() : Json(r.found)},
                  {"file", s.file},
                  {"status", exitStatus(r.status)},
                  {"diagnoses", r.diagnoses}};

@@ -86,6 +86,13 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
   has out "(se-skips-last-term)"
 fi
 
+# Roster lines without a variant: found from each output, or asked for.
+run 1 check --group "$fixtures/roster_unnumbered.csv" --course "$fixtures/course.csv"
+grep -q '^Анна .* —  все строки совпадают (вариант не указан: похоже на вариант 5 курса (37 каталога): a=0.1 b=0.8 N=20 E=0.0001.)$' "$work/out" ||
+  fail "Анна's line: $(grep Анна "$work/out")"
+grep -q '^Борис .*не проверен: вариант не указан, а по выводу его не узнать: ни один вариант курса' "$work/out" ||
+  fail "Борис's line: $(grep Борис "$work/out")"
+
 # A broken course file names the line and the field.
 printf 'variant;entry;N\n1;3;20\n2;3;many\n' >"$work/broken.csv"
 run 2 table 1 --course "$work/broken.csv"
