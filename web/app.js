@@ -16,6 +16,12 @@
   let lab = null;
   let catalogue = [];
   let shownEntry = -1;
+  let shownQuery = ""; // the shown table's parameters, as the address gives them after "?"
+  let shownKey = ""; // the shown table's number as the address has it ("24", "f24")
+  // The course's variants where the site has a course file (course.csv):
+  // variant -> {entry, query}. Then a number is a course's variant and the
+  // catalogue's entries are addressed as #fK.
+  let courseVariants = null;
   let shownTermsRow = -1; // the table row whose terms are shown, or -1
   let latestCheck = 0; // only the answer to the latest check is shown
   let waitingForEntry = false; // a check asked for before an entry was chosen
@@ -34,9 +40,10 @@
 
   function listItem(entry) {
     const link = element("a");
-    link.href = "#" + entry.entry;
+    link.href = (courseVariants ? "#f" : "#") + entry.entry;
     link.append(element("span", "number", String(entry.entry)), element("span", "formula", entry.formula));
-    if (entry.entry === shownEntry) link.setAttribute("aria-current", "true");
+    if (entry.entry === shownEntry && shownKey === link.getAttribute("href").slice(1))
+      link.setAttribute("aria-current", "true");
     const item = element("li");
     item.append(link);
     return item;
@@ -99,11 +106,30 @@
   // The number typed after "2" in the program: an integer, maybe signed. The
   // entry's number, or the message for any other text; the same for a number
   // typed in the box and one in the address after "#".
-  function entryFromText(text) {
-    if (!/^[+-]?\d+$/.test(text)) return { message: "Введите номер функции: целое число от 0 до " + (kEntryCount - 1) };
-    const k = Number(text);
-    if (k >= 0 && k < kEntryCount) return { k };
+  function entryFromText(text, query = "") {
+    const catalogueEntry = courseVariants && /^f\d+$/.test(text);
+    const number = catalogueEntry ? text.slice(1) : text;
+    if (!/^[+-]?\d+$/.test(number)) return { message: "Введите номер функции: целое число от 0 до " + (kEntryCount - 1) };
+    const k = Number(number);
+    if (courseVariants && !catalogueEntry) {
+      const variant = courseVariants.get(k);
+      if (!variant) return { message: "В курсе нет варианта " + (Number.isSafeInteger(k) ? k : text) };
+      return { k: variant.entry, key: String(k), query: mergedQuery(variant.query, query) };
+    }
+    if (k >= 0 && k < kEntryCount) return { k, key: text, query };
     return { message: "Функция с номером = '" + (Number.isSafeInteger(k) ? k : text) + "' отсутствует" };
+  }
+
+  // Parameters of the address, those of `over` winning: "a=0.1&n=20".
+  function mergedQuery(under, over) {
+    const merged = new URLSearchParams(under);
+    for (const [name, value] of new URLSearchParams(over)) merged.set(name.toLowerCase(), value);
+    return queryText(merged);
+  }
+
+  // The parameters as the address writes them, values as typed ("2*pi", not "2%2Api").
+  function queryText(params) {
+    return Array.from(params, ([name, value]) => name + "=" + value).join("&");
   }
 
   function showNumberMessage(message) {
@@ -130,8 +156,39 @@
       return;
     }
     showNumberMessage("");
-    if (location.hash !== "#" + found.k) location.hash = "#" + found.k;
-    else if (shownEntry !== found.k) showEntry(found.k);
+    const query = formQuery();
+    const hash = "#" + found.key + (query ? "?" + query : "");
+    if (location.hash !== hash) location.hash = hash;
+    else if (shownEntry !== found.k) showEntry(found.k, found.key, found.query);
+  }
+
+  // ---- The course's parameters: the form beside the number ----
+
+  const kParameterFields = ["a", "b", "n", "e", "rows"];
+
+  // The form's parameters that are filled in, as the address writes them.
+  function formQuery() {
+    const params = new URLSearchParams();
+    for (const name of kParameterFields) {
+      const value = $("param-" + name).value.trim();
+      if (value !== "") params.set(name, value);
+    }
+    return queryText(params);
+  }
+
+  function fillForm(query) {
+    const params = new URLSearchParams(query);
+    for (const name of kParameterFields) $("param-" + name).value = params.get(name) || "";
+    // Open where the table is a course's, closed at the catalogue's.
+    if (query !== "") $("params-details").open = true;
+  }
+
+  function applyParameters(event) {
+    event.preventDefault();
+    const key = shownKey || $("number").value.trim();
+    if (key === "") return;
+    const query = formQuery();
+    location.hash = "#" + key + (query ? "?" + query : "");
   }
 
   // ---- The value table ----
@@ -150,22 +207,26 @@
       // a malformed escape stays as typed
     }
     if (document.getElementById(text)) return { k: kAnchor };
-    return { text, ...entryFromText(text) };
+    const question = text.indexOf("?");
+    const number = question < 0 ? text : text.slice(0, question);
+    const query = question < 0 ? "" : queryText(new URLSearchParams(text.slice(question + 1)));
+    return { text: number, ...entryFromText(number, query) };
   }
 
-  function parameterLine(params) {
+  // The parameter line, and what a course's parameters change.
+  function parameterLine(params, course) {
     const line = $("params");
     line.replaceChildren();
-    [["a", params.a], ["b", params.b], ["E", params.E], ["N", params.N], ["N0", params.N0]].forEach(
-      ([label, value], i) => {
-        if (i > 0) line.append(" ");
-        line.append(element("span", "label", label), "=", element("span", "value", value));
-      });
+    Object.entries(params).forEach(([label, value], i) => {
+      if (i > 0) line.append(" ");
+      line.append(element("span", "label", label), "=", element("span", "value", value));
+    });
+    if (course) line.append(element("span", "course", " — параметры курса; в каталоге " + course));
   }
 
   function showTable(table) {
     $("table-formula").textContent = table.formula;
-    parameterLine(table.params);
+    parameterLine(table.params, table.course);
     $("values").querySelector("caption").textContent =
       "Значения функции " + table.formula + " и сумм её ряда, " + table.rows.length + " строк";
     const rows = table.rows.map((row, i) => {
@@ -187,8 +248,9 @@
     });
     $("values").tBodies[0].replaceChildren(...rows);
     const link = $("permalink");
-    link.href = "#" + table.entry;
-    link.textContent = location.href.replace(/#.*$/, "") + "#" + table.entry;
+    const address = "#" + shownKey + (shownQuery ? "?" + shownQuery : "");
+    link.href = address;
+    link.textContent = location.href.replace(/#.*$/, "") + address;
     $("table-view").hidden = false;
   }
 
@@ -196,7 +258,7 @@
   function showTerms(row) {
     shownTermsRow = row;
     const text = $("terms-text");
-    text.textContent = lab.terms(shownEntry, row, $("terms-double").checked, false);
+    text.textContent = lab.termsWith(shownEntry, row, $("terms-double").checked, false, shownQuery);
     text.hidden = false;
     text.focus({ preventScroll: true });
     text.scrollIntoView({ block: "nearest" });
@@ -205,13 +267,21 @@
   // The shown entry's curves: the module's own SVG, drawn by the program.
   function showPlot() {
     const errors = document.querySelector('input[name="plot-kind"]:checked').value === "errors";
-    $("plot").innerHTML = lab.plot(shownEntry, errors).replace(/^<\?xml[^>]*>\s*/, "");
+    $("plot").innerHTML = lab.plotWith(shownEntry, errors, shownQuery).replace(/^<\?xml[^>]*>\s*/, "");
   }
 
-  function showEntry(k) {
+  function showEntry(k, key = String(k), query = "") {
+    // Parameters that make no table are said as a number that names none is.
+    const table = k >= 0 ? lab.tableWith(k, query) : null;
+    if (table && table.error) {
+      showNumberMessage(table.error);
+      k = -1;
+    }
     shownEntry = k;
+    shownKey = k >= 0 ? key : "";
+    shownQuery = k >= 0 ? query : "";
     document.querySelectorAll("#catalogue a").forEach((a) => {
-      if (a.getAttribute("href") === "#" + k) a.setAttribute("aria-current", "true");
+      if (k >= 0 && a.getAttribute("href") === "#" + key) a.setAttribute("aria-current", "true");
       else a.removeAttribute("aria-current");
     });
     ++latestCheck; // a check still running was for the entry shown before
@@ -223,14 +293,15 @@
       document.title = kTitle;
       return;
     }
-    showTable(lab.table(k));
+    fillForm(query);
+    showTable(table);
     shownTermsRow = -1;
     $("terms-text").hidden = true;
     showPlot();
     if (window.seriesLabTimings.firstTable === undefined)
       window.seriesLabTimings.firstTable = performance.now();
     document.title = "Функция " + k + ": " + catalogue[k].formula + " — Лр.№3";
-    $("number").value = String(k);
+    $("number").value = key;
     $("check-entry").textContent = catalogue[k].formula;
     // What was given to check before the entry was chosen is checked now.
     if (waitingForEntry) runCheck();
@@ -249,7 +320,8 @@
       return;
     }
     showNumberMessage("");
-    if (found.k !== shownEntry) showEntry(found.k);
+    if (found.k !== shownEntry || found.query !== shownQuery || found.key !== shownKey)
+      showEntry(found.k, found.key, found.query);
     if (!moveToTable || shownEntry < 0) return;
     moveToTable = false;
     const title = $("table-title");
@@ -493,13 +565,13 @@
     return new Promise((resolve) => {
       pending.set(id, resolve);
       if (typeof input !== "string") {
-        checker.postMessage({ id, entry, file: input });
+        checker.postMessage({ id, entry, query: shownQuery, file: input });
         return;
       }
       const post = (from) => {
         if (!checker || !pending.has(id)) return;
         const last = from + kPartChars >= input.length;
-        checker.postMessage({ id, entry, part: input.slice(from, from + kPartChars), last });
+        checker.postMessage({ id, entry, query: shownQuery, part: input.slice(from, from + kPartChars), last });
         if (!last) setTimeout(() => post(from + kPartChars));
       };
       setTimeout(() => post(0)); // after the task that took the paste
@@ -631,6 +703,7 @@
     $("catalogue").addEventListener("keydown", moveInList);
     $("number-form").addEventListener("submit", openNumber);
     $("number").addEventListener("change", () => openNumber());
+    $("params-form").addEventListener("submit", applyParameters);
     $("catalogue").addEventListener("click", (event) => {
       if (event.target.closest("a")) moveToTable = true;
     });
@@ -642,8 +715,32 @@
     startChecker();
     window.addEventListener("hashchange", onHashChange);
     onHashChange();
+    loadCourse();
     window.seriesLabTimings.ready = performance.now();
     document.documentElement.dataset.ready = "true";
+  }
+
+  // A course file beside the page (course.csv) makes the numbers its
+  // variants. The site ships one with its header alone: no course.
+  function loadCourse() {
+    if (location.protocol === "file:") return;
+    fetch("course.csv")
+      .then((response) => (response.ok ? response.arrayBuffer() : null))
+      .then((bytes) => {
+        if (!bytes) return;
+        const course = JSON.parse(lab.courseVariants(new Uint8Array(bytes)));
+        if (course.error) {
+          showNumberMessage("Файл курса course.csv: " + course.error);
+          return;
+        }
+        if (course.variants.length === 0) return;
+        courseVariants = new Map(course.variants.map((v) => [v.variant, v]));
+        $("number-label").textContent = "Вариант курса:";
+        showList(catalogue);
+        shownKey = "";
+        onHashChange();
+      })
+      .catch(() => {});
   }
 
   createSeriesLab().then(start, (error) => {

@@ -48,7 +48,7 @@ function shownText(bytes, found) {
 // file comes back. The answer: {id, json, shown, tooLarge}.
 const parts = new Map(); // request id -> the parts of its text so far
 onmessage = async (event) => {
-  const { id, entry, file, part, last } = event.data;
+  const { id, entry, query, file, part, last } = event.data;
   let bytes;
   if (file) {
     bytes = new Uint8Array(await file.arrayBuffer());
@@ -66,7 +66,7 @@ onmessage = async (event) => {
     postMessage({ id, tooLarge: true });
     return;
   }
-  const json = entry >= 0 ? module.check(entry, bytes) : null;
+  const json = entry >= 0 ? module.checkWith(entry, bytes, query || "") : null;
   const shown = file ? shownText(bytes, json && JSON.parse(json).encoding) : null;
   postMessage({ id, json, shown });
 };
