@@ -133,8 +133,9 @@ void printTable(const ValueTable& table, bool withTerms) {
   resetConsole();
   outputRow = kFirstOutputRow;
   int firstRow = outputRow;
-  // The heading and the parameter line take four rows above the first data row.
-  const auto fitting = static_cast<std::size_t>(kScreenRows - (firstRow + 4) + 1);
+  // The heading and the parameter line take four rows above the first data
+  // row; a line end on the screen's last row would scroll the screen.
+  const auto fitting = static_cast<std::size_t>(kScreenRows - (firstRow + 4));
   drawValueTable(table, fitting);
   std::size_t done = std::min(fitting, table.rows.size());
   int firstDataRow = outputRow - static_cast<int>(done);
@@ -152,7 +153,7 @@ void printTable(const ValueTable& table, bool withTerms) {
     outputRow = firstRow = firstDataRow = 1;
     shownFrom = done;
     const std::size_t next =
-        std::min(done + static_cast<std::size_t>(kScreenRows), table.rows.size());
+        std::min(done + static_cast<std::size_t>(kScreenRows - 1), table.rows.size());
     drawValueRows(table, done, next);
     done = next;
   }

@@ -25,6 +25,12 @@ has out "Таблица значений функции sin(x):"
 has out "параметры курса; в каталоге N=9 строк=11"
 has out "a=0 b=6.28319 E=0.001000000 N=12 N0=0 строк=5"
 [ "$(grep -c '^X=' "$work/out")" -eq 5 ] || fail "five rows asked for, $(grep -c '^X=' "$work/out") printed"
+# A table longer than the screen: every row once, under its heading.
+run 0 table 3 --rows 100 --terms
+[ "$(head -1 "$work/out")" = "Таблица значений функции 1/(1+x*x):" ] || fail "100 rows: $(head -1 "$work/out")"
+[ "$(grep -c '^X=.*  terms=[0-9]*$' "$work/out")" -eq 100 ] && [ "$(wc -l <"$work/out")" -eq 104 ] ||
+  fail "100 rows with their terms: $(grep -c '^X=.*terms=' "$work/out") of $(wc -l <"$work/out") lines"
+[ "$(tail -1 "$work/out" | cut -c1-11)" = "X= 0.900000" ] || fail "the last of 100 rows: $(tail -1 "$work/out")"
 run 0 table 37 --a pi/40 --b 0.8 --e 0.0001 --csv
 [ "$(head -2 "$work/out" | tail -1 | cut -d, -f2)" = "0.07853982" ] || fail "pi/40 is not a's value: $(head -2 "$work/out")"
 # The catalogue's own parameters given as options are the catalogue's table.
