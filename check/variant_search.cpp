@@ -58,7 +58,7 @@ Bound boundOf(const ReadValue& printed) {
       const long long whole = static_cast<long long>(p);
       std::string t = whole == 1 ? "" : whole == -1 ? "-" : std::to_string(whole) + "*";
       t += "pi";
-      if (q > 1) t += "/" + std::to_string(q);
+      if (q > 1) t.append("/").append(std::to_string(q));
       return {static_cast<float>(v), t};
     }
   }
@@ -383,7 +383,7 @@ std::string describeCandidate(const VariantCandidate& c) {
            " не даёт SN во всех строках; проверено при N = " + std::to_string(c.params.N) + ".";
   if (c.fittingE.size() > 1) {
     out += " E по выводу не различить: подходят";
-    for (double e : c.fittingE) out += " " + limitText(e);
+    for (double e : c.fittingE) out.append(" ").append(limitText(e));
     out += "; проверено при E = " + limitText(c.params.E) + ".";
   } else if (!c.eFound) {
     out += " Ни одно обычное E (0.1 … 1e-9) не даёт SE во всех строках; проверено при E = " +

@@ -192,7 +192,7 @@ const char* parameterName(Parameter parameter) {
 bool setParameter(Parameter parameter, std::string_view text, ParameterChanges* changes,
                   std::string* error) {
   const std::string name = parameterName(parameter);
-  const std::string shown = "'" + printableText(text) + "'";
+  const std::string shown = std::string("'").append(printableText(text)).append("'");
   if (parameter == Parameter::Rows || parameter == Parameter::N || parameter == Parameter::N0) {
     int v = 0;
     if (!parseWholeValue(text, &v)) {
