@@ -139,6 +139,9 @@ struct SumFits {
   std::vector<double> es;
   std::vector<int> nRows, eRows;
   std::vector<double> nDistance, eDistance;
+  // SN's rows explained by each N where the sum starts a term late: a
+  // program's SN from 1 for a series from 0 still shows its N.
+  std::vector<int> lateRows;
   int snRows = 0, seRows = 0;  // rows that print the column
 };
 
@@ -153,23 +156,27 @@ SumFits sumFits(int k, const ReadColumns& t, const std::vector<float>& xs) {
   f.nRows.assign(f.ns.size(), 0);
   f.eRows.assign(f.es.size(), 0);
   f.nDistance.assign(f.ns.size(), 0);
+  f.lateRows.assign(f.ns.size(), 0);
   f.eDistance.assign(f.es.size(), 0);
   for (std::size_t i = 0; i < xs.size(); ++i) {
     const long double x = xs[i];
     if (t.sn[i].present) {
       ++f.snRows;
-      float sf = 0;
-      double sd = 0;
-      std::size_t next = 0;
-      for (int n = entry.N0; next < f.ns.size(); ++n) {
-        for (; next < f.ns.size() && f.ns[next] == n; ++next) {
-          if (fits(t.sn[i], sf) || fits(t.sn[i], sd)) ++f.nRows[next];
-          f.nDistance[next] += distance(t.sn[i], sf, sd);
+      for (const int first : {entry.N0, entry.N0 + 1}) {
+        const bool late = first != entry.N0;
+        float sf = 0;
+        double sd = 0;
+        std::size_t next = 0;
+        for (int n = first; next < f.ns.size(); ++n) {
+          for (; next < f.ns.size() && f.ns[next] == n; ++next) {
+            if (fits(t.sn[i], sf) || fits(t.sn[i], sd)) ++(late ? f.lateRows : f.nRows)[next];
+            if (!late) f.nDistance[next] += distance(t.sn[i], sf, sd);
+          }
+          if (next == f.ns.size()) break;
+          const long double term = entry.term(x, n);
+          sf = static_cast<float>(term + sf);
+          sd += static_cast<double>(term);
         }
-        if (next == f.ns.size()) break;
-        const long double term = entry.term(x, n);
-        sf = static_cast<float>(term + sf);
-        sd += static_cast<double>(term);
       }
     }
     if (t.se[i].present) {
@@ -213,6 +220,13 @@ VariantCandidate candidateOf(int k, TableParams p, const Bound& a, const Bound& 
     if (f.snRows > 0 && f.nRows[i] == f.snRows) c.fittingN.push_back(f.ns[i]);
     if (f.nRows[i] > bestN) bestN = f.nRows[i], p.N = f.ns[i];
   }
+  // No N explains SN from the series' first term: one from the next term
+  // may (the check then names the range); the smallest that does.
+  for (std::size_t i = 0; c.fittingN.empty() && i < f.ns.size(); ++i)
+    if (f.snRows > 0 && f.lateRows[i] == f.snRows && f.lateRows[i] > bestN) {
+      p.N = f.ns[i];
+      break;
+    }
   for (std::size_t i = 0; i < f.es.size(); ++i) {
     if (f.seRows > 0 && f.eRows[i] == f.seRows) c.fittingE.push_back(f.es[i]);
     if (f.eRows[i] > bestE) bestE = f.eRows[i], p.E = static_cast<float>(f.es[i]);

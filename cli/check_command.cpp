@@ -135,8 +135,11 @@ int checkFound(const Arguments& args, const std::string& path, bool json, bool p
   FileCheck checked = run ? checkProgramOutput(found.entry, params, *run, bytes)
                           : checkBytes(found.entry, params, bytes);
   if (checked.status == Outcome::CannotCheck) return refuseInput(found.entry, json, checked.error);
-  checked.report.notes.insert(checked.report.notes.begin(), said);
-  if (!json) writeText(stdout, said + "\n\n");
+  // The JSON says it among its notes, the report above itself.
+  if (json)
+    checked.report.notes.insert(checked.report.notes.begin(), said);
+  else
+    writeText(stdout, said + "\n\n");
   return printReport(checked, json, run ? &*run : nullptr);
 }
 

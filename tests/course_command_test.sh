@@ -58,6 +58,22 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
   has out "(se-skips-last-term)"
   # At the catalogue's parameters the right program is wrong throughout.
   run 1 check 37 "$fixtures/atan_float.c"
+  # cout's six significant digits; an int factorial that shows nowhere at these x.
+  run 0 check 14 "$fixtures/pow3_cout.cpp" --a 0.1 --b 1 --n 15 --e 1e-4
+  run 0 check 26 "$fixtures/sin_int_factorial.c" --a 0.1 --b 1 --rows 21 --n 10 --e 1e-4
+  # Two mistakes at once, with the parameters given and found.
+  for found in "" found; do
+    if [ -n "$found" ]; then
+      run 1 check "$fixtures/atan_two_mistakes.c"
+    else
+      run 1 check 37 "$fixtures/atan_two_mistakes.c" --a 0.1 --b 0.8 --n 20 --e 1e-4
+    fi
+    names=$(grep -o '([a-z-]*)$' "$work/out" | tr '\n' ' ')
+    [ "$names" = "(sums-not-reset) (sn-range) " ] || fail "two mistakes ${found:+(found) }named: $names"
+  done
+  # A course of 21 rows, stepped by (b - a)/10.
+  run 1 check 44 "$fixtures/ln_wrong_step.c" --a 0.1 --b 0.9 --rows 21 --n 40 --e 1e-4
+  has out "должен меняться на (b − a)/20 = 0.04; строк должно быть 21, у вас 11."
 
   # A course file with its own numbering, used by a group check.
   cp "$fixtures"/*.c "$fixtures"/*.cpp "$fixtures"/*.csv "$work/"
