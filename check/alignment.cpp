@@ -174,9 +174,10 @@ std::vector<Judged> alignRows(Context& ctx, const std::vector<StudentRow>& rows)
   return judged;
 }
 
-// Whether x lies a whole number of steps (b-a)/10 from a.
+// Whether x lies a whole number of steps (b-a)/(rows-1) from a.
 bool onStep(const Grids& g, double x) {
-  const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
+  const double h =
+      (g.multiplied.back() - g.multiplied.front()) / static_cast<double>(g.multiplied.size() - 1);
   const double steps = (x - g.multiplied.front()) / h;
   return std::isfinite(steps) && std::fabs(steps - std::round(steps)) < 0.01;
 }

@@ -56,6 +56,7 @@
 
 #include "catalogue.h"
 #include "evaluation.h"
+#include "variant_search.h"
 
 // ---- Printed numbers ----
 

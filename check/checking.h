@@ -240,10 +240,13 @@ void diagnoseRunningSums(Context& ctx, std::vector<Judged>* judged, std::vector<
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
 // `list`: the printed texts that are no numbers, with their lines.
 Diagnosis badNumberDiagnosis(const std::string& list);
-Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX);
+// `tableRows` the reference's rows: the catalogue's eleven, or a course's.
+Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX,
+                        int tableRows = kCatalogueRows);
 // Rows of the grid missing (onlyLast: just x = b, which a loop stepping past b
 // loses when lastOvershoots) and rows on the step past the table.
 Diagnosis rowsMissingDiagnosis(const std::vector<double>& missing, const std::vector<double>& extra,
-                               bool onlyLast, bool lastOvershoots, double b);
+                               bool onlyLast, bool lastOvershoots, double b,
+                               int tableRows = kCatalogueRows);
 // A double program's SE that stops at another term at a tie with E: no mistake.
 std::string tieNote(int line, const std::string& x, int terms, int referenceTerms);

@@ -118,6 +118,19 @@ constexpr const char* kLastRowOvershot =
 constexpr const char* kLastRowNotCounted =
     "Нет последней строки, x = b = %g: цикл по x сделал десять шагов вместо одиннадцати "
     "строк. Строк в таблице 11, от x = a до x = b включительно: i от 0 до 10.";
+// The same for a course's table of other than eleven rows.
+constexpr const char* kCourseStep =
+    "Шаг по x неверный: у вас x меняется на %.*g, а должен меняться на (b − a)/%d = %.*g; "
+    "строк должно быть %d, у вас %d.";
+constexpr const char* kCourseRowsExtra =
+    "Лишние строки для x = %s: таблица идёт от x = a до x = b, строк в ней %d.";
+constexpr const char* kCourseLastRowOvershot =
+    "Нет последней строки, x = b = %g: цикл по x кончился раньше. Либо он делает на шаг "
+    "меньше (строк должно быть %d, i от 0 до %d), либо x после последнего шага из-за "
+    "погрешности чуть больше b: тогда сравнивайте x с b + h/2, а не с b.";
+constexpr const char* kCourseLastRowNotCounted =
+    "Нет последней строки, x = b = %g: цикл по x сделал на шаг меньше. Строк в таблице %d, "
+    "от x = a до x = b включительно: i от 0 до %d.";
 constexpr const char* kUnexplained[kColumnCount] = {
     "",
     "SN расходится с таблицей, и ни одна из известных ошибок этого не объясняет: проверьте "
@@ -350,26 +363,34 @@ Diagnosis badNumberDiagnosis(const std::string& list) {
   return {Mistake::BadNumber, printed(messageOf(Mistake::BadNumber), list.c_str())};
 }
 
-Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX) {
+Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX,
+                        int tableRows) {
   // Enough digits to show the two steps apart (six, as %g, where that does).
   int digits = 6;
   while (digits < 17 && printed("%.*g", digits, studentStep) == printed("%.*g", digits, step))
     ++digits;
-  return {Mistake::Step,
-          printed(messageOf(Mistake::Step), digits, studentStep, digits, step, rows) +
-              (valuesRightAtOwnX ? kStepValuesRight : "")};
+  const std::string text =
+      tableRows == kCatalogueRows
+          ? printed(messageOf(Mistake::Step), digits, studentStep, digits, step, rows)
+          : printed(kCourseStep, digits, studentStep, tableRows - 1, digits, step, tableRows, rows);
+  return {Mistake::Step, text + (valuesRightAtOwnX ? kStepValuesRight : "")};
 }
 
 Diagnosis rowsMissingDiagnosis(const std::vector<double>& missing, const std::vector<double>& extra,
-                               bool onlyLast, bool lastOvershoots, double b) {
+                               bool onlyLast, bool lastOvershoots, double b, int tableRows) {
+  const bool course = tableRows != kCatalogueRows;
   std::string text;
-  if (onlyLast)
+  if (onlyLast && course)
+    text = printed(lastOvershoots ? kCourseLastRowOvershot : kCourseLastRowNotCounted, b, tableRows,
+                   tableRows - 1);
+  else if (onlyLast)
     text = printed(lastOvershoots ? kLastRowOvershot : kLastRowNotCounted, b);
   else if (!missing.empty())
     text = printed(kRowsMissing, listOfX(missing).c_str());
   if (!extra.empty()) {
     if (!text.empty()) text += " ";
-    text += printed(kRowsExtra, listOfX(extra).c_str());
+    text += course ? printed(kCourseRowsExtra, listOfX(extra).c_str(), tableRows)
+                   : printed(kRowsExtra, listOfX(extra).c_str());
   }
   return {Mistake::RowsMissing, text};
 }

@@ -42,7 +42,8 @@ bool lastRowOvershoots(const Context& ctx) {
 
 void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
   const Grids& g = *ctx.grids;
-  const double h = (g.multiplied.back() - g.multiplied.front()) / (ctx.params.rows - 1);
+  const double h =
+      (g.multiplied.back() - g.multiplied.front()) / static_cast<double>(g.multiplied.size() - 1);
   const bool offStep = stepIsOff(ctx, judged);
   std::vector<int> indices;
   std::vector<double> extra, studentX;
@@ -64,8 +65,8 @@ void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<D
     const double studentStep = studentX.size() >= 2 ? (studentX.back() - studentX.front()) /
                                                           static_cast<double>(studentX.size() - 1)
                                                     : 0;
-    out->push_back(
-        stepDiagnosis(studentStep, h, static_cast<int>(judged.size()), valuesRightAtOwnX));
+    out->push_back(stepDiagnosis(studentStep, h, static_cast<int>(judged.size()), valuesRightAtOwnX,
+                                 ctx.params.rows));
     return;
   }
   std::vector<double> missing;
@@ -75,7 +76,7 @@ void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<D
   if (missing.empty() && extra.empty()) return;
   const bool onlyLast = missing.size() == 1 && missing[0] == g.reference.back();
   out->push_back(rowsMissingDiagnosis(missing, extra, onlyLast, onlyLast && lastRowOvershoots(ctx),
-                                      static_cast<double>(ctx.params.b)));
+                                      static_cast<double>(ctx.params.b), ctx.params.rows));
 }
 
 // A correct double program whose SE stops at another term than the float

@@ -19,6 +19,7 @@
 #include "group.h"
 #include "runner.h"
 #include "text.h"
+#include "variant_search.h"
 
 namespace {
 
@@ -108,20 +109,24 @@ int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
   return exitStatus(verdict);
 }
 
+// Standard input's bytes; false with *error.
+bool readStandardInput(std::string* bytes, std::string* error) {
+  // A person at a terminal would otherwise wait for a check that waits for them.
+  if (isTerminal(stdin))
+    writeText(stderr,
+              "serieslab check: вставьте вывод программы и завершите ввод: Ctrl-D "
+              "(в Windows — Ctrl-Z и Enter).\n");
+  readStandardInputAsBytes();
+  return readStudentOutput(stdin, "стандартный ввод", bytes, error);
+}
+
 // The check of one output: FILE, or standard input for "" or "-".
 int checkOne(const TableChoice& choice, const std::string& path, bool json) {
   const int k = choice.entry;
   FileCheck checked;
   if (path.empty() || path == "-") {
     std::string bytes;
-    // A person at a terminal would otherwise wait for a check that waits for them.
-    if (isTerminal(stdin))
-      writeText(stderr,
-                "serieslab check: вставьте вывод программы и завершите ввод: Ctrl-D "
-                "(в Windows — Ctrl-Z и Enter).\n");
-    readStandardInputAsBytes();
-    if (!readStudentOutput(stdin, "стандартный ввод", &bytes, &checked.error))
-      return refuseInput(k, json, checked.error);
+    if (!readStandardInput(&bytes, &checked.error)) return refuseInput(k, json, checked.error);
     checked = checkBytes(k, choice.params, bytes);
   } else {
     checked = checkFile(k, choice.params, path);
@@ -140,6 +145,52 @@ int checkProgram(const TableChoice& choice, const std::string& path, bool json,
   const FileCheck checked = checkProgramOutput(k, choice.params, run, ran.output);
   if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error, &run);
   return printReport(checked, json, &run);
+}
+
+// check FILE without K: the variant found from the output (a program's, once
+// it ran), among the catalogue's entries or the course's variants, and the
+// output checked at what was found. Where nothing or several fit, status 2.
+int checkFound(const Arguments& args, const std::string& path, bool json, bool program,
+               const RunOptions& options) {
+  CourseSetting course;
+  if (!courseSetting(args, &course)) return 2;
+  std::string bytes, error;
+  std::optional<StudentRun> run;
+  if (program) {
+    const ProgramRun ran = compileAndRun(path, options);
+    run = studentRunOf(ran, options);
+    if (!run->ran) return refuseInput(-1, json, run->outcome);
+    bytes = ran.output;
+  } else if (path.empty() || path == "-" ? !readStandardInput(&bytes, &error)
+                                         : !readStudentFile(path, &bytes, &error)) {
+    return refuseInput(-1, json, error);
+  }
+  ReadColumns columns;
+  if (!readColumns(bytes, &columns, &error)) return refuseInput(-1, json, error);
+  std::vector<CourseVariantChoice> variants;
+  for (const CourseVariant& v : course.course.variants)
+    variants.push_back({v.variant, v.entry, variantParams(course.course, v)});
+  const VariantSearch search =
+      course.given ? searchCourse(columns, variants) : searchCatalogue(columns);
+  if (!search.problem.empty())
+    return refuseInput(-1, json,
+                       "вариант по выводу не узнать: " + search.problem +
+                           "; укажите его: serieslab check K " + (path.empty() ? "-" : path));
+  const VariantCandidate& found = search.candidates.front();
+  // Parameters given as options win over those found.
+  const TableParams params = appliedChanges(found.params, course.options);
+  if (const std::string problem = parameterProblem(params); !problem.empty())
+    return usageError("таблицы с такими параметрами нет: " + problem);
+  const std::string said = "Вариант не указан: " + describeCandidate(found);
+  FileCheck checked = run ? checkProgramOutput(found.entry, params, *run, bytes)
+                          : checkBytes(found.entry, params, bytes);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(found.entry, json, checked.error);
+  // The JSON says it among its notes, the report above itself.
+  if (json)
+    checked.report.notes.insert(checked.report.notes.begin(), said);
+  else
+    writeText(stdout, said + "\n\n");
+  return printReport(checked, json, run ? &*run : nullptr);
 }
 
 // The options of a program's run: --input, --time-limit, --compiler, and the
@@ -329,6 +380,16 @@ int checkCommand(const Arguments& args) {
     return usageError("--template — только вместе с --group или в similar");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
+  // One operand that is no number: the file, its variant found from what it holds.
+  if (operands.size() == 1 &&
+      operands[0].find_first_not_of("0123456789") != std::string_view::npos) {
+    const std::string path(operands[0]);
+    const bool program = isProgramSource(path);
+    if (!program && runOptionGiven(args) != nullptr) return runOptionMisplaced(args);
+    RunOptions options;
+    if (program && !runOptions(args, &options)) return 2;
+    return checkFound(args, path, args.has("--json"), program, options);
+  }
   TableChoice choice;
   ValueTable reference;
   if (!chooseTable(args, operands[0], &choice) || !computeChosenTable(choice, &reference)) return 2;

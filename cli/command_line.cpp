@@ -128,8 +128,9 @@ void printTable(const ValueTable& table, bool withTerms) {
   screen.reset();
   int row = kFirstOutputRow;
   int firstRow = row;
-  // The heading and the parameter line take four rows above the first data row.
-  const auto fitting = static_cast<std::size_t>(kScreenRows - (firstRow + 4) + 1);
+  // The heading and the parameter line take four rows above the first data
+  // row; a line end on the screen's last row would scroll the screen.
+  const auto fitting = static_cast<std::size_t>(kScreenRows - (firstRow + 4));
   drawValueTable(screen, &row, table, fitting);
   std::size_t done = std::min(fitting, table.rows.size());
   int firstDataRow = row - static_cast<int>(done);
@@ -148,7 +149,7 @@ void printTable(const ValueTable& table, bool withTerms) {
     row = firstRow = firstDataRow = 1;
     shownFrom = done;
     const std::size_t next =
-        std::min(done + static_cast<std::size_t>(kScreenRows), table.rows.size());
+        std::min(done + static_cast<std::size_t>(kScreenRows - 1), table.rows.size());
     drawValueRows(screen, &row, table, done, next);
     done = next;
   }

@@ -74,8 +74,13 @@ bool courseSetting(const Arguments& args, CourseSetting* setting) {
 void applyCourse(const CourseSetting& setting, Roster* roster) {
   // A table that cannot be computed is said once for all who share it.
   std::map<std::string, std::string> problems;
+  if (setting.given)
+    for (const CourseVariant& v : setting.course.variants)
+      roster->courseVariants.push_back(
+          {v.variant, v.entry, appliedChanges(variantParams(setting.course, v), setting.options)});
   for (RosterStudent& s : roster->students) {
-    if (!s.problem.empty()) continue;
+    // No variant: it is found from the output, among the course's variants.
+    if (!s.problem.empty() || (s.entry < 0 && s.variant < 0)) continue;
     ParameterChanges changes;
     if (setting.given) {
       const CourseVariant* variant = findVariant(setting.course, s.variant);

@@ -34,6 +34,9 @@ struct ParameterChanges {
 // The changes of both, those of `over` where both change a parameter.
 ParameterChanges mergedChanges(const ParameterChanges& under, const ParameterChanges& over);
 
+// Parameters p with the changes made.
+TableParams appliedChanges(TableParams p, const ParameterChanges& changes);
+
 // Entry k's parameters with the changes made: `over` wins over `under`.
 TableParams changedParams(int k, const ParameterChanges& under, const ParameterChanges& over = {});
 

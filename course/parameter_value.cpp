@@ -192,7 +192,7 @@ const char* parameterName(Parameter parameter) {
 bool setParameter(Parameter parameter, std::string_view text, ParameterChanges* changes,
                   std::string* error) {
   const std::string name = parameterName(parameter);
-  const std::string shown = "'" + printableText(text) + "'";
+  const std::string shown = std::string("'").append(printableText(text)).append("'");
   if (parameter == Parameter::Rows || parameter == Parameter::N || parameter == Parameter::N0) {
     int v = 0;
     if (!parseWholeValue(text, &v)) {
@@ -227,8 +227,10 @@ ParameterChanges mergedChanges(const ParameterChanges& under, const ParameterCha
 }
 
 TableParams changedParams(int k, const ParameterChanges& under, const ParameterChanges& over) {
-  const ParameterChanges c = mergedChanges(under, over);
-  TableParams p = entryParams(k);
+  return appliedChanges(entryParams(k), mergedChanges(under, over));
+}
+
+TableParams appliedChanges(TableParams p, const ParameterChanges& c) {
   p.a = c.a.value_or(p.a);
   p.b = c.b.value_or(p.b);
   p.E = c.E.value_or(p.E);

@@ -38,10 +38,35 @@ std::string firstSentence(const std::string& message) {
   return message;
 }
 
+// An output checked against the student's entry, or where the roster gives
+// none, against the variant found from it (what was found in *found).
+FileCheck checkAgainst(const Roster& roster, const RosterStudent& student, const StudentRun* run,
+                       const std::string& bytes, std::string* found) {
+  int k = student.entry;
+  TableParams params = k >= 0 ? student.params.value_or(entryParams(k)) : TableParams{};
+  if (k < 0) {
+    ReadColumns columns;
+    VariantSearch search;
+    if (readColumns(bytes, &columns, &search.problem))
+      search = roster.courseVariants.empty() ? searchCatalogue(columns)
+                                             : searchCourse(columns, roster.courseVariants);
+    if (!search.problem.empty()) {
+      FileCheck none;
+      none.error = "вариант не указан, а по выводу его не узнать: " + search.problem;
+      return none;
+    }
+    const VariantCandidate& candidate = search.candidates.front();
+    k = candidate.entry;
+    params = candidate.params;
+    *found = describeCandidate(candidate);
+  }
+  return run != nullptr ? checkProgramOutput(k, params, *run, bytes) : checkBytes(k, params, bytes);
+}
+
 // One student's file checked, or their program run and what it printed
 // checked; *hash that of the output, where there was one.
-StudentCheck checkStudent(const RosterStudent& student, const StudentProgramRunner& runProgram,
-                          std::uint64_t* hash) {
+StudentCheck checkStudent(const Roster& roster, const RosterStudent& student,
+                          const StudentProgramRunner& runProgram, std::uint64_t* hash) {
   StudentCheck result;
   if (!student.problem.empty()) {
     result.error = "строка " + std::to_string(student.line) + " списка: " + student.problem;
@@ -51,8 +76,9 @@ StudentCheck checkStudent(const RosterStudent& student, const StudentProgramRunn
   std::string output;
   if (runProgram && runProgram(student, &run, &output)) {
     if (run.ran) *hash = outputHash(output);
-    result = studentCheckOf(checkProgramOutput(
-        student.entry, student.params.value_or(entryParams(student.entry)), run, output));
+    std::string found;
+    result = studentCheckOf(checkAgainst(roster, student, &run, output, &found));
+    result.found = std::move(found);
     result.run = std::move(run);
     return result;
   }
@@ -68,8 +94,10 @@ StudentCheck checkStudent(const RosterStudent& student, const StudentProgramRunn
   std::fclose(file);
   if (!read) return result;
   *hash = outputHash(bytes);
-  return studentCheckOf(
-      checkBytes(student.entry, student.params.value_or(entryParams(student.entry)), bytes));
+  std::string found;
+  result = studentCheckOf(checkAgainst(roster, student, nullptr, bytes, &found));
+  result.found = std::move(found);
+  return result;
 }
 
 }  // namespace
@@ -111,7 +139,7 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
   // A result goes to its student's place, so the order is the roster's
   // whatever finishes first.
   forEachIndex(count, threads, [&](std::size_t i) {
-    results[i] = checkStudent(roster.students[i], runProgram, &hashes[i]);
+    results[i] = checkStudent(roster, roster.students[i], runProgram, &hashes[i]);
     if (progress) {
       const std::lock_guard<std::mutex> lock(progressMutex);
       progress(++done);

@@ -44,7 +44,9 @@ inline constexpr std::size_t kMaxRosterLines = 5000;
 struct RosterStudent {
   int line = 0;                     // the roster's line where the student's record starts
   std::string name;                 // as the roster has it
-  int entry = -1;                   // -1 where the line has no entry that can be used
+  // -1 where the line has no entry that can be used; where the line gives
+  // none (and has no problem) the variant is found from the output.
+  int entry = -1;
   std::string file;                 // as the roster has it
   std::string path;                 // the file as it is opened: relative to the roster's folder
   std::string problem;              // why the line cannot be checked; "" for a student
@@ -65,6 +67,9 @@ struct Roster {
   char separator = ',';
   std::vector<std::string> headings;    // the header's fields, as the roster has them
   std::vector<RosterStudent> students;  // in the roster's order
+  // The course's variants, where the caller checks the group in a course:
+  // the variant of a line that gives none is looked for among them.
+  std::vector<CourseVariantChoice> courseVariants;
 };
 
 // Reads a roster from its bytes; relative files are found in `folder` ("" for
@@ -87,6 +92,8 @@ struct StudentCheck {
   int referenceRows = 0;
   // The parameter line the student was checked at, where not the catalogue's.
   std::string params;
+  // Where the roster gave no variant: what the output was found to be.
+  std::string found;
   bool doubleTable = false;               // every row matches, some only as the double table
   std::vector<std::string> diagnoses;     // the names of the mistakes, each once
   std::vector<std::string> explanations;  // the first sentence of each message, each once

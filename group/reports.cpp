@@ -183,7 +183,10 @@ std::string studentDetails(const Roster& roster, const StudentCheck& r, bool exp
       from = end + 1;
     }
   }
-  if (!r.params.empty()) details.push_back("параметры курса: " + r.params);
+  if (!r.found.empty())
+    details.push_back("вариант не указан: " + r.found);
+  else if (!r.params.empty())
+    details.push_back("параметры курса: " + r.params);
   for (const std::string& name : r.diagnoses) details.push_back(mistakeTitled(name));
   if (r.run.has_value() && r.run->ran && !r.run->ended) details.push_back(r.run->outcome);
   if (r.doubleTable && explainDouble) details.push_back(kDoubleTableNote);
@@ -262,8 +265,9 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
   header.insert(header.end(), {"итог", "совпало строк", "строк в эталоне", "ошибки",
                                "что исправить", "тот же вывод, что у"});
   // A group checked at a course's parameters says at which, in a column of its own.
-  const bool course = std::any_of(results.begin(), results.end(),
-                                  [](const StudentCheck& r) { return !r.params.empty(); });
+  const bool course = std::any_of(results.begin(), results.end(), [](const StudentCheck& r) {
+    return !r.params.empty() || !r.found.empty();
+  });
   if (course) header.push_back("параметры");
   if (programs)
     header.insert(header.end(), {"запуск", "время, с", "песочница", "похожие программы"});
@@ -282,7 +286,7 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
                                  checked ? std::to_string(r.referenceRows) : "",
                                  cell(joined(titled(r.diagnoses), "; ")), cell(fix),
                                  cell(joined(studentNames(roster, r.sameOutputAs), ", "))});
-    if (course) fields.push_back(r.params);
+    if (course) fields.push_back(r.found.empty() ? r.params : "вариант не указан: " + r.found);
     if (programs) {
       const bool ran = r.run.has_value() && r.run->ran;
       char seconds[32] = "";
@@ -313,6 +317,7 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
                  {"entry", s.entry < 0 ? Json() : Json(s.entry)},
                  {"variant", entryText(s).empty() ? Json() : Json(std::stoi(entryText(s)))},
                  {"params", r.params.empty() ? Json() : Json(r.params)},
+                 {"found", r.found.empty() ? Json() : Json(r.found)},
                  {"file", s.file},
                  {"status", exitStatus(r.status)},
                  {"diagnoses", r.diagnoses},

@@ -269,9 +269,7 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
     student.problem = "кавычка, открытая в этой строке, не закрыта";
   else if (trimmed(student.name).empty())
     student.problem = "не указан студент";
-  else if (entry.empty())
-    student.problem = "не указан вариант";
-  else if (!entryRead)
+  else if (!entryRead && !entry.empty())
     student.problem = "вариант «" + printableText(shortened(entry, 40)) + "» — не номер" +
                       (courseNumbering ? " варианта курса" : " от 0 до 55");
   else if (trimmed(student.file).empty())

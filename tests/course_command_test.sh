@@ -25,6 +25,12 @@ has out "Таблица значений функции sin(x):"
 has out "параметры курса; в каталоге N=9 строк=11"
 has out "a=0 b=6.28319 E=0.001000000 N=12 N0=0 строк=5"
 [ "$(grep -c '^X=' "$work/out")" -eq 5 ] || fail "five rows asked for, $(grep -c '^X=' "$work/out") printed"
+# A table longer than the screen: every row once, under its heading.
+run 0 table 3 --rows 100 --terms
+[ "$(head -1 "$work/out")" = "Таблица значений функции 1/(1+x*x):" ] || fail "100 rows: $(head -1 "$work/out")"
+[ "$(grep -c '^X=.*  terms=[0-9]*$' "$work/out")" -eq 100 ] && [ "$(wc -l <"$work/out")" -eq 104 ] ||
+  fail "100 rows with their terms: $(grep -c '^X=.*terms=' "$work/out") of $(wc -l <"$work/out") lines"
+[ "$(tail -1 "$work/out" | cut -c1-11)" = "X= 0.900000" ] || fail "the last of 100 rows: $(tail -1 "$work/out")"
 run 0 table 37 --a pi/40 --b 0.8 --e 0.0001 --csv
 [ "$(head -2 "$work/out" | tail -1 | cut -d, -f2)" = "0.07853982" ] || fail "pi/40 is not a's value: $(head -2 "$work/out")"
 # The catalogue's own parameters given as options are the catalogue's table.
@@ -52,6 +58,22 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
   has out "(se-skips-last-term)"
   # At the catalogue's parameters the right program is wrong throughout.
   run 1 check 37 "$fixtures/atan_float.c"
+  # cout's six significant digits; an int factorial that shows nowhere at these x.
+  run 0 check 14 "$fixtures/pow3_cout.cpp" --a 0.1 --b 1 --n 15 --e 1e-4
+  run 0 check 26 "$fixtures/sin_int_factorial.c" --a 0.1 --b 1 --rows 21 --n 10 --e 1e-4
+  # Two mistakes at once, with the parameters given and found.
+  for found in "" found; do
+    if [ -n "$found" ]; then
+      run 1 check "$fixtures/atan_two_mistakes.c"
+    else
+      run 1 check 37 "$fixtures/atan_two_mistakes.c" --a 0.1 --b 0.8 --n 20 --e 1e-4
+    fi
+    names=$(grep -o '([a-z-]*)$' "$work/out" | tr '\n' ' ')
+    [ "$names" = "(sums-not-reset) (sn-range) " ] || fail "two mistakes ${found:+(found) }named: $names"
+  done
+  # A course of 21 rows, stepped by (b - a)/10.
+  run 1 check 44 "$fixtures/ln_wrong_step.c" --a 0.1 --b 0.9 --rows 21 --n 40 --e 1e-4
+  has out "должен меняться на (b − a)/20 = 0.04; строк должно быть 21, у вас 11."
 
   # A course file with its own numbering, used by a group check.
   cp "$fixtures"/*.c "$fixtures"/*.cpp "$fixtures"/*.csv "$work/"
@@ -68,6 +90,33 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
   has results.csv ";параметры;"
   has results.csv "a=0.1 b=1.0 E=0.000100000 N=10 N0=0"
 fi
+
+# The variant found from the output itself, without K.
+run 0 check "$fixtures/atan_output.txt"
+[ "$(head -1 "$work/out")" = "Вариант не указан: похоже на вариант 37 каталога: a=0.1 b=0.8 N=20 E=0.0001." ] ||
+  fail "the search says: $(head -1 "$work/out")"
+has out "Совпало строк: 11 из 11."
+run 0 check "$fixtures/atan_output.txt" --json
+has out '"Вариант не указан: похоже на вариант 37 каталога'
+run 0 check "$fixtures/atan_output.txt" --course "$fixtures/course.csv"
+has out "похоже на вариант 5 курса (37 каталога)"
+# The same function and series in two entries: asked for, never guessed.
+run 2 check "$fixtures/artanh_output.txt"
+has err "вывод подходит к нескольким вариантам каталога: 47, 50; укажите его"
+if command -v bwrap >/dev/null && command -v cc >/dev/null; then
+  run 1 check "$fixtures/log_skips_last.c"
+  has out "похоже на вариант 44 каталога: a=0.1 b=0.9 N=40 E=0.0001."
+  has out "(se-skips-last-term)"
+fi
+
+# Roster lines without a variant: found from each output, or asked for.
+run 1 check --group "$fixtures/roster_unnumbered.csv" --course "$fixtures/course.csv"
+grep -A1 '^Анна  *—  сдано, 11 из 11$' "$work/out" |
+  grep -q '^    вариант не указан: похоже на вариант 5 курса (37 каталога): a=0.1 b=0.8$' ||
+  fail "Анна's lines: $(grep -A2 Анна "$work/out")"
+grep -A1 '^Борис  *—  не проверено$' "$work/out" |
+  grep -q '^    вариант не указан, а по выводу его не узнать: ни один вариант курса' ||
+  fail "Борис's lines: $(grep -A2 Борис "$work/out")"
 
 # A broken course file names the line and the field.
 printf 'variant;entry;N\n1;3;20\n2;3;many\n' >"$work/broken.csv"

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
 #include "check.h"
 #include "evaluation.h"
+#include "variant_search.h"
 #include "views.h"
 
 namespace {
@@ -215,6 +219,139 @@ TEST(CourseFileTest, ABrokenLineIsNamedWithItsField) {
     EXPECT_FALSE(parseCourse(c.file, &course, &error)) << c.file;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+// A table's columns as a program printing "%f" shows them.
+ReadColumns printed(const std::vector<std::array<double, 4>>& rows) {
+  ReadColumns t;
+  for (const auto& row : rows) {
+    std::vector<ReadValue>* columns[] = {&t.x, &t.sn, &t.se, &t.y};
+    for (int c = 0; c < 4; ++c) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%f", row[c]);
+      columns[c]->push_back({std::strtod(text, nullptr), 5e-7, true});
+    }
+  }
+  return t;
+}
+
+ReadColumns printed(const ValueTable& table) {
+  std::vector<std::array<double, 4>> rows;
+  for (const ValueRow& r : table.rows) rows.push_back({r.x, r.sn, r.se, r.y});
+  return printed(rows);
+}
+
+TEST(VariantSearchTest, FindsTheEntryAndItsParametersFromAFloatTable) {
+  // Every catalogue table is found as itself, at parameters its table
+  // passes at (a bound of 2.9999998 is found as the 3 a student types).
+  for (int k = 0; k < kVariantCount; ++k) {
+    const ValueTable table = entryValueTable(k);
+    const VariantSearch search = searchCatalogue(printed(table));
+    ASSERT_EQ(search.problem, "") << k;
+    const VariantCandidate& found = search.candidates.front();
+    EXPECT_EQ(found.entry, k);
+    EXPECT_EQ(found.params.N, table.params.N) << k;
+    EXPECT_EQ(found.params.E, table.params.E) << k;
+    std::string output;
+    for (const ValueRow& r : table.rows) output += valueRowText(r.x, r.sn, r.se, r.y) + "\n";
+    EXPECT_EQ(checkBytes(k, found.params, output).status, Outcome::Match) << k;
+  }
+  // A course's: another interval, N and E, rows counted from X, pi multiples
+  // recognised as such.
+  ParameterChanges course;
+  course.a = static_cast<float>(std::numbers::pi / 5);
+  course.b = static_cast<float>(2 * std::numbers::pi);
+  course.N = 12;
+  course.E = 1e-4f;
+  course.rows = 9;
+  ValueTable table;
+  std::string problem;
+  ASSERT_TRUE(courseTable(26, changedParams(26, course), &table, &problem)) << problem;
+  const VariantSearch search = searchCatalogue(printed(table));
+  ASSERT_EQ(search.problem, "");
+  const VariantCandidate& found = search.candidates.front();
+  EXPECT_EQ(found.entry, 26);
+  EXPECT_EQ(found.aText, "pi/5");
+  EXPECT_EQ(found.bText, "2*pi");
+  EXPECT_EQ(found.params.rows, 9);
+  EXPECT_EQ(found.params.N, 12);
+  EXPECT_EQ(found.params.E, 1e-4f);
+  EXPECT_EQ(describeCandidate(found),
+            "похоже на вариант 26 каталога: a=pi/5 b=2*pi N=12 E=0.0001 строк=9.");
+}
+
+TEST(VariantSearchTest, FindsTheEntryFromADoubleTablePrintedFromBDownToA) {
+  // x = a + i*h, every sum and term in double, rows from b down to a.
+  const double a = 0.1, b = 0.9, h = (b - a) / 10;
+  std::vector<std::array<double, 4>> rows;
+  for (int i = 10; i >= 0; --i) {
+    const double x = a + i * h;
+    double sn = 0, se = 0, t = 0;
+    for (int n = 1; n < 30; ++n) sn += std::pow(-1, n + 1) * std::pow(x, n) / n;
+    for (int n = 1;; ++n) {
+      t = std::pow(-1, n + 1) * std::pow(x, n) / n;
+      se += t;
+      if (std::fabs(t) < 1e-5) break;
+    }
+    rows.push_back({x, sn, se, std::log(1 + x)});
+  }
+  const VariantSearch search = searchCatalogue(printed(rows));
+  ASSERT_EQ(search.problem, "");
+  const VariantCandidate& found = search.candidates.front();
+  EXPECT_EQ(found.entry, 44);
+  EXPECT_EQ(describeCandidate(found), "похоже на вариант 44 каталога: a=0.1 b=0.9 N=30 E=0.00001.");
+}
+
+TEST(VariantSearchTest, SaysWhatItCannotTellAndNeverGuesses) {
+  ParameterChanges course;
+  course.a = 0.2f;
+  course.b = 0.6f;
+  course.N = 20;
+  course.E = 1e-4f;
+  ValueTable table;
+  std::string problem;
+  // 47 and 50 are the same function with the same series.
+  ASSERT_TRUE(courseTable(47, changedParams(47, course), &table, &problem));
+  VariantSearch search = searchCatalogue(printed(table));
+  EXPECT_EQ(search.problem, "вывод подходит к нескольким вариантам каталога: 47, 50");
+  EXPECT_EQ(search.candidates.size(), 2u);
+  // A wrong Y matches no entry; no Y, or X not evenly stepped, no search.
+  ReadColumns wrong = printed(entryValueTable(3));
+  wrong.y[4].value += 0.01;
+  EXPECT_EQ(searchCatalogue(wrong).problem,
+            "столбец Y не совпадает ни с одной функцией каталога на этих x");
+  ReadColumns noY = printed(entryValueTable(3));
+  for (ReadValue& v : noY.y) v.present = false;
+  EXPECT_EQ(searchCatalogue(noY).problem, "в выводе нет столбца Y, по которому узнаётся функция");
+  ReadColumns uneven = printed(entryValueTable(3));
+  uneven.x[3].value += 0.01;
+  EXPECT_EQ(searchCatalogue(uneven).problem, "x в выводе идут не равными шагами от a до b");
+  // A series that converges fast: N cannot be told, and the report says so.
+  course.a = 0.1f;
+  course.b = 1.0f;
+  course.N = 10;
+  ASSERT_TRUE(courseTable(28, changedParams(28, course), &table, &problem));
+  search = searchCatalogue(printed(table));
+  ASSERT_EQ(search.problem, "");
+  EXPECT_GT(search.candidates.front().fittingN.size(), 1u);
+  EXPECT_NE(describeCandidate(search.candidates.front()).find("N по выводу не различить"),
+            std::string::npos);
+}
+
+TEST(VariantSearchTest, AmongACoursesVariantsTheGridAndYDecide) {
+  ParameterChanges ownA;
+  ownA.a = 0.1f;
+  ownA.b = 0.8f;
+  const std::vector<CourseVariantChoice> course = {
+      {1, 37, changedParams(37, ownA)}, {2, 3, changedParams(3, ownA)}, {3, 37, entryParams(37)}};
+  ValueTable table;
+  std::string problem;
+  ASSERT_TRUE(courseTable(3, course[1].params, &table, &problem));
+  const VariantSearch search = searchCourse(printed(table), course);
+  ASSERT_EQ(search.problem, "");
+  EXPECT_EQ(search.candidates.front().variant, 2);
+  EXPECT_EQ(searchCourse(printed(entryValueTable(3)), course).problem,
+            "ни один вариант курса не совпадает с выводом по x и Y");
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(Roster, KeepsMalformedLinesWithTheirReasons) {
       {4, "Not a number", -1, "вариант «3a» — не номер от 0 до 55"},
       {5, "", 3, "не указан студент"},
       {6, "No file", 3, "не указан файл"},
-      {7, "No entry", -1, "не указан вариант"},
+      {7, "No entry", -1, ""},  // the variant is found from the output
       {8, "Also \"good\"", 0, ""},
       {9, "Unclosed;3;g.txt", -1, "кавычка, открытая в этой строке, не закрыта"},
       {10, "Read", 3, ""},

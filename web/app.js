@@ -16,6 +16,12 @@
   let lab = null;
   let catalogue = [];
   let shownEntry = -1;
+  let shownQuery = ""; // the shown table's parameters, as the address gives them after "?"
+  let shownKey = ""; // the shown table's number as the address has it ("24", "f24")
+  // The course's variants where the site has a course file (course.csv):
+  // variant -> {entry, query}. Then a number is a course's variant and the
+  // catalogue's entries are addressed as #fK.
+  let courseVariants = null;
   let shownTermsRow = -1; // the table row whose terms are shown, or -1
   let latestCheck = 0; // only the answer to the latest check is shown
   let waitingForEntry = false; // a check asked for before an entry was chosen
@@ -34,9 +40,10 @@
 
   function listItem(entry) {
     const link = element("a");
-    link.href = "#" + entry.entry;
+    link.href = (courseVariants ? "#f" : "#") + entry.entry;
     link.append(element("span", "number", String(entry.entry)), element("span", "formula", entry.formula));
-    if (entry.entry === shownEntry) link.setAttribute("aria-current", "true");
+    if (entry.entry === shownEntry && shownKey === link.getAttribute("href").slice(1))
+      link.setAttribute("aria-current", "true");
     const item = element("li");
     item.append(link);
     return item;
@@ -99,11 +106,30 @@
   // The number typed after "2" in the program: an integer, maybe signed. The
   // entry's number, or the message for any other text; the same for a number
   // typed in the box and one in the address after "#".
-  function entryFromText(text) {
-    if (!/^[+-]?\d+$/.test(text)) return { message: "Введите номер функции: целое число от 0 до " + (kEntryCount - 1) };
-    const k = Number(text);
-    if (k >= 0 && k < kEntryCount) return { k };
+  function entryFromText(text, query = "") {
+    const catalogueEntry = courseVariants && /^f\d+$/.test(text);
+    const number = catalogueEntry ? text.slice(1) : text;
+    if (!/^[+-]?\d+$/.test(number)) return { message: "Введите номер функции: целое число от 0 до " + (kEntryCount - 1) };
+    const k = Number(number);
+    if (courseVariants && !catalogueEntry) {
+      const variant = courseVariants.get(k);
+      if (!variant) return { message: "В курсе нет варианта " + (Number.isSafeInteger(k) ? k : text) };
+      return { k: variant.entry, key: String(k), query: mergedQuery(variant.query, query) };
+    }
+    if (k >= 0 && k < kEntryCount) return { k, key: text, query };
     return { message: "Функция с номером = '" + (Number.isSafeInteger(k) ? k : text) + "' отсутствует" };
+  }
+
+  // Parameters of the address, those of `over` winning: "a=0.1&n=20".
+  function mergedQuery(under, over) {
+    const merged = new URLSearchParams(under);
+    for (const [name, value] of new URLSearchParams(over)) merged.set(name.toLowerCase(), value);
+    return queryText(merged);
+  }
+
+  // The parameters as the address writes them, values as typed ("2*pi", not "2%2Api").
+  function queryText(params) {
+    return Array.from(params, ([name, value]) => name + "=" + value).join("&");
   }
 
   function showNumberMessage(message) {
@@ -130,8 +156,39 @@
       return;
     }
     showNumberMessage("");
-    if (location.hash !== "#" + found.k) location.hash = "#" + found.k;
-    else if (shownEntry !== found.k) showEntry(found.k);
+    const query = formQuery();
+    const hash = "#" + found.key + (query ? "?" + query : "");
+    if (location.hash !== hash) location.hash = hash;
+    else if (shownEntry !== found.k) showEntry(found.k, found.key, found.query);
+  }
+
+  // ---- The course's parameters: the form beside the number ----
+
+  const kParameterFields = ["a", "b", "n", "e", "rows"];
+
+  // The form's parameters that are filled in, as the address writes them.
+  function formQuery() {
+    const params = new URLSearchParams();
+    for (const name of kParameterFields) {
+      const value = $("param-" + name).value.trim();
+      if (value !== "") params.set(name, value);
+    }
+    return queryText(params);
+  }
+
+  function fillForm(query) {
+    const params = new URLSearchParams(query);
+    for (const name of kParameterFields) $("param-" + name).value = params.get(name) || "";
+    // Open where the table is a course's, closed at the catalogue's.
+    if (query !== "") $("params-details").open = true;
+  }
+
+  function applyParameters(event) {
+    event.preventDefault();
+    const key = shownKey || $("number").value.trim();
+    if (key === "") return;
+    const query = formQuery();
+    location.hash = "#" + key + (query ? "?" + query : "");
   }
 
   // ---- The value table ----
@@ -150,22 +207,26 @@
       // a malformed escape stays as typed
     }
     if (document.getElementById(text)) return { k: kAnchor };
-    return { text, ...entryFromText(text) };
+    const question = text.indexOf("?");
+    const number = question < 0 ? text : text.slice(0, question);
+    const query = question < 0 ? "" : queryText(new URLSearchParams(text.slice(question + 1)));
+    return { text: number, ...entryFromText(number, query) };
   }
 
-  function parameterLine(params) {
+  // The parameter line, and what a course's parameters change.
+  function parameterLine(params, course) {
     const line = $("params");
     line.replaceChildren();
-    [["a", params.a], ["b", params.b], ["E", params.E], ["N", params.N], ["N0", params.N0]].forEach(
-      ([label, value], i) => {
-        if (i > 0) line.append(" ");
-        line.append(element("span", "label", label), "=", element("span", "value", value));
-      });
+    Object.entries(params).forEach(([label, value], i) => {
+      if (i > 0) line.append(" ");
+      line.append(element("span", "label", label), "=", element("span", "value", value));
+    });
+    if (course) line.append(element("span", "course", " — параметры курса; в каталоге " + course));
   }
 
   function showTable(table) {
     $("table-formula").textContent = table.formula;
-    parameterLine(table.params);
+    parameterLine(table.params, table.course);
     $("values").querySelector("caption").textContent =
       "Значения функции " + table.formula + " и сумм её ряда, " + table.rows.length + " строк";
     const rows = table.rows.map((row, i) => {
@@ -187,8 +248,9 @@
     });
     $("values").tBodies[0].replaceChildren(...rows);
     const link = $("permalink");
-    link.href = "#" + table.entry;
-    link.textContent = location.href.replace(/#.*$/, "") + "#" + table.entry;
+    const address = "#" + shownKey + (shownQuery ? "?" + shownQuery : "");
+    link.href = address;
+    link.textContent = location.href.replace(/#.*$/, "") + address;
     $("table-view").hidden = false;
   }
 
@@ -208,7 +270,8 @@
     shownTermsRow = row;
     const text = $("terms-text");
     text.setAttribute("aria-busy", "true");
-    whenLatest("terms", { compute: "terms", entry: shownEntry, row, inDouble: $("terms-double").checked },
+    whenLatest("terms",
+      { compute: "terms", entry: shownEntry, row, inDouble: $("terms-double").checked, query: shownQuery },
       (terms) => {
         text.textContent = terms;
         text.removeAttribute("aria-busy");
@@ -241,18 +304,21 @@
     const place = $("plot").clientWidth || $("check").clientWidth - 24 || kPlotWidth;
     const width = place < 600 ? Math.floor(place) : kPlotWidth;
     plotWidth = width;
-    whenLatest("plot", { compute: "plot", entry: shownEntry, errors, width }, (svg) => {
+    whenLatest("plot", { compute: "plot", entry: shownEntry, errors, width, query: shownQuery }, (svg) => {
       $("plot").innerHTML = svg.replace(/^<\?xml[^>]*>\s*/, "");
     });
   }
 
-  // Shows entry k (the table, then its curves, each as the worker answers),
-  // or none for a k below 0. The promise settles once the table is shown.
-  function showEntry(k) {
+  // Shows entry k at the parameters of `query` (the table, then its curves,
+  // each as the worker answers), or none for a k below 0. The promise settles
+  // once the table is shown.
+  function showEntry(k, key = String(k), query = "") {
     shownEntry = k;
+    shownKey = k >= 0 ? key : "";
+    shownQuery = k >= 0 ? query : "";
     for (const kind in latest) ++latest[kind]; // answers for the entry shown before are dropped
     document.querySelectorAll("#catalogue a").forEach((a) => {
-      if (a.getAttribute("href") === "#" + k) a.setAttribute("aria-current", "true");
+      if (k >= 0 && a.getAttribute("href") === "#" + key) a.setAttribute("aria-current", "true");
       else a.removeAttribute("aria-current");
     });
     ++latestCheck; // a check still running was for the entry shown before
@@ -267,7 +333,14 @@
       return Promise.resolve();
     }
     view.setAttribute("aria-busy", "true");
-    const shown = whenLatest("table", { compute: "table", entry: k }, (table) => {
+    fillForm(query);
+    const shown = whenLatest("table", { compute: "table", entry: k, query }, (table) => {
+      if (table.error) {
+        // Parameters that make no table are said as a number that names none is.
+        showEntry(-1);
+        showNumberMessage(table.error);
+        return;
+      }
       showTable(table);
       view.removeAttribute("aria-busy");
       if (window.seriesLabTimings.firstTable === undefined)
@@ -277,7 +350,7 @@
     $("terms-text").hidden = true;
     showPlot();
     document.title = "Функция " + k + ": " + catalogue[k].formula + " — Лр.№3";
-    $("number").value = String(k);
+    $("number").value = key;
     $("check-entry").textContent = catalogue[k].formula;
     // What was given to check before the entry was chosen is checked now.
     if (waitingForEntry) runCheck();
@@ -297,7 +370,10 @@
       return;
     }
     showNumberMessage("");
-    const shown = found.k !== shownEntry ? showEntry(found.k) : Promise.resolve();
+    const shown =
+      found.k !== shownEntry || found.query !== shownQuery || found.key !== shownKey
+        ? showEntry(found.k, found.key, found.query)
+        : Promise.resolve();
     if (!moveToTable || shownEntry < 0) return;
     moveToTable = false;
     const entry = shownEntry;
@@ -547,10 +623,10 @@
   function computed(request) {
     const here = () => {
       document.documentElement.dataset.computedIn = "page";
-      const { compute, entry, row, inDouble, errors, width } = request;
-      if (compute === "table") return lab.table(entry);
-      if (compute === "terms") return lab.terms(entry, row, inDouble, false);
-      return lab.plot(entry, errors, width);
+      const { compute, entry, row, inDouble, errors, width, query = "" } = request;
+      if (compute === "table") return lab.tableWith(entry, query);
+      if (compute === "terms") return lab.termsWith(entry, row, inDouble, false, query);
+      return lab.plotWith(entry, errors, query, width);
     };
     if (!checker) return Promise.resolve().then(here);
     const root = document.documentElement;
@@ -573,13 +649,13 @@
     return new Promise((resolve) => {
       pending.set(id, resolve);
       if (typeof input !== "string") {
-        checker.postMessage({ id, entry, file: input });
+        checker.postMessage({ id, entry, query: shownQuery, file: input });
         return;
       }
       const post = (from) => {
         if (!checker || !pending.has(id)) return;
         const last = from + kPartChars >= input.length;
-        checker.postMessage({ id, entry, part: input.slice(from, from + kPartChars), last });
+        checker.postMessage({ id, entry, query: shownQuery, part: input.slice(from, from + kPartChars), last });
         if (!last) setTimeout(() => post(from + kPartChars));
       };
       setTimeout(() => post(0)); // after the task that took the paste
@@ -711,6 +787,7 @@
     $("catalogue").addEventListener("keydown", moveInList);
     $("number-form").addEventListener("submit", openNumber);
     $("number").addEventListener("change", () => openNumber());
+    $("params-form").addEventListener("submit", applyParameters);
     $("catalogue").addEventListener("click", (event) => {
       if (event.target.closest("a")) moveToTable = true;
     });
@@ -723,8 +800,32 @@
     startChecker();
     window.addEventListener("hashchange", onHashChange);
     onHashChange();
+    loadCourse();
     window.seriesLabTimings.ready = performance.now();
     document.documentElement.dataset.ready = "true";
+  }
+
+  // A course file beside the page (course.csv) makes the numbers its
+  // variants. The site ships one with its header alone: no course.
+  function loadCourse() {
+    if (location.protocol === "file:") return;
+    fetch("course.csv")
+      .then((response) => (response.ok ? response.arrayBuffer() : null))
+      .then((bytes) => {
+        if (!bytes) return;
+        const course = JSON.parse(lab.courseVariants(new Uint8Array(bytes)));
+        if (course.error) {
+          showNumberMessage("Файл курса course.csv: " + course.error);
+          return;
+        }
+        if (course.variants.length === 0) return;
+        courseVariants = new Map(course.variants.map((v) => [v.variant, v]));
+        $("number-label").textContent = "Вариант курса:";
+        showList(catalogue);
+        shownKey = "";
+        onHashChange();
+      })
+      .catch(() => {});
   }
 
   createSeriesLab().then(start, (error) => {

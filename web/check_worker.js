@@ -44,15 +44,16 @@ function shownText(bytes, found) {
   return { text, whole };
 }
 
-// What the page asks besides the check: {id, compute: "table", entry},
-// {id, compute: "terms", entry, row, inDouble} or {id, compute: "plot", entry,
-// errors, width}. The answer: {id, value}, the module's own.
-async function compute({ id, compute, entry, row, inDouble, errors, width }) {
+// What the page asks besides the check: {id, compute: "table", entry, query},
+// {id, compute: "terms", entry, row, inDouble, query} or {id, compute: "plot",
+// entry, errors, width, query}, each at the parameters of `query` (the
+// address's, "" for the catalogue's). The answer: {id, value}, the module's own.
+async function compute({ id, compute, entry, row, inDouble, errors, width, query = "" }) {
   const module = await lab;
   let value = null;
-  if (compute === "table") value = module.table(entry);
-  else if (compute === "terms") value = module.terms(entry, row, inDouble, false);
-  else if (compute === "plot") value = module.plot(entry, errors, width);
+  if (compute === "table") value = module.tableWith(entry, query);
+  else if (compute === "terms") value = module.termsWith(entry, row, inDouble, false, query);
+  else if (compute === "plot") value = module.plotWith(entry, errors, query, width);
   postMessage({ id, value });
 }
 
@@ -65,7 +66,7 @@ onmessage = async (event) => {
     compute(event.data);
     return;
   }
-  const { id, entry, file, part, last } = event.data;
+  const { id, entry, query, file, part, last } = event.data;
   let bytes;
   if (file) {
     bytes = new Uint8Array(await file.arrayBuffer());
@@ -83,7 +84,7 @@ onmessage = async (event) => {
     postMessage({ id, tooLarge: true });
     return;
   }
-  const json = entry >= 0 ? module.check(entry, bytes) : null;
+  const json = entry >= 0 ? module.checkWith(entry, bytes, query || "") : null;
   const shown = file ? shownText(bytes, json && JSON.parse(json).encoding) : null;
   postMessage({ id, json, shown });
 };

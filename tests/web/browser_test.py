@@ -21,7 +21,7 @@ import threading
 import time
 
 from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
+from selenium.common.exceptions import StaleElementReferenceException, TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -32,6 +32,9 @@ SITE = os.environ.get("SERIESLAB_WEB_SITE") or SITE
 MAX_SITE_BYTES = 1_000_000
 ONE_FILE = "serieslab.html"
 TEMP = tempfile.mkdtemp(prefix="serieslab-web-test-")  # files the test opens
+# A course's output: variant 5 of the course file below, entry 37 at a = 0.1, b = 0.8, N = 20, E = 1e-4.
+COURSE_OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "course",
+                             "atan_output.txt")
 
 # Entry 3's table as the program prints it: X, SN, SE, Y.
 ENTRY_3_ROWS = [
@@ -87,7 +90,10 @@ def start_browser(profile):
 
 def wait(driver, condition, what, seconds=20):
     try:
-        return WebDriverWait(driver, seconds).until(lambda d: condition(d))
+        # The page redraws as the worker answers: an element read as it is
+        # replaced is read again.
+        return WebDriverWait(driver, seconds, ignored_exceptions=(StaleElementReferenceException,)).until(
+            lambda d: condition(d))
     except TimeoutException:
         expect(False, "timed out waiting for " + what)
         return None
@@ -120,6 +126,11 @@ def save_full_page(driver, name, width, height):
                                    "clip": {"x": 0, "y": 0, "width": width, "height": page_height, "scale": 1}})
     with open(os.path.join(SHOTS, name), "wb") as out:
         out.write(base64.b64decode(shot["data"]))
+
+
+def read_fixture_path(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
 def read_fixture(name):
@@ -232,7 +243,7 @@ def check_report(driver, base):
     # The verdict and the diagnosis come before the rows, and so does what
     # their marks mean (this output has a value right to its rounding, ✓*).
     order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
-    expect(order[:3] == ["heading", "summary", "diagnoses"] and order[3:] == ["hint", "scroll"],
+    expect(order[:4] == ["heading", "verdict", "summary", "diagnoses"] and order[4:] == ["hint", "scroll"],
            "the report gives the verdict, the diagnosis and the marks before the rows: %s" % order)
     expect(driver.find_element(By.CSS_SELECTOR, "#report > p.hint").text.startswith("✓* — "),
            "the hint before the rows explains ✓*")
@@ -349,6 +360,60 @@ def address_and_phone(driver, base):
     wait(driver, lambda d: 0 < scale(d) < 1.2, "the curves drawn for 375 px (picture units a pixel: %s)" % scale(driver))
     save_full_page(driver, "phone.png", 375, 740)
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def course_parameters(driver, base):
+    """A course's parameters in the address and the form; a course.csv beside the page."""
+    open_page(driver, base, "index.html#3?a=0.1&b=0.9&n=20&e=0.0001")
+    params = driver.find_element(By.ID, "params").text
+    expect(params.startswith("a=0.1 b=0.9 E=0.000100000 N=20 N0=0"), "the course's parameter line: %r" % params)
+    expect("параметры курса; в каталоге a=-0.7 E=0.010000000 N=35" in params, "what the course changes: %r" % params)
+    rows = table_rows(driver)
+    expect(rows and rows[0][0] == "0.100000" and rows[-1][0] == "0.900000", "the course's x: %s" % rows[:1])
+    expect(driver.find_element(By.ID, "permalink").get_attribute("href").endswith("#3?a=0.1&b=0.9&n=20&e=0.0001"),
+           "the table's address keeps its parameters")
+    expect(driver.find_element(By.ID, "param-n").get_attribute("value") == "20", "the form shows N = 20")
+    # The form changes them; a value that makes no table says why.
+    field = driver.find_element(By.ID, "param-b")
+    field.clear()
+    field.send_keys("0.8", Keys.ENTER)
+    wait(driver, lambda d: table_rows(d) and table_rows(d)[-1][0] == "0.800000", "b = 0.8 from the form")
+    expect("b=0.8" in driver.execute_script("return location.hash"), "the form's b in the address")
+    field = driver.find_element(By.ID, "param-b")
+    field.clear()
+    field.send_keys("3", Keys.ENTER)
+    wait(driver, lambda d: "ряд не сходится" in d.find_element(By.ID, "number-status").text,
+         "b = 3 refused: the series diverges")
+    expect(not driver.find_element(By.ID, "table-view").is_displayed(), "no table at b = 3")
+
+    # A course's own site: course.csv numbers the variants.
+    site = os.path.join(TEMP, "course-site")
+    shutil.copytree(SITE, site)
+    with open(os.path.join(site, "course.csv"), "w", encoding="utf-8") as out:
+        out.write("Вариант;Каталог;a;b;N;E\n;;0,1;;;0,0001\n5;37;;0,8;20;\n12;28;;1;10;\n")
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        own = "http://127.0.0.1:%d/" % server.server_address[1]
+        open_page(driver, own, "index.html#5")
+        wait(driver, lambda d: d.find_element(By.ID, "table-formula").text == "atan(x)", "the course's variant 5")
+        params = driver.find_element(By.ID, "params").text
+        expect(params.startswith("a=0.1 b=0.8 E=0.000100000 N=20"), "variant 5's parameters: %r" % params)
+        hrefs = [a.get_attribute("href").split("#")[1] for a in driver.find_elements(By.CSS_SELECTOR, "#catalogue a")]
+        expect(hrefs[:2] == ["f0", "f1"], "the catalogue's entries are #fK beside a course: %s" % hrefs[:2])
+        box = driver.find_element(By.ID, "student")
+        paste(driver, box, read_fixture_path(COURSE_OUTPUT))
+        wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the course's check")
+        summary = driver.find_element(By.CSS_SELECTOR, "#report .summary").text
+        expect(summary == "Совпало строк: 11 из 11.", "variant 5's output checked at its parameters: %r" % summary)
+        open_page(driver, own, "index.html#7")
+        expect(driver.find_element(By.ID, "number-status").text == "В курсе нет варианта 7", "no variant 7")
+        open_page(driver, own, "index.html#f3")
+        expect(driver.find_element(By.ID, "table-formula").text == "1/(1+x*x)", "#f3 is the catalogue's entry 3")
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def offline(driver, base):
@@ -590,7 +655,7 @@ def main():
         base = "http://127.0.0.1:%d/" % server.server_address[1]
         driver = start_browser(profile)
         for step in (first_screen, search_and_table, check_report, before_entry, address_and_phone,
-                     action_pauses, big_input, one_file, offline):
+                     action_pauses, course_parameters, big_input, one_file, offline):
             started = time.monotonic()
             try:
                 step(driver, base)
