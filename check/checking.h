@@ -3,9 +3,11 @@
 // the state of one check. Private to check/; check.h is what it offers.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "check.h"
@@ -70,9 +72,10 @@ struct StoppedValue {
 // from one walk over the terms per start of SE, so asking for another stop
 // costs nothing. How much is filled is the detail it was asked for.
 enum class Detail {
-  Standard,  // the correct index ranges, the entry's E (every stop, every arithmetic)
-  Shifts,    // and every first and last index
-  AllE,      // and every E choice: the smallest E make the slow series run long
+  Standard,     // the correct index ranges, the entry's E (every stop, every arithmetic)
+  Shifts,       // and every first and last index
+  AllE,         // and every E choice: the smallest E make the slow series run long
+  FixedCounts,  // and SE over every fixed count of terms: a thousand terms a point
 };
 Detail detailFor(const SeriesRules& rules);
 
@@ -82,7 +85,7 @@ struct PointSums {
   double sn[3][kShiftCount][kShiftCount];  // arithmetic, first, last
   // float or double, first, stop, E choice
   StoppedValue se[2][kShiftCount][kSeStopCount][kEChoiceCount];
-  // SE over 1, 2, ... terms from N0, float and double (AllE only)
+  // SE over 1, 2, ... terms from N0, float and double (FixedCounts only)
   std::vector<double> fixed[2];
 
   double value(int column, const SeriesRules& rules) const;
@@ -120,6 +123,26 @@ struct Grids {
   std::vector<double> printedMultiplied, printedAccumulated;  // from the bounds as printed
 };
 
+// What the sums of a point depend on beside the sums' own rules: the entry,
+// x and the formula's choices. The search asks for them by the thousand.
+struct SumsKey {
+  int k;
+  double x;
+  ConstantValue pi, e;
+  SignChoice sign;
+  bool intFactorial;
+  bool operator==(const SumsKey&) const = default;
+};
+struct SumsKeyHash {
+  std::size_t operator()(const SumsKey& key) const {
+    std::size_t h = std::hash<double>{}(key.x);
+    for (int part : {key.k, static_cast<int>(key.pi), static_cast<int>(key.e),
+                     static_cast<int>(key.sign), static_cast<int>(key.intFactorial)})
+      h = h * 31 + static_cast<std::size_t>(part);
+    return h;
+  }
+};
+
 // One check. Its reference, the parameters and the grids of x are set in one
 // place (referenceContext): what the check compares with is entry k's table
 // at `params`, whatever they are.
@@ -135,9 +158,7 @@ struct Context {
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
   bool absent[kColumnCount] = {};  // columns the student's table does not print
-  std::map<std::tuple<int, double, ConstantValue, ConstantValue, SignChoice, bool>,
-           std::unique_ptr<PointSums>>
-      sums;
+  std::unordered_map<SumsKey, std::unique_ptr<PointSums>, SumsKeyHash> sums;
   int offGridRows = 0;  // worked out at their own x so far
 };
 

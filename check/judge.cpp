@@ -41,8 +41,6 @@ bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
 
 namespace {
 
-using SumsKey = std::tuple<int, double, ConstantValue, ConstantValue, SignChoice, bool>;
-
 // Entry k's sums on its own grid under the correct rules, computed on the
 // first call for k and kept for the whole process, never changed after:
 // telling another entry's table apart would otherwise cost every check 55
@@ -103,7 +101,7 @@ const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules)
   // the search tries them all. One walk for both costs less than two.
   if (!slot || !fits(slot->detail, detail))
     slot = computePointSums(k, own ? ctx.params : entryParams(k), x, rules,
-                            detail == Detail::Standard ? detail : Detail::AllE,
+                            detail == Detail::Standard ? detail : std::max(detail, Detail::AllE),
                             termsWorthWalking(longestSe(ctx, k)));
   return *slot;
 }

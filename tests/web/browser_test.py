@@ -247,6 +247,9 @@ def check_report(driver, base):
            "the report gives the verdict, the diagnosis and the marks before the rows: %s" % order)
     expect(driver.find_element(By.CSS_SELECTOR, "#report > p.hint").text.startswith("✓* — "),
            "the hint before the rows explains ✓*")
+    verdict = driver.find_element(By.CSS_SELECTOR, "#report .verdict").text
+    expect(verdict == "Не сдано: SE без последнего члена (se-skips-last-term).",
+           "the verdict names the mistake before the row count: %r" % verdict)
     first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(5)").text
     expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
     # Rows numbered as terms counts them, the output's line beside.
