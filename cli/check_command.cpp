@@ -132,6 +132,43 @@ int runOptionMisplaced(const Arguments& args) {
                     " — только для исходного текста программы (.c, .cpp, .cc, .cxx)");
 }
 
+constexpr const char* kDownloadOptions[] = {"--roster", "--worksheet", "--worksheet-out", "--grade",
+                                            "--grades"};
+
+const char* downloadOptionGiven(const Arguments& args) {
+  for (const char* option : kDownloadOptions)
+    if (args.value(option) != nullptr) return option;
+  return nullptr;
+}
+
+// check --group DOWNLOAD with its own options: the list of variants, the
+// worksheet in and out, the grading rule, the gradebook.
+int downloadCheck(const Arguments& args, const std::string& path, const std::string* csvPath,
+                  const RunOptions& runOptions) {
+  std::string values[std::size(kDownloadOptions)];
+  const std::string* given[std::size(kDownloadOptions)] = {};
+  for (std::size_t i = 0; i < std::size(kDownloadOptions); ++i) {
+    const std::string_view* value = args.value(kDownloadOptions[i]);
+    if (value == nullptr) continue;
+    if (value->empty())
+      return usageError("пустое значение после " + std::string(kDownloadOptions[i]));
+    values[i] = std::string(*value);
+    given[i] = &values[i];
+  }
+  DownloadOptions options{given[0], given[1], given[2], given[4], std::nullopt};
+  if ((options.worksheet == nullptr) != (options.worksheetOut == nullptr))
+    return usageError(
+        "--worksheet и --worksheet-out — только вместе: ведомость и куда записать "
+        "заполненную");
+  if (given[3] != nullptr) {
+    GradeRule rule;
+    std::string error;
+    if (!parseGradeRule(*given[3], &rule, &error)) return usageError("--grade: " + error);
+    options.rule = rule;
+  }
+  return downloadCommand(path, args.has("--json"), csvPath, runOptions, options);
+}
+
 }  // namespace
 
 // check K [FILE] [--json]: FILE absent or "-" reads standard input; a FILE
@@ -156,9 +193,16 @@ int checkCommand(const Arguments& args) {
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
     RunOptions options;
     if (!runOptions(args, &options)) return 2;
-    return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options);
+    const std::string path(*roster);
+    if (isDownload(path))
+      return downloadCheck(args, path, csv == nullptr ? nullptr : &csvPath, options);
+    if (const char* option = downloadOptionGiven(args))
+      return usageError(std::string(option) +
+                        " — только для выгрузки задания с сайта курса (папка или zip)");
+    return groupCommand(path, args.has("--json"), csv == nullptr ? nullptr : &csvPath, options);
   }
+  if (const char* option = downloadOptionGiven(args))
+    return usageError(std::string(option) + " — только вместе с --group");
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");

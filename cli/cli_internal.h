@@ -1,11 +1,13 @@
 // Pieces of the command-line mode that its own files share.
 #pragma once
 
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "check.h"
+#include "coursesite.h"
 #include "runner.h"
 #include "similar.h"
 
@@ -79,12 +82,36 @@ std::string versionText();
 // `copied` the pairs of near copies among the programs (findNearCopies).
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
                  const RunOptions& options);
+// The same for a roster made otherwise (a downloaded assignment's), named
+// `rosterPath` in the JSON and in errors; the results into *checked, and
+// `amend`, when given, may change them before they are written.
+int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
+                     const std::string* csvPath, const RunOptions& options,
+                     std::vector<StudentCheck>* checked,
+                     const std::function<void(std::vector<StudentCheck>*)>& amend = {});
+// A group's error: said on standard error (and as JSON); returns 2.
+int groupError(const std::string& rosterPath, bool json, const std::string& message);
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
 std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);
 std::string groupJson(const std::string& rosterPath, const Roster& roster,
                       const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
+
+// check --group DOWNLOAD (download_command.cpp): an assignment as the
+// course site downloads it, a folder or a zip.
+struct DownloadOptions {
+  const std::string* variants = nullptr;  // --roster
+  const std::string* worksheet = nullptr;
+  const std::string* worksheetOut = nullptr;
+  const std::string* grades = nullptr;
+  std::optional<GradeRule> rule;
+};
+// Whether a path is a download: a folder, a .zip, or a file that starts as a
+// zip.
+bool isDownload(const std::string& path);
+int downloadCommand(const std::string& path, bool json, const std::string* csvPath,
+                    const RunOptions& runOptions, const DownloadOptions& options);
 
 // ---- Students' programs (program_runs.cpp) ----
 

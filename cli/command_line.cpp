@@ -255,7 +255,8 @@ const Command kCommands[] = {
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler"}},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--roster", "--worksheet",
+      "--worksheet-out", "--grade", "--grades"}},
     {"list", {}, listCommand},
     {"similar", {"--json"}, similarCommand, {"--threshold"}},
 };

@@ -3,6 +3,7 @@
 // site, and a progress bar while a large group is checked.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -346,6 +347,8 @@ std::string overwrittenInput(const std::string& output, const std::string& roste
   return "";
 }
 
+}  // namespace
+
 int groupError(const std::string& rosterPath, bool json, const std::string& message) {
   writeText(stderr, "serieslab check: " + message + "\n");
   if (json)
@@ -355,20 +358,26 @@ int groupError(const std::string& rosterPath, bool json, const std::string& mess
   return exitStatus(Outcome::CannotCheck);
 }
 
-}  // namespace
-
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
                  const RunOptions& options) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error))
     return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  std::vector<StudentCheck> results;
+  return checkRosterGroup(rosterPath, roster, json, csvPath, options, &results);
+}
+
+int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
+                     const std::string* csvPath, const RunOptions& options,
+                     std::vector<StudentCheck>* checked,
+                     const std::function<void(std::vector<StudentCheck>*)>& amend) {
   if (csvPath != nullptr) {
     if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,
                         "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
   }
-  std::vector<StudentCheck> results;
+  std::vector<StudentCheck>& results = *checked;
   GroupPrograms programs(options);
   {
     ProgressBar bar(roster.students.size(),
@@ -379,6 +388,7 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
           return programs(student, run, output);
         });
   }
+  if (amend) amend(&results);
   const std::vector<SimilarPair> copied = findNearCopies(roster, &results);
   writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
                          : groupText(roster, results, copied));

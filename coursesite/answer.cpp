@@ -52,7 +52,7 @@ Answer chooseAnswer(const Submission& submission) {
     if (withMain.size() == 1) {
       answer.kind = AnswerKind::Program;
       answer.file = withMain[0]->name;
-      answer.note = "программ несколько (" + joinedNames(programs) + "): проверена " + answer.file +
+      answer.note = "Программ несколько (" + joinedNames(programs) + "): проверена " + answer.file +
                     ", в ней main";
     } else {
       answer.problem = "программ несколько (" + joinedNames(programs) + "), и main " +
@@ -77,10 +77,8 @@ Answer chooseAnswer(const Submission& submission) {
     answer.text = std::move(text);
     return answer;
   }
-  answer.problem = submission.files.empty()
-                       ? "в ответе нет ни программы, ни файла вывода, ни текста"
-                       : "в ответе нет ни программы (.c, .cpp), ни файла вывода (.txt), ни "
-                         "текста с выводом";
+  answer.problem =
+      "в ответе нет ни программы (.c, .cpp), ни файла вывода (.txt), ни текста с выводом";
   return answer;
 }
 

@@ -72,12 +72,12 @@ bool readEntries(archive* a, Assignment* assignment, std::string* error) {
       *error = "«" + printableText(name) + "» — ссылка, а ссылок в выгрузке задания не бывает";
       return false;
     }
-    if (type == AE_IFDIR) continue;
-    if (type != AE_IFREG) {
+    if (type != AE_IFDIR && type != AE_IFREG) {
       *error = "«" + printableText(name) + "» — не файл и не папка";
       return false;
     }
-    if (!builder.wants(name)) continue;  // its data is skipped, not unpacked
+    builder.noteEntry(name, type == AE_IFDIR);
+    if (type == AE_IFDIR || !builder.wants(name)) continue;  // its data skipped, not unpacked
     const std::string tooLarge = "«" + printableText(name) + "» распаковывается больше чем в " +
                                  std::to_string(kMaxSubmittedFileBytes >> 20) +
                                  " МиБ: архив не читается дальше (zip-бомба?)";

@@ -63,6 +63,12 @@ bool siteName(const std::string& part, SiteName* out) {
   return true;
 }
 
+// What archivers and file managers add beside a download's folders: macOS's
+// resource forks, hidden files.
+bool systemsOwn(const std::string& part) {
+  return part == "__MACOSX" || part.front() == '.';
+}
+
 }  // namespace
 
 bool isProgramName(const std::string& name) {
@@ -111,7 +117,7 @@ bool DownloadBuilder::safePath(const std::string& path, std::string* error) {
 
 bool DownloadBuilder::wants(const std::string& path) const {
   const std::vector<std::string> parts = pathParts(path);
-  if (parts.empty()) return false;
+  if (parts.empty() || systemsOwn(parts[0])) return false;
   SiteName site;
   if (parts.size() == 1 && !siteName(parts[0], &site)) return false;  // beside the folders
   const std::string& file = parts.back();
@@ -125,30 +131,42 @@ bool DownloadBuilder::add(const std::string& path, std::string bytes, std::strin
              " МиБ: это не выгрузка одного задания";
     return false;
   }
+  std::string file;
+  Submission* student = studentAt(path, &file, false);
+  if (student != nullptr && !file.empty()) student->files.push_back({file, std::move(bytes)});
+  return true;
+}
+
+Submission* DownloadBuilder::studentAt(const std::string& path, std::string* file, bool folder) {
   const std::vector<std::string> parts = pathParts(path);
+  if (parts.empty() || systemsOwn(parts[0])) return nullptr;
   // The student's folder is the first part the site named; where none is,
   // the first folder, named after the student.
   std::size_t at = 0;
   SiteName site;
   while (at < parts.size() && !siteName(parts[at], &site)) ++at;
-  std::string file;
   Submission student;
+  file->clear();
   if (at < parts.size()) {
     student.name = site.name;
     student.participant = site.participant;
     student.folder = parts[at];
     for (std::size_t i = at + 1; i < parts.size(); ++i)
-      file += (file.empty() ? "" : "/") + parts[i];
-    if (at + 1 == parts.size()) file = site.rest;  // a flat file: the name after the mark
-  } else {
+      *file += (file->empty() ? "" : "/") + parts[i];
+    if (at + 1 == parts.size()) *file = site.rest;  // a flat file: the name after the mark
+  } else if (parts.size() >= 2 || folder) {
     student.name = student.folder = parts[0];
-    for (std::size_t i = 1; i < parts.size(); ++i) file += (file.empty() ? "" : "/") + parts[i];
+    for (std::size_t i = 1; i < parts.size(); ++i) *file += (file->empty() ? "" : "/") + parts[i];
+  } else {
+    return nullptr;  // a file beside the students' folders
   }
-  if (file.empty()) return true;
   const std::string key = comparableName(student.name) + "\n" + student.participant;
-  auto [it, added] = students_.try_emplace(key, std::move(student));
-  it->second.files.push_back({file, std::move(bytes)});
-  return true;
+  return &students_.try_emplace(key, std::move(student)).first->second;
+}
+
+void DownloadBuilder::noteEntry(const std::string& path, bool folder) {
+  std::string file;
+  studentAt(path, &file, folder);
 }
 
 Assignment DownloadBuilder::finish() {
@@ -181,11 +199,12 @@ bool readAssignment(const std::string& path, Assignment* assignment, std::string
   for (; !failure && it != end; it.increment(failure)) {
     if (!builder.countEntry(error)) return false;
     const fs::file_status status = it->symlink_status(failure);
-    // Links are not followed and other special files not opened.
-    if (failure || !fs::is_regular_file(status)) continue;
     const std::u8string relative = fs::relative(it->path(), root, failure).generic_u8string();
     const std::string name(relative.begin(), relative.end());
-    if (failure || !builder.wants(name)) continue;
+    if (failure) break;
+    builder.noteEntry(name, fs::is_directory(status));
+    // Links are not followed and other special files not opened.
+    if (!fs::is_regular_file(status) || !builder.wants(name)) continue;
     if (it->file_size(failure) > kMaxSubmittedFileBytes) {
       *error = "файл «" + printableText(name) + "» больше " +
                std::to_string(kMaxSubmittedFileBytes >> 20) + " МиБ";

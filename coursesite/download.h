@@ -19,9 +19,14 @@ class DownloadBuilder {
   bool wants(const std::string& path) const;
   // Keeps a wanted file; false past the bounds.
   bool add(const std::string& path, std::string bytes, std::string* error);
+  // Notes an entry that is not kept: its student has handed in something.
+  void noteEntry(const std::string& path, bool folder);
   Assignment finish();
 
  private:
+  // The student an entry belongs to, made where new, and the entry's path
+  // inside their folder; nullptr for an entry beside the students' folders.
+  Submission* studentAt(const std::string& path, std::string* file, bool folder);
   std::size_t entries_ = 0;
   std::uint64_t kept_ = 0;
   std::map<std::string, Submission> students_;  // by the student's key
