@@ -26,7 +26,7 @@ _serieslab() {
   case ${words[1]} in
     terms) valued="--row" ;;
     plot) valued="--svg" ;;
-    check) valued="--group --csv --input --time-limit --compiler" ;;
+    check) valued="--group --csv --input --time-limit --compiler --roster --worksheet --worksheet-out --grade --grades" ;;
     similar) valued="--threshold" ;;
   esac
   local operands=0 options="" ended=0 i
@@ -79,25 +79,30 @@ _serieslab() {
       fi
       ;;
     check)
-      # Either K [FILE] or --group ROSTER [--csv FILE]: files after --group
-      # and --csv, no entry with --group, and --group only before an entry;
-      # a program's run takes --input TEXT, --time-limit S, --compiler C.
-      if [[ $prev_word == --input || $prev_word == --time-limit ]] && ((!ended)); then
+      # Either K [FILE] or --group ROSTER|DOWNLOAD [--csv FILE]: files after
+      # --group, --csv and a download's files (--roster, --worksheet,
+      # --worksheet-out, --grades), no entry with --group, and --group only
+      # before an entry; a program's run takes --input TEXT, --time-limit S,
+      # --compiler C, and a download's grades --grade RULE.
+      local group="--group --csv --json --roster --worksheet --worksheet-out --grade --grades"
+      if [[ $prev_word == --input || $prev_word == --time-limit || $prev_word == --grade ]] &&
+        ((!ended)); then
         return
       elif [[ $prev_word == --compiler ]] && ((!ended)); then
         mapfile -t COMPREPLY < <(compgen -c -- "$cur")
         return
-      elif [[ $prev_word == --group || $prev_word == --csv ]] && ((!ended)); then
+      elif [[ " --group --csv --roster --worksheet --worksheet-out --grades " == *" $prev_word "* ]] &&
+        ((!ended)); then
         if declare -F _filedir >/dev/null; then
           _filedir
         else
           mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         fi
         return
-      elif [[ " $options " == *" --group "* || " $options " == *" --csv "* ]]; then
-        candidates="--group --csv --json"
+      elif [[ " $options " =~ " "--(group|csv|roster|worksheet|worksheet-out|grade|grades)" " ]]; then
+        candidates=$group
       elif ((option && operands == 0)); then
-        candidates="--group --csv --json --input --time-limit --compiler"
+        candidates="$group --input --time-limit --compiler"
       elif ((option || operands >= 2)); then
         candidates="--json"
         # A program's source takes the options of its run.
