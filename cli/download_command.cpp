@@ -86,6 +86,13 @@ fs::path utf8Path(const std::string& name) {
   return fs::path(std::u8string(name.begin(), name.end()));
 }
 
+// A path as the program's files name them: UTF-8 (on Windows too, where
+// string() would give the code page's bytes).
+std::string utf8Name(const fs::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
 // The variant of a student, or why there is none.
 std::optional<int> variantFor(const Submission& s, const std::vector<VariantLine>* variants,
                               std::string* why) {
@@ -130,13 +137,13 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
       const fs::path own = folder / std::to_string(i + 1);
       bool written = true;
       if (answer.kind == AnswerKind::OnlineText) {
-        student.path = (own / "onlinetext.txt").string();
+        student.path = utf8Name(own / "onlinetext.txt");
         written = writeNewFile(student.path, answer.text);
       } else {
         // The whole answer, so that a program finds the headers beside it.
         for (const SubmittedFile& file : s.files)
           written = writeNewFile(own / utf8Path(file.name), file.bytes) && written;
-        student.path = (own / utf8Path(answer.file)).string();
+        student.path = utf8Name(own / utf8Path(answer.file));
       }
       if (!written) student.problem = "не удаётся записать ответ во временную папку";
     }
