@@ -79,6 +79,12 @@ Answer chooseAnswer(const Submission& submission) {
   }
   answer.problem =
       "в ответе нет ни программы (.c, .cpp), ни файла вывода (.txt), ни текста с выводом";
+  if (!submission.otherFiles.empty()) {
+    std::string names;
+    for (const std::string& name : submission.otherFiles)
+      names += (names.empty() ? "" : ", ") + name;
+    answer.problem += "; в нём только " + names;
+  }
   return answer;
 }
 

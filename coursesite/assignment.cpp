@@ -166,7 +166,10 @@ Submission* DownloadBuilder::studentAt(const std::string& path, std::string* fil
 
 void DownloadBuilder::noteEntry(const std::string& path, bool folder) {
   std::string file;
-  studentAt(path, &file, folder);
+  Submission* student = studentAt(path, &file, folder);
+  if (student != nullptr && !folder && !file.empty() && !wants(path) &&
+      student->otherFiles.size() < kMaxOtherFiles)
+    student->otherFiles.push_back(file);
 }
 
 Assignment DownloadBuilder::finish() {

@@ -36,7 +36,13 @@ struct Submission {
   std::string name;         // the student's full name
   std::string participant;  // the participant number, digits; "" where none
   std::vector<SubmittedFile> files;
+  // The first names of the other files in it (a report, a photo, an
+  // archive), which no answer is made of.
+  std::vector<std::string> otherFiles;
 };
+
+// A student's other files kept by name, at most this many.
+inline constexpr std::size_t kMaxOtherFiles = 8;
 
 struct Assignment {
   std::vector<Submission> submissions;  // one a student, by name

@@ -75,8 +75,8 @@ std::string gradebookCsv(const std::vector<GradebookLine>& lines) {
 namespace {
 
 enum VariantColumn { kName, kVariant, kParticipant, kVariantColumnCount };
-constexpr const char* kVariantWords[kVariantColumnCount][7] = {
-    {"student", "name", "full name", "фио", "студент", "полное имя", "повне ім'я"},
+constexpr const char* kVariantWords[kVariantColumnCount][8] = {
+    {"student", "name", "full name", "фио", "студент", "полное имя", "повне ім'я", "піб"},
     {"entry", "variant", "вариант", "варіант", nullptr, nullptr, nullptr},
     {"participant", "identifier", "номер", "участник", "идентификатор", "ідентифікатор", "учасник"},
 };

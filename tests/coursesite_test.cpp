@@ -89,6 +89,7 @@ TEST(Download, ReadsTheSitesLayoutFromAZip) {
   ASSERT_NE(anna, nullptr);
   EXPECT_EQ(anna->participant, "12345");
   ASSERT_EQ(anna->files.size(), 1u);  // the .docx is no answer's file
+  EXPECT_EQ(anna->otherFiles, std::vector<std::string>{"report.docx"});
   Answer answer = chooseAnswer(*anna);
   EXPECT_EQ(answer.kind, AnswerKind::Program);
   EXPECT_EQ(answer.file, "lab3.c");

@@ -91,7 +91,7 @@ expect_line() {  # expect_line STUDENT PATTERN
 expect_line 'Иванова Анна' 'все строки совпадают'
 expect_line 'Петров Пётр' 'неверный шаг по x (step)'
 expect_line 'Сидоров Иван' 'все строки совпадают'
-expect_line 'Lee Ann' 'не проверен: в ответе нет ни программы'
+expect_line 'Lee Ann' 'не проверен: в ответе нет ни программы .*; в нём только photo.jpg'
 expect_line 'Ким Ли' 'все строки совпадают'
 expect_line 'Смирнов Олег' 'se-skips-last-term'
 expect_line 'Волков Денис' 'не проверен: вариант не известен: студента нет в списке вариантов'
