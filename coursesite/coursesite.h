@@ -117,8 +117,9 @@ struct WorksheetMark {
 std::string filledWorksheet(const Worksheet& worksheet,
                             const std::vector<std::optional<WorksheetMark>>& marks);
 
-// The worksheet's row of a student: by participant number, else by name
-// (letter case, ё and blanks aside); none where nothing or several fit.
+// The worksheet's row of a student: by participant number where the student
+// has one, else by name (letter case, ё and blanks aside); none where nothing
+// or several fit.
 std::optional<std::size_t> worksheetRowOf(const Worksheet& worksheet,
                                           const std::string& participant, const std::string& name);
 
@@ -155,8 +156,9 @@ struct VariantLine {
   std::string name, participant, variant;  // as written, trimmed
 };
 bool parseVariantList(std::string bytes, std::vector<VariantLine>* lines, std::string* error);
-// The variant of a student: by participant number, else by name; *why says
-// why there is none (no line, several lines).
+// The variant of a student: by participant number, else by name among the
+// lines without another number; *why says why there is none (no line,
+// several lines).
 std::optional<std::string> variantOf(const std::vector<VariantLine>& lines,
                                      const std::string& participant, const std::string& name,
                                      std::string* why);

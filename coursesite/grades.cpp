@@ -139,6 +139,8 @@ std::optional<std::string> variantOf(const std::vector<VariantLine>& lines,
   const std::string wanted = comparableName(name);
   const VariantLine* found = nullptr;
   for (const VariantLine& line : lines) {
+    // A namesake with another participant number is someone else.
+    if (!participant.empty() && !line.participant.empty()) continue;
     if (comparableName(line.name) != wanted) continue;
     if (found != nullptr && found->variant != line.variant) {
       *why = "в списке вариантов два студента с этим именем (строки " +

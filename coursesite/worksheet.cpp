@@ -207,9 +207,11 @@ std::string filledWorksheet(const Worksheet& w,
 
 std::optional<std::size_t> worksheetRowOf(const Worksheet& w, const std::string& participant,
                                           const std::string& name) {
+  // Every row has its number: a student with one is found by it alone.
   if (!participant.empty()) {
     for (std::size_t i = 0; i < w.rows.size(); ++i)
       if (w.rows[i].participant == participant) return i;
+    return std::nullopt;
   }
   const std::string wanted = comparableName(name);
   std::optional<std::size_t> found;

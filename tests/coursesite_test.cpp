@@ -231,6 +231,7 @@ TEST(Worksheet, FillsGradeAndFeedbackAndKeepsEveryOtherByte) {
   EXPECT_EQ(w.rows[0].maximum, 100.0);
   EXPECT_EQ(worksheetRowOf(w, "", "ИВАНОВА  анна"), 0u);
   EXPECT_EQ(worksheetRowOf(w, "34567", "whoever"), 2u);
+  EXPECT_FALSE(worksheetRowOf(w, "99", "Lee Ann").has_value());  // a namesake
   EXPECT_FALSE(worksheetRowOf(w, "99", "Nobody").has_value());
 
   const std::string filled =
@@ -333,6 +334,7 @@ TEST(VariantList, ByParticipantOrByName) {
   ASSERT_EQ(lines.size(), 4u);
   std::string why;
   EXPECT_EQ(variantOf(lines, "12345", "someone else", &why), "3");
+  EXPECT_FALSE(variantOf(lines, "999", "Иванова Анна", &why).has_value());  // a namesake
   EXPECT_EQ(variantOf(lines, "", "петров петр", &why), "14");
   EXPECT_EQ(variantOf(lines, "777", "", &why), "14");
   EXPECT_FALSE(variantOf(lines, "", "Ким Ли", &why).has_value());
