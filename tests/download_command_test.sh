@@ -19,7 +19,7 @@ chmod 755 "$work" tmp
 export TMPDIR=$work/tmp
 
 python3 - "$fixtures" <<'PY' || exit 1
-import sys, zipfile, html
+import html, struct, sys, zipfile
 fx = sys.argv[1]
 def read(path): return open(fx + '/' + path, 'rb').read()
 class Raw(zipfile.ZipInfo):
@@ -50,6 +50,12 @@ def hostile(name, entries):
 hostile('parent.zip', [('A_1_assignsubmission_file_/out.txt', b'1'), ('../../evil.txt', b'x')])
 hostile('absolute.zip', [('/tmp/evil.txt', b'x')])
 hostile('bomb.zip', [('A_1_assignsubmission_file_/out.txt', b'0' * (200 << 20))])
+# A bomb whose headers lie: they say 100 bytes, the data inflates to 40 MiB.
+hostile('lying.zip', [('A_1_assignsubmission_file_/out.txt', b'0' * (40 << 20))])
+lying = bytearray(open('lying.zip', 'rb').read())
+struct.pack_into('<I', lying, 22, 100)
+struct.pack_into('<I', lying, lying.rfind(b'PK\x01\x02') + 24, 100)
+open('lying.zip', 'wb').write(lying)
 hostile('many.zip', [('s%d/a.txt' % i, b'') for i in range(100000)])
 link = zipfile.ZipInfo('A_1_assignsubmission_file_/out.txt')
 link.create_system = 3
@@ -166,7 +172,7 @@ grep -q '^Иванова Анна .*вариант не известен: ука
   fail "no variants: $(cat out)"
 
 # Hostile archives: refused before anything is checked, nothing written.
-for zip in parent absolute bomb many link control; do
+for zip in parent absolute bomb lying many link control; do
   timeout 60 "$exe" check --group $zip.zip --roster variants.csv --grades g_$zip.csv >out 2>err
   status=$?
   [ $status -eq 2 ] || fail "$zip: status $status, expected 2"
@@ -175,6 +181,7 @@ for zip in parent absolute bomb many link control; do
   grep -q $'\e' err && fail "$zip: an escape reached the terminal"
 done
 grep -q 'управляющие символы' err || fail "control: $(cat err)"
+"$exe" check --group lying.zip 2>&1 | grep -q 'zip-бомб' || fail "lying: not taken for a bomb"
 [ ! -e "$work/../evil.txt" ] && [ ! -e /tmp/evil.txt ] || fail "an entry was written outside"
 [ -z "$(ls -A tmp)" ] || fail "hostile: the private folder is left: $(ls -A tmp)"
 
