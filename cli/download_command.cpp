@@ -114,10 +114,16 @@ std::optional<int> variantFor(const Submission& s, const std::vector<VariantLine
   return entry;
 }
 
+// What became of a student's folder besides their roster line.
+struct Choice {
+  std::string note;             // a choice among several files, in words
+  bool variantUnknown = false;  // an answer, but no variant to check it at
+};
+
 // The roster of a download: a line a student, whose file is their answer
-// written into `folder`; the notes of each choice among files in *notes.
+// written into `folder`; what was chosen for each in *choices.
 Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* variants,
-                const fs::path& folder, std::vector<std::string>* notes) {
+                const fs::path& folder, std::vector<Choice>* choices) {
   Roster roster;
   for (std::size_t i = 0; i < download.submissions.size(); ++i) {
     const Submission& s = download.submissions[i];
@@ -126,9 +132,9 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
     student.line = static_cast<int>(i + 1);
     student.name = s.name;
     student.file = s.folder + "/" + answer.file;
-    notes->push_back(answer.note);
     std::string why;
     if (const std::optional<int> entry = variantFor(s, variants, &why)) student.entry = *entry;
+    choices->push_back({answer.note, answer.kind != AnswerKind::None && student.entry < 0});
     if (answer.kind == AnswerKind::None) {
       student.problem = answer.problem;
     } else if (student.entry < 0) {
@@ -177,23 +183,30 @@ std::optional<double> gradeFor(const StudentCheck& r, const std::optional<GradeR
 }
 
 // The worksheet filled from the results; what became of it on standard
-// output (standard error under --json). False where it cannot be written.
+// output (standard error under --json). A student whose variant is not
+// known keeps their row as it was: that is the teacher's to mend, not the
+// student's to read. False where it cannot be written.
 bool fillWorksheet(const Worksheet& sheet, const std::string& out, const Assignment& download,
-                   const std::vector<StudentCheck>& results, const std::vector<std::string>& notes,
+                   const std::vector<StudentCheck>& results, const std::vector<Choice>& choices,
                    const DownloadOptions& options, bool json) {
   std::vector<std::optional<WorksheetMark>> marks(sheet.rows.size());
-  std::string missing;
+  std::string missing, unknown;
   int filled = 0;
+  const auto add = [](std::string* names, const std::string& name) {
+    *names += (names->empty() ? "" : ", ") + printableText(name);
+  };
   for (std::size_t i = 0; i < results.size(); ++i) {
     const Submission& s = download.submissions[i];
     const std::optional<std::size_t> row = worksheetRowOf(sheet, s.participant, s.name);
     if (!row) {
-      missing += (missing.empty() ? "" : ", ") + printableText(s.name);
-      continue;
+      add(&missing, s.name);
+    } else if (choices[i].variantUnknown) {
+      add(&unknown, s.name);
+    } else {
+      marks[*row] = WorksheetMark{gradeFor(results[i], options.rule),
+                                  feedbackOf(results[i], choices[i].note)};
+      ++filled;
     }
-    marks[*row] =
-        WorksheetMark{gradeFor(results[i], options.rule), feedbackOf(results[i], notes[i])};
-    ++filled;
   }
   std::string error;
   if (!replaceFile(out, filledWorksheet(sheet, marks), &error)) {
@@ -205,18 +218,19 @@ bool fillWorksheet(const Worksheet& sheet, const std::string& out, const Assignm
   if (!options.rule) said += " (только отзывы: правило оценки не задано, --grade)";
   said += ".\n";
   if (!missing.empty()) said += "Нет в ведомости: " + missing + ".\n";
+  if (!unknown.empty()) said += "Не тронуты, вариант не известен: " + unknown + ".\n";
   writeText(json ? stderr : stdout, said);
   return true;
 }
 
 bool writeGradebook(const std::string& path, const Assignment& download,
-                    const std::vector<StudentCheck>& results, const std::vector<std::string>& notes,
+                    const std::vector<StudentCheck>& results, const std::vector<Choice>& choices,
                     const DownloadOptions& options) {
   std::vector<GradebookLine> lines;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const Submission& s = download.submissions[i];
     lines.push_back({s.name, s.participant, gradeFor(results[i], options.rule),
-                     feedbackOf(results[i], notes[i])});
+                     feedbackOf(results[i], choices[i].note)});
   }
   return writeOutputFile(path, gradebookCsv(lines));
 }
@@ -275,9 +289,9 @@ int downloadCommand(const std::string& path, bool json, const std::string* csvPa
         "выгрузка " + printableText(path) + ": в ней нет ни одной папки студента с ответом");
   PrivateFolder folder;
   if (!folder.make(&error)) return groupError(path, json, error);
-  std::vector<std::string> notes;
-  const Roster roster =
-      rosterOf(download, options.variants != nullptr ? &variants : nullptr, folder.path(), &notes);
+  std::vector<Choice> choices;
+  const Roster roster = rosterOf(download, options.variants != nullptr ? &variants : nullptr,
+                                 folder.path(), &choices);
   std::vector<StudentCheck> results;
   int status = checkRosterGroup(path, roster, json, csvPath, runOptions, &results,
                                 [&roster](std::vector<StudentCheck>* checked) {
@@ -288,15 +302,15 @@ int downloadCommand(const std::string& path, bool json, const std::string* csvPa
                                 });
   if (results.empty()) return status;  // refused before the check
   std::string said;
-  for (std::size_t i = 0; i < notes.size(); ++i)
-    if (!notes[i].empty())
-      said += "  " + printableText(roster.students[i].name) + ": " + notes[i] + "\n";
+  for (std::size_t i = 0; i < choices.size(); ++i)
+    if (!choices[i].note.empty())
+      said += "  " + printableText(roster.students[i].name) + ": " + choices[i].note + "\n";
   if (!said.empty()) writeText(json ? stderr : stdout, "Выбор файла:\n" + said);
   if (options.worksheet != nullptr &&
-      !fillWorksheet(sheet, *options.worksheetOut, download, results, notes, options, json))
+      !fillWorksheet(sheet, *options.worksheetOut, download, results, choices, options, json))
     status = exitStatus(Outcome::CannotCheck);
   if (options.grades != nullptr &&
-      !writeGradebook(*options.grades, download, results, notes, options))
+      !writeGradebook(*options.grades, download, results, choices, options))
     status = exitStatus(Outcome::CannotCheck);
   return status;
 }

@@ -41,6 +41,7 @@ entries = [
     ('Смирнов Олег_67890_assignsubmission_file_/main.c', read('programs/mistake_3.c')),
     ('Смирнов Олег_67890_assignsubmission_file_/util.c', b'int twice(int x) { return 2 * x; }\n'),
     ('Волков Денис_78901_assignsubmission_file_/out.txt', read('check/double_cout.txt')),
+    ('Новиков Лев_89012_assignsubmission_file_/out.txt', read('check/double_cout.txt')),
 ]
 with zipfile.ZipFile('download.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     for name, data in entries: z.writestr(name, data)
@@ -72,6 +73,7 @@ cat >variants.csv <<'CSV'
 Lee Ann;45678;3
 Ким Ли;56789;3
 Смирнов Олег;67890;3
+Новиков Лев;89012;3
 CSV
 # The site's worksheet as it downloads it; the grade of Петров cannot be changed.
 printf '%s\n' \
@@ -83,6 +85,7 @@ printf '%s\n' \
   '"Participant 45678","Lee Ann",lee@example.org,"Submitted for grading",,10.00,Yes,-,-,' \
   '"Participant 56789","Ким Ли",kim@example.org,"Submitted for grading",,10.00,Yes,-,-,' \
   '"Participant 67890","Смирнов Олег",oleg@example.org,"Submitted for grading",,10.00,Yes,-,-,' \
+  '"Participant 78901","Волков Денис",denis@example.org,"Submitted for grading",,10.00,Yes,-,-,' \
   '"Participant 99999","Нет Ответа",none@example.org,"No submission",,10.00,Yes,-,-,' \
   >sheet.csv
 
@@ -103,8 +106,10 @@ expect_line 'Смирнов Олег' 'se-skips-last-term'
 expect_line 'Волков Денис' 'не проверен: вариант не известен: студента нет в списке вариантов'
 grep -q 'Смирнов Олег: Программ несколько (main.c, util.c): проверена main.c' out ||
   fail "download: the choice of main.c is not said: $(cat out)"
-grep -q 'заполнено строк 6 из 7' out || fail "download: the worksheet's summary: $(cat out)"
-grep -q 'Нет в ведомости: Волков Денис' out || fail "download: Волков is not said to be missing"
+grep -q 'заполнено строк 6 из 8' out || fail "download: the worksheet's summary: $(cat out)"
+grep -q 'Нет в ведомости: Новиков Лев' out || fail "download: Новиков is not said to be missing"
+grep -q 'Не тронуты, вариант не известен: Волков Денис' out ||
+  fail "download: Волков's row is not said to be left as it was"
 [ -z "$(ls -A tmp)" ] || fail "download: the private folder is left: $(ls -A tmp)"
 
 # The worksheet: every cell the same but Grade and Feedback comments; the
@@ -120,20 +125,20 @@ for b, a in zip(before, after):
         assert i in (grade, feedback) or x == y, (b, a)
 rows = {r[1]: r for r in after[1:]}
 want = {'Иванова Анна': '10', 'Петров Пётр': '4.00', 'Сидоров Иван': '10', 'Lee Ann': '',
-        'Ким Ли': '10', 'Смирнов Олег': '2', 'Нет Ответа': ''}
+        'Ким Ли': '10', 'Смирнов Олег': '2', 'Волков Денис': '', 'Нет Ответа': ''}
 for name, g in want.items():
     assert rows[name][grade] == g, (name, rows[name][grade], g)
 assert rows['Иванова Анна'][feedback] == 'Сдано: все строки совпадают.', rows['Иванова Анна']
 assert rows['Петров Пётр'][feedback].startswith('Не сдано: совпало строк 2 из 11.'), rows['Петров Пётр']
 assert rows['Lee Ann'][feedback].startswith('Не проверено: в ответе нет'), rows['Lee Ann']
 assert 'проверена main.c' in rows['Смирнов Олег'][feedback]
-assert rows['Нет Ответа'][feedback] == ''
-# Lines of students without a mark are byte for byte as they were.
-assert open('sheet.csv', 'rb').read().splitlines()[-1] == open('filled.csv', 'rb').read().splitlines()[-1]
+# Lines of students without a mark (no answer; no variant, the teacher's to
+# mend) are byte for byte as they were.
+assert open('sheet.csv', 'rb').read().splitlines()[-2:] == open('filled.csv', 'rb').read().splitlines()[-2:]
 PY
 grep -q '^Волков Денис,78901,,Не проверено: вариант не известен' grades.csv ||
   fail "gradebook: $(cat grades.csv)"
-[ "$(wc -l <grades.csv)" -eq 8 ] || fail "gradebook: $(wc -l <grades.csv) lines, expected 8"
+[ "$(wc -l <grades.csv)" -eq 9 ] || fail "gradebook: $(wc -l <grades.csv) lines, expected 9"
 
 # A Russian site's worksheet, saved by a spreadsheet in Windows-1251 with
 # semicolons: filled in its own bytes.
