@@ -85,6 +85,8 @@ struct WorksheetRow {
   std::string name;         // its full name (UTF-8)
   std::string grade;        // as it stands (UTF-8)
   std::optional<double> maximum;
+  // Not where "Grade can be changed" says no, nor where the maximum is no
+  // number (a scale's grades are words).
   bool gradeChangeable = true;
 };
 

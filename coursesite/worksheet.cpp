@@ -140,7 +140,9 @@ bool parseWorksheet(std::string bytes, Worksheet* worksheet, std::string* error)
       row.name = field(kFullName);
       row.grade = field(kGrade);
       row.maximum = number(field(kMaximum));
-      row.gradeChangeable = columns[kChangeable] == SIZE_MAX || !saysNo(field(kChangeable));
+      // A maximum that is no number is a scale's, whose grades are words.
+      row.gradeChangeable = (columns[kChangeable] == SIZE_MAX || !saysNo(field(kChangeable))) &&
+                            (columns[kMaximum] == SIZE_MAX || row.maximum.has_value());
       if (row.maximum && field(kMaximum).find(',') != std::string::npos) w.decimalPoint = ',';
       w.rows.push_back(std::move(row));
     }

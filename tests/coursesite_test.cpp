@@ -218,14 +218,17 @@ const char kEnglishSheet[] =
     "Yes,\"Monday, 4 January 2027, 10:00 AM\",-,\n"
     "\"Participant 23456\",\"Петров Пётр\",petr@example.org,\"Submitted for grading\",55.00,"
     "10.00,No,\"Monday, 4 January 2027, 11:00 AM\",-,\"old\nfeedback\"\n"
-    "\"Participant 34567\",\"Lee Ann\",lee@example.org,\"No submission\",,100.00,Yes,-,-,\n";
+    "\"Participant 34567\",\"Lee Ann\",lee@example.org,\"No submission\",,100.00,Yes,-,-,\n"
+    "\"Participant 45678\",\"Ким Ли\",kim@example.org,\"Submitted for grading\",Зачтено,Зачёт,"
+    "Yes,-,-,\n";
 
 TEST(Worksheet, FillsGradeAndFeedbackAndKeepsEveryOtherByte) {
   Worksheet w;
   std::string error;
   ASSERT_TRUE(parseWorksheet(kEnglishSheet, &w, &error)) << error;
-  ASSERT_EQ(w.rows.size(), 3u);
+  ASSERT_EQ(w.rows.size(), 4u);
   EXPECT_EQ(w.rows[0].participant, "12345");
+  EXPECT_FALSE(w.rows[3].gradeChangeable);  // graded on a scale
   EXPECT_EQ(w.rows[1].name, "Петров Пётр");
   EXPECT_FALSE(w.rows[1].gradeChangeable);
   EXPECT_EQ(w.rows[0].maximum, 100.0);
@@ -234,9 +237,9 @@ TEST(Worksheet, FillsGradeAndFeedbackAndKeepsEveryOtherByte) {
   EXPECT_FALSE(worksheetRowOf(w, "99", "Lee Ann").has_value());  // a namesake
   EXPECT_FALSE(worksheetRowOf(w, "99", "Nobody").has_value());
 
-  const std::string filled =
-      filledWorksheet(w, {WorksheetMark{250.0, "сдано: все строки совпадают, \"да\""},
-                          WorksheetMark{10.0, "не сдано"}, std::nullopt});
+  const std::string filled = filledWorksheet(
+      w, {WorksheetMark{250.0, "сдано: все строки совпадают, \"да\""},
+          WorksheetMark{10.0, "не сдано"}, std::nullopt, WorksheetMark{10.0, "ок"}});
   // The first grade, above the maximum, is the maximum; the second row's
   // grade cannot be changed, only its feedback is.
   const std::string want =
@@ -247,7 +250,9 @@ TEST(Worksheet, FillsGradeAndFeedbackAndKeepsEveryOtherByte) {
       "Yes,\"Monday, 4 January 2027, 10:00 AM\",-,\"сдано: все строки совпадают, \"\"да\"\"\"\n"
       "\"Participant 23456\",\"Петров Пётр\",petr@example.org,\"Submitted for grading\",55.00,"
       "10.00,No,\"Monday, 4 January 2027, 11:00 AM\",-,не сдано\n"
-      "\"Participant 34567\",\"Lee Ann\",lee@example.org,\"No submission\",,100.00,Yes,-,-,\n";
+      "\"Participant 34567\",\"Lee Ann\",lee@example.org,\"No submission\",,100.00,Yes,-,-,\n"
+      "\"Participant 45678\",\"Ким Ли\",kim@example.org,\"Submitted for grading\",Зачтено,Зачёт,"
+      "Yes,-,-,ок\n";
   EXPECT_EQ(filled, want);
 }
 
