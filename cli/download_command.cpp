@@ -144,7 +144,7 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
       bool written = true;
       if (answer.kind == AnswerKind::OnlineText) {
         student.path = utf8Name(own / "onlinetext.txt");
-        written = writeNewFile(student.path, answer.text);
+        written = writeNewFile(own / "onlinetext.txt", answer.text);
       } else {
         // The whole answer, so that a program finds the headers beside it.
         for (const SubmittedFile& file : s.files)
