@@ -118,6 +118,7 @@ std::optional<int> variantFor(const Submission& s, const std::vector<VariantLine
 struct Choice {
   std::string note;             // a choice among several files, in words
   bool variantUnknown = false;  // an answer, but no variant to check it at
+  std::string problem;          // why the student cannot be checked; "" where they can
 };
 
 // The roster of a download: a line a student, whose file is their answer
@@ -134,13 +135,15 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
     student.file = s.folder + "/" + answer.file;
     std::string why;
     if (const std::optional<int> entry = variantFor(s, variants, &why)) student.entry = *entry;
-    choices->push_back({answer.note, answer.kind != AnswerKind::None && student.entry < 0});
+    choices->push_back({answer.note, answer.kind != AnswerKind::None && student.entry < 0, ""});
+    const fs::path own = folder / std::to_string(i + 1);
+    // A student who cannot be checked is no bad line of a roster: their file
+    // is one that is not there, and the check's reason is replaced by ours.
     if (answer.kind == AnswerKind::None) {
-      student.problem = answer.problem;
+      choices->back().problem = answer.problem;
     } else if (student.entry < 0) {
-      student.problem = why;
+      choices->back().problem = why;
     } else {
-      const fs::path own = folder / std::to_string(i + 1);
       bool written = true;
       if (answer.kind == AnswerKind::OnlineText) {
         student.path = utf8Name(own / "onlinetext.txt");
@@ -151,8 +154,9 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
           written = writeNewFile(own / utf8Path(file.name), file.bytes) && written;
         student.path = utf8Name(own / utf8Path(answer.file));
       }
-      if (!written) student.problem = "не удаётся записать ответ во временную папку";
+      if (!written) choices->back().problem = "не удаётся записать ответ во временную папку";
     }
+    if (!choices->back().problem.empty()) student.path = utf8Name(own / "нет ответа");
     roster.students.push_back(std::move(student));
   }
   return roster;
@@ -294,11 +298,12 @@ int downloadCommand(const std::string& path, bool json, const std::string* csvPa
                                  folder.path(), &choices);
   std::vector<StudentCheck> results;
   int status = checkRosterGroup(path, roster, json, csvPath, runOptions, &results,
-                                [&roster](std::vector<StudentCheck>* checked) {
-                                  // A download's problems are its own, not a roster line's.
-                                  for (std::size_t i = 0; i < checked->size(); ++i)
-                                    if (!roster.students[i].problem.empty())
-                                      (*checked)[i].error = roster.students[i].problem;
+                                [&choices](std::vector<StudentCheck>* checked) {
+                                  for (std::size_t i = 0; i < checked->size(); ++i) {
+                                    if (choices[i].problem.empty()) continue;
+                                    (*checked)[i].status = Outcome::CannotCheck;
+                                    (*checked)[i].error = choices[i].problem;
+                                  }
                                 });
   if (results.empty()) return status;  // refused before the check
   std::string said;

@@ -104,6 +104,8 @@ expect_line 'Lee Ann' 'не проверен: в ответе нет ни про
 expect_line 'Ким Ли' 'все строки совпадают'
 expect_line 'Смирнов Олег' 'se-skips-last-term'
 expect_line 'Волков Денис' 'не проверен: вариант не известен: студента нет в списке вариантов'
+grep -q '^Сдали: 4 из 8. Не проверены: 2.$' out ||
+  fail "download: the summary (no roster lines to blame): $(grep '^Сдали' out)"
 grep -q 'Смирнов Олег: Программ несколько (main.c, util.c): проверена main.c' out ||
   fail "download: the choice of main.c is not said: $(cat out)"
 grep -q 'заполнено строк 6 из 8' out || fail "download: the worksheet's summary: $(cat out)"
