@@ -44,6 +44,7 @@
 //     X is no mistake.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -242,6 +243,8 @@ enum class XStepping {
 // multiple of pi at its double value instead (b = 2*M_PI, not 6.2831855), and
 // are the double ones where no bound is.
 std::vector<double> xGrid(int k, XStepping stepping);
+// The same at parameters p: p.rows values, (b-a)/(rows-1) apart.
+std::vector<double> xGrid(const TableParams& p, XStepping stepping);
 
 // Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's
 // "2*pi" is; `value` gets its double value.
@@ -319,7 +322,7 @@ struct Diagnosis {
 struct CheckReport {
   int entry;
   std::string function;
-  SeriesParamsRecord params;
+  TableParams params;
   TextEncoding encoding;
   std::vector<RowCheck> rows;  // the reference rows in order, extra rows where they fall
   int matchedRows;
@@ -339,6 +342,10 @@ enum class InputProblem { None, Empty, NotText, NoDataRow };
 
 // Checks the bytes a student's program printed against entry k's table.
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem);
+// The same against entry k's table at parameters p (a course's), which
+// courseTable accepts.
+CheckReport checkStudentOutput(int k, const TableParams& p, const std::string& bytes,
+                               InputProblem* problem);
 
 // Why input cannot be checked, in the report's words ("" for None), with the
 // reason no row was found where the check found one.
@@ -374,6 +381,9 @@ struct FileCheck {
 };
 FileCheck checkFile(int k, const std::string& path);
 FileCheck checkBytes(int k, const std::string& bytes);
+// The same against entry k's table at parameters p (a course's).
+FileCheck checkFile(int k, const TableParams& p, const std::string& path);
+FileCheck checkBytes(int k, const TableParams& p, const std::string& bytes);
 
 // How a student's program ran, as the layer that compiles and runs programs
 // tells it (this library runs nothing).
@@ -395,99 +405,6 @@ struct StudentRun {
 // nothing can be checked where it did not run (the error is the outcome); a
 // run that did not end by itself fails whatever rows it printed.
 FileCheck checkProgramOutput(int k, const StudentRun& run, const std::string& output);
+FileCheck checkProgramOutput(int k, const TableParams& p, const StudentRun& run,
+                             const std::string& output);
 
-// ---- A group ----
-//
-// `serieslab check --group ROSTER` checks a whole group: ROSTER is a CSV file
-// as a spreadsheet saves it (comma or semicolon between fields, fields in
-// double quotes where they hold one, "" for a quote inside them; UTF-8 with or
-// without a byte order mark, UTF-16 with or without one, or Windows-1251).
-// Among its first lines that are not blank (titles may stand above it) one
-// names the columns, in any order and any letter case: the student (student,
-// name, ФИО, студент), the entry (entry, variant, вариант) and the student's
-// output file (file, output, файл), relative to the roster's folder, which
-// may instead be the source of the student's program (.c, .cpp, .cc, .cxx),
-// and, where the programs ask for their parameters, what they read (input,
-// ввод); other columns are ignored. Every student is checked exactly as `serieslab check K
-// FILE` checks that file; a line below the header that cannot be used is in
-// the results too, not checked, with its reason.
-
-// A roster has at most this many lines of students.
-inline constexpr std::size_t kMaxRosterLines = 5000;
-
-// One line of the roster below its header that is not blank: a student, or
-// why the line cannot be checked.
-struct RosterStudent {
-  int line = 0;         // the roster's line where the student's record starts
-  std::string name;     // as the roster has it
-  int entry = -1;       // -1 where the line has no entry that can be used
-  std::string file;     // as the roster has it
-  std::string path;     // the file as it is opened: relative to the roster's folder
-  std::string problem;  // why the line cannot be checked; "" for a student
-  std::string input;    // the program's standard input, from the input column
-};
-
-struct Roster {
-  char separator = ',';
-  std::vector<RosterStudent> students;  // in the roster's order
-};
-
-// Reads a roster from its bytes; relative files are found in `folder` ("" for
-// the current one, else ending in a separator). False, with *error, when the
-// roster cannot be used: no header, no line below it, too many lines.
-bool parseRoster(const std::string& bytes, const std::string& folder, Roster* roster,
-                 std::string* error);
-// The same from a file (a regular file of at most kMaxCheckInput bytes),
-// which may also be missing or unreadable.
-bool readRoster(const std::string& path, Roster* roster, std::string* error);
-
-// What the check of one student's file came to.
-struct StudentCheck {
-  Outcome status = Outcome::CannotCheck;  // as `serieslab check K FILE` ends
-  std::string error;                      // why the file cannot be checked (CannotCheck)
-  int matchedRows = 0;
-  int referenceRows = 0;
-  bool doubleTable = false;               // every row matches, some only as the double table
-  std::vector<std::string> diagnoses;     // the names of the mistakes, each once
-  std::vector<std::string> explanations;  // the first sentence of each message, each once
-  // The other students (their places in the roster) whose output is this
-  // one's, line ends aside, and wrong: copied, or made by one program.
-  std::vector<std::size_t> sameOutputAs;
-  // Where the roster names a program: how it ran.
-  std::optional<StudentRun> run;
-  // The other students (their places) whose programs are near copies of this
-  // one's; the verdict is the same with or without them.
-  std::vector<std::size_t> nearCopies;
-  bool operator==(const StudentCheck&) const = default;
-};
-
-StudentCheck studentCheckOf(const FileCheck& checked);
-
-// Runs the program of a student whose file is a program's source: true, with
-// how it ran and what it printed; false for an output file, which the group
-// reads itself. Called on several threads at once.
-using StudentProgramRunner =
-    std::function<bool(const RosterStudent& student, StudentRun* run, std::string* output)>;
-
-// Checks every student on `threads` threads (0: one a core), each file as
-// checkFile checks it, but for files that are not regular files (a folder, a
-// FIFO, a device), which are not read, and programs, which `runProgram` runs
-// when given and checkProgramOutput checks; the results in the roster's
-// order. `progress`, when given, is called after every file with how many are
-// done, on one thread at a time.
-std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
-                                     const std::function<void(std::size_t done)>& progress = {},
-                                     const StudentProgramRunner& runProgram = {});
-
-struct GroupSummary {
-  int students = 0;
-  int passed = 0;      // Outcome::Match
-  int notChecked = 0;  // Outcome::CannotCheck
-  // Each diagnosis with how many students it was named for, the most
-  // frequent first, then by name.
-  std::vector<std::pair<std::string, int>> mistakes;
-};
-GroupSummary summarizeGroup(const std::vector<StudentCheck>& results);
-
-// Match when every student passes, else Differs.
-Outcome groupStatus(const std::vector<StudentCheck>& results);

@@ -38,10 +38,17 @@ bool descending(const std::vector<Judged>& judged) {
 }  // namespace
 
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem) {
+  return checkStudentOutput(k, entryParams(k), bytes, problem);
+}
+
+CheckReport checkStudentOutput(int k, const TableParams& params, const std::string& bytes,
+                               InputProblem* problem) {
   Context ctx;
   ctx.k = k;
-  ctx.reference = entryValueTable(k);
-  ctx.params = ctx.reference.params;
+  ctx.catalogueParams = sameParams(params, entryParams(k));
+  ctx.reference = valueTable(k, params);
+  ctx.params = params;
+  if (!ctx.catalogueParams) ctx.courseGrids = gridsAt(params);
   CheckReport report{};
   report.entry = k;
   report.function = ctx.reference.text;
@@ -86,7 +93,7 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
     report.notes.push_back(
         "Таблица напечатана от x = b к x = a: так тоже можно, строки сопоставлены по x.");
   if (table.cut)
-    report.notes.push_back("Во входе больше " + std::to_string(kMaxStudentRows) +
+    report.notes.push_back("В выводе программы больше " + std::to_string(kMaxStudentRows) +
                            " строк с числами: проверены только первые " +
                            std::to_string(kMaxStudentRows) + ".");
   reportRows(ctx, judged, &report);

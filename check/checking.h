@@ -88,8 +88,10 @@ struct PointSums {
 };
 
 // A sum stops at `termCap` terms at most (kMaxRuleTerms or fewer).
-std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
-                                            Detail detail, int termCap = kMaxRuleTerms);
+// Entry k at parameters p (its own or a course's).
+std::unique_ptr<PointSums> computePointSums(int k, const TableParams& p, double x,
+                                            const SeriesRules& rules, Detail detail,
+                                            int termCap = kMaxRuleTerms);
 
 // How many terms are worth walking where some sum takes `terms` to stop: a
 // few times more, for the other E choices and stopping rules, and no more.
@@ -117,7 +119,11 @@ struct Grids {
 
 struct Context {
   int k = 0;
-  SeriesParamsRecord params{};
+  TableParams params{};
+  // Whether params are the catalogue's for k: then the sums and grids worked
+  // out once for the whole process serve; a course's are worked out here.
+  bool catalogueParams = true;
+  Grids courseGrids;
   ValueTable reference;
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
@@ -129,8 +135,12 @@ struct Context {
 };
 
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules);
-// Entry k's grids, worked out once for the whole process.
+// Entry k's grids at its catalogue parameters, worked out once for the whole
+// process; the checked table's grids at the check's parameters.
 const Grids& gridsOf(int k);
+const Grids& gridsOf(const Context& ctx);
+// Every grid of a table at parameters p.
+Grids gridsAt(const TableParams& p);
 
 bool accepted(Verdict v);
 double floatUlp(double v);

@@ -357,7 +357,9 @@ bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int o
   const int columns =
       static_cast<int>(std::count(std::begin(ctx.absent), std::end(ctx.absent), false));
   const int cells = columns * static_cast<int>(std::min<std::size_t>(rows.size(), 11));
-  if (ownScore * 2 >= cells) return false;
+  // Another entry is looked for at its catalogue parameters only: at a
+  // course's, the variant search (found from the output) says which entry.
+  if (ownScore * 2 >= cells || !ctx.catalogueParams) return false;
   int best = -1, bestScore = 0;
   for (int k2 = 0; k2 < kVariantCount; ++k2) {
     if (k2 == ctx.k) continue;

@@ -32,7 +32,7 @@ namespace {
 // steps (in float or in double) for some entries, so a loop `x <= b` loses it;
 // where neither does, the loop simply counted ten rows.
 bool lastRowOvershoots(const Context& ctx) {
-  const Grids& g = gridsOf(ctx.k);
+  const Grids& g = gridsOf(ctx);
   return g.floatAccumulated.back() > static_cast<double>(ctx.params.b) ||
          g.accumulated.back() > typedValue(ctx.params.b);
 }
@@ -40,7 +40,7 @@ bool lastRowOvershoots(const Context& ctx) {
 }  // namespace
 
 void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
-  const Grids& g = gridsOf(ctx.k);
+  const Grids& g = gridsOf(ctx);
   const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
   const bool offStep = stepIsOff(ctx, judged);
   std::vector<int> indices;
@@ -112,7 +112,7 @@ bool fewerDigits(NumberStyle style) {
 // X printed so coarsely that some x of the grid is not shown as the table
 // shows it: "%.2f" is enough for a step of 0.16 and too little for pi/10.
 bool xLosesGrid(const Context& ctx, NumberStyle style) {
-  for (double x : gridsOf(ctx.k).reference) {
+  for (double x : gridsOf(ctx).reference) {
     PrintedNumber shownX;
     if (!parsePrintedNumber(formatInStyle(x, style), &shownX) ||
         std::fabs(shownX.value - x) > 5e-7 * std::max(1.0, std::fabs(x)))

@@ -59,7 +59,7 @@ const CatalogueSums& catalogueSums(int k) {
   std::call_once(once[i], [k, &sums = entries[i]] {
     for (double gridX : xGrid(k, XStepping::Reference)) {
       auto& at = sums.atX[gridX];
-      at = computePointSums(k, gridX, SeriesRules{}, Detail::Standard);
+      at = computePointSums(k, entryParams(k), gridX, SeriesRules{}, Detail::Standard);
       for (Arithmetic a : {Arithmetic::Float, Arithmetic::Double}) {
         SeriesRules rules;
         rules.arithmetic = a;
@@ -68,6 +68,16 @@ const CatalogueSums& catalogueSums(int k) {
     }
   });
   return entries[i];
+}
+
+// The most terms the checked table's SE takes: at the catalogue's parameters
+// in float or double, at a course's in float (the double table's differ by a
+// term or so, which termsWorthWalking's margin covers).
+int longestSe(const Context& ctx, int k) {
+  if (ctx.catalogueParams || k != ctx.k) return catalogueSums(k).longestSe;
+  int longest = 0;
+  for (const ValueRow& row : ctx.reference.rows) longest = std::max(longest, row.seTerms);
+  return longest;
 }
 
 // nullptr for an x off the grid.
@@ -82,7 +92,7 @@ const PointSums* catalogueSumsAt(int k, double x) {
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules) {
   const Detail detail = detailFor(rules);
   const SumsKey key{k, x, rules.pi, rules.e, rules.sign, rules.intFactorial};
-  if (detail == Detail::Standard && rules.pi == ConstantValue::Catalogue &&
+  if (ctx.catalogueParams && detail == Detail::Standard && rules.pi == ConstantValue::Catalogue &&
       rules.e == ConstantValue::Catalogue && rules.sign == SignChoice::Catalogue &&
       !rules.intFactorial) {
     if (const PointSums* shared = catalogueSumsAt(k, x)) return *shared;
@@ -91,21 +101,28 @@ const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules)
   // A point asked for more than its standard sums is asked for every E soon:
   // the search tries them all. One walk for both costs less than two.
   if (!slot || !fits(slot->detail, detail))
-    slot = computePointSums(k, x, rules, detail == Detail::Standard ? detail : Detail::AllE,
-                            termsWorthWalking(catalogueSums(k).longestSe));
+    slot = computePointSums(k, k == ctx.k ? ctx.params : entryParams(k), x, rules,
+                            detail == Detail::Standard ? detail : Detail::AllE,
+                            termsWorthWalking(longestSe(ctx, k)));
   return *slot;
+}
+
+Grids gridsAt(const TableParams& p) {
+  return {xGrid(p, XStepping::Reference),         xGrid(p, XStepping::DoubleMultiplied),
+          xGrid(p, XStepping::DoubleAccumulated), xGrid(p, XStepping::PiMultiplied),
+          xGrid(p, XStepping::PiAccumulated),     xGrid(p, XStepping::FloatMultiplied),
+          xGrid(p, XStepping::FloatAccumulated)};
+}
+
+const Grids& gridsOf(const Context& ctx) {
+  return ctx.catalogueParams ? gridsOf(ctx.k) : ctx.courseGrids;
 }
 
 const Grids& gridsOf(int k) {
   static std::array<std::once_flag, kVariantCount> once;
   static std::array<Grids, kVariantCount> grids;
   const auto i = static_cast<std::size_t>(k);
-  std::call_once(once[i], [k, &g = grids[i]] {
-    g = {xGrid(k, XStepping::Reference),         xGrid(k, XStepping::DoubleMultiplied),
-         xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::PiMultiplied),
-         xGrid(k, XStepping::PiAccumulated),     xGrid(k, XStepping::FloatMultiplied),
-         xGrid(k, XStepping::FloatAccumulated)};
-  });
+  std::call_once(once[i], [k, &g = grids[i]] { g = gridsAt(entryParams(k)); });
   return grids[i];
 }
 

@@ -101,10 +101,13 @@ std::string dumped(const nlohmann::ordered_json& json) {
 
 std::string formatCheckReport(const CheckReport& report, bool colour) {
   const Painter paint{colour};
-  const SeriesParamsRecord& p = report.params;
+  const TableParams& p = report.params;
   std::string out = "Проверка таблицы функции " + report.function + " (вариант " +
                     std::to_string(report.entry) + ")\n";
-  out += formatParameters(p) + "\n\n";
+  out += formatParameters(p) + "\n";
+  const std::string catalogue = catalogueValuesOfChanged(report.entry, p);
+  if (!catalogue.empty()) out += "Параметры курса; в каталоге " + catalogue + ".\n";
+  out += "\n";
   bool near = false, inDouble = false;
   for (const RowCheck& row : report.rows) {
     out += rowText(report.entry, row, paint) + "\n";
@@ -151,8 +154,14 @@ std::string formatCheckJson(const CheckReport& report) {
   Json diagnoses = Json::array();
   for (const Diagnosis& d : report.diagnoses)
     diagnoses.push_back({{"name", mistakeName(d.mistake)}, {"message", d.message}});
+  Json params = Json::object();
+  for (const ParameterText& parameter : parameterTexts(report.params))
+    params[parameter.name == std::string("строк") ? "rows" : parameter.name] = parameter.value;
+  params["rows"] = report.params.rows;
+  params["course"] = !catalogueValuesOfChanged(report.entry, report.params).empty();
   const Json json{{"entry", report.entry},
                   {"function", report.function},
+                  {"params", std::move(params)},
                   {"encoding", encodingName(report.encoding)},
                   {"status", exitStatus(checkStatus(report))},
                   {"rows", std::move(rows)},
@@ -204,13 +213,14 @@ std::string inputProblemMessage(InputProblem problem, const std::string& noRowsR
     case InputProblem::None:
       break;
     case InputProblem::Empty:
-      return "вход пуст: проверять нечего";
+      return "вывод программы пуст: проверять нечего";
     case InputProblem::NotText:
-      return "вход — не текст (в нём есть нулевые байты)";
+      return "вывод программы — не текст (в нём есть нулевые байты)";
     case InputProblem::NoDataRow:
-      if (!noRowsReason.empty()) return "во входе нет ни одной строки таблицы: " + noRowsReason;
-      return "во входе нет ни одной строки таблицы (строка таблицы — это строка, в которой "
-             "не меньше четырёх чисел: X, SN, SE и Y)";
+      if (!noRowsReason.empty())
+        return "в выводе программы нет ни одной строки таблицы: " + noRowsReason;
+      return "в выводе программы нет ни одной строки таблицы (строка таблицы — это строка, в "
+             "которой не меньше четырёх чисел: X, SN, SE и Y)";
   }
   return "";
 }
@@ -220,16 +230,24 @@ std::string formatCheckErrorJson(int k, const std::string& error) {
 }
 
 FileCheck checkFile(int k, const std::string& path) {
+  return checkFile(k, entryParams(k), path);
+}
+
+FileCheck checkFile(int k, const TableParams& p, const std::string& path) {
   FileCheck result;
   std::string bytes;
   if (!readStudentFile(path, &bytes, &result.error)) return result;
-  return checkBytes(k, bytes);
+  return checkBytes(k, p, bytes);
 }
 
 FileCheck checkBytes(int k, const std::string& bytes) {
+  return checkBytes(k, entryParams(k), bytes);
+}
+
+FileCheck checkBytes(int k, const TableParams& p, const std::string& bytes) {
   FileCheck result;
   InputProblem problem = InputProblem::None;
-  result.report = checkStudentOutput(k, bytes, &problem);
+  result.report = checkStudentOutput(k, p, bytes, &problem);
   if (problem != InputProblem::None) {
     result.error = inputProblemMessage(problem, result.report.noRowsReason);
     return result;
@@ -239,12 +257,17 @@ FileCheck checkBytes(int k, const std::string& bytes) {
 }
 
 FileCheck checkProgramOutput(int k, const StudentRun& run, const std::string& output) {
+  return checkProgramOutput(k, entryParams(k), run, output);
+}
+
+FileCheck checkProgramOutput(int k, const TableParams& p, const StudentRun& run,
+                             const std::string& output) {
   FileCheck result;
   if (!run.ran) {
     result.error = run.outcome;
     return result;
   }
-  result = checkBytes(k, output);
+  result = checkBytes(k, p, output);
   if (result.status == Outcome::CannotCheck)
     result.error = run.outcome + "; " + result.error;
   else if (!run.ended)

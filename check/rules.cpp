@@ -227,8 +227,8 @@ Detail detailFor(const SeriesRules& rules) {
   return Detail::Standard;
 }
 
-std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
-                                            Detail detail, int termCap) {
+std::unique_ptr<PointSums> computePointSums(int k, const TableParams& p, double x,
+                                            const SeriesRules& rules, Detail detail, int termCap) {
   const EntryDefinition& entry = catalogueEntry(k);
   auto sums = std::make_unique<PointSums>();
   sums->detail = detail;
@@ -242,20 +242,20 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& 
   for (int a = 0; a < 3; ++a)
     for (int f = 0; f < kShiftCount; ++f)
       for (int l = 0; l < kShiftCount; ++l)
-        sums->sn[a][f][l] = shifts || (f == 1 && l == 1)
-                                ? ruleSnSum(terms, entry.N0 + f - 1, entry.N - 1 + l - 1,
-                                            static_cast<Arithmetic>(a))
-                                : kNotFinished;
-  if (detail == Detail::AllE) fixedCountSums(terms, entry.N0, *sums);
+        sums->sn[a][f][l] =
+            shifts || (f == 1 && l == 1)
+                ? ruleSnSum(terms, p.N0 + f - 1, p.N - 1 + l - 1, static_cast<Arithmetic>(a))
+                : kNotFinished;
+  if (detail == Detail::AllE) fixedCountSums(terms, p.N0, *sums);
   const int eChoices = detail == Detail::AllE ? kEChoiceCount : 1;
   for (int d = 0; d < 2; ++d) {
     double limits[kEChoiceCount];
-    limits[0] = d == 0 ? static_cast<double>(entry.E) : typedValue(entry.E);
+    limits[0] = d == 0 ? static_cast<double>(p.E) : typedValue(p.E);
     for (int e = 1; e < kEChoiceCount; ++e)
       limits[e] = d == 0 ? static_cast<double>(static_cast<float>(kUsualE[e - 1])) : kUsualE[e - 1];
     for (int f = 0; f < kShiftCount; ++f)
-      stoppedSums(terms, shifts || f == 1 ? entry.N0 + f - 1 : -1, d == 1, limits, eChoices,
-                  termCap, sums->se[d][f]);
+      stoppedSums(terms, shifts || f == 1 ? p.N0 + f - 1 : -1, d == 1, limits, eChoices, termCap,
+                  sums->se[d][f]);
   }
   return sums;
 }
@@ -278,39 +278,44 @@ double PointSums::value(int column, const SeriesRules& rules) const {
 }
 
 RuleValues computeRuleRow(int k, double x, SeriesRules rules) {
-  const std::unique_ptr<PointSums> sums = computePointSums(k, x, rules, detailFor(rules));
+  const std::unique_ptr<PointSums> sums =
+      computePointSums(k, entryParams(k), x, rules, detailFor(rules));
   const StoppedValue& se = sums->stopped(rules);
   const double sn = sums->value(kColumnSn, rules);
   return {sn, se.value, sums->value(kColumnY, rules), se.terms, se.finished && !std::isnan(sn)};
 }
 
 std::vector<double> xGrid(int k, XStepping stepping) {
+  return xGrid(entryParams(k), stepping);
+}
+
+std::vector<double> xGrid(const TableParams& p, XStepping stepping) {
   std::vector<double> xs;
   if (stepping == XStepping::Reference) {
-    for (float x : entryArguments(k)) xs.push_back(x);
+    for (float x : tableArguments(p)) xs.push_back(x);
     return xs;
   }
-  const EntryDefinition& entry = catalogueEntry(k);
+  const int steps = p.rows - 1;
   if (stepping == XStepping::FloatMultiplied || stepping == XStepping::FloatAccumulated) {
-    const float a = entry.a, b = entry.b;
-    const float h = (b - a) / 10;
+    const float a = p.a, b = p.b;
+    const float h = (b - a) / static_cast<float>(steps);
     float x = a;
-    for (int i = 0; i <= 10; ++i) {
+    for (int i = 0; i <= steps; ++i) {
       xs.push_back(stepping == XStepping::FloatMultiplied ? a + static_cast<float>(i * h) : x);
       x += h;
     }
     return xs;
   }
-  double a = typedValue(entry.a), b = typedValue(entry.b);
+  double a = typedValue(p.a), b = typedValue(p.b);
   if (stepping == XStepping::PiMultiplied || stepping == XStepping::PiAccumulated) {
-    piMultiple(entry.a, &a);
-    piMultiple(entry.b, &b);
+    piMultiple(p.a, &a);
+    piMultiple(p.b, &b);
   }
   const bool multiplied =
       stepping == XStepping::DoubleMultiplied || stepping == XStepping::PiMultiplied;
-  const double h = (b - a) / 10;
+  const double h = (b - a) / steps;
   double x = a;
-  for (int i = 0; i <= 10; ++i) {
+  for (int i = 0; i <= steps; ++i) {
     xs.push_back(multiplied ? a + i * h : x);
     x += h;
   }

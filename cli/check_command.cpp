@@ -1,11 +1,14 @@
 // `serieslab check K [FILE]`: reads what a student's program printed (a file,
 // or standard input), or compiles and runs the program when FILE is its
-// source, checks it and prints the report or its JSON; the group's check
-// (`check --group`) is in group_command.cpp.
+// source, checks it and prints the report or its JSON; and the group's check
+// (`check --group`), whose run and reports are group/'s, with a progress bar
+// while a large group is checked.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -13,10 +16,52 @@
 
 #include "check.h"
 #include "cli_internal.h"
+#include "group.h"
 #include "runner.h"
 #include "text.h"
 
 namespace {
+
+// --jobs N: at most this many threads.
+constexpr int kMaxJobs = 256;
+constexpr std::size_t kProgressStudents = 50;  // a smaller group is checked in a moment
+constexpr std::size_t kProgressWidth = 40;
+
+// The bar on standard error, redrawn as students are done and wiped at the
+// end, so that what stays on the terminal is the report alone.
+class ProgressBar {
+ public:
+  ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {}
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  ~ProgressBar() {
+    if (!drawn_) return;
+    std::string wipe(lineWidth_ + 2, ' ');
+    wipe.front() = wipe.back() = '\r';
+    writeText(stderr, wipe);
+  }
+
+  void update(std::size_t done) {
+    if (!shown_) return;
+    const std::size_t filled = done * kProgressWidth / total_;
+    if (drawn_ && filled == filled_ && done != total_) return;
+    filled_ = filled;
+    const std::string line = "Проверено " + std::to_string(done) + " из " + std::to_string(total_) +
+                             " [" + std::string(filled, '#') +
+                             std::string(kProgressWidth - filled, '.') + "]";
+    lineWidth_ = displayWidth(line);
+    writeText(stderr, "\r" + line);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+ private:
+  std::size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+  std::size_t filled_ = 0;
+  std::size_t lineWidth_ = 0;
+};
 
 // Input that cannot be checked: the message on stderr and, for scripts that
 // check a whole group, as JSON on stdout too. Returns the exit status.
@@ -36,9 +81,7 @@ int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
     document["status"] = exitStatus(verdict);
     document["run"] = runJson(*run);
-    writeText(
-        stdout,
-        document.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    writeText(stdout, jsonText(document));
   } else {
     writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
     if (run != nullptr) writeText(stdout, "Запуск: " + run->outcome + "\n");
@@ -59,7 +102,8 @@ int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
 }
 
 // The check of one output: FILE, or standard input for "" or "-".
-int checkOne(int k, const std::string& path, bool json) {
+int checkOne(const TableChoice& choice, const std::string& path, bool json) {
+  const int k = choice.entry;
   FileCheck checked;
   if (path.empty() || path == "-") {
     std::string bytes;
@@ -71,9 +115,9 @@ int checkOne(int k, const std::string& path, bool json) {
     readStandardInputAsBytes();
     if (!readStudentOutput(stdin, "стандартный ввод", &bytes, &checked.error))
       return refuseInput(k, json, checked.error);
-    checked = checkBytes(k, bytes);
+    checked = checkBytes(k, choice.params, bytes);
   } else {
-    checked = checkFile(k, path);
+    checked = checkFile(k, choice.params, path);
   }
   if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
   return printReport(checked, json, nullptr);
@@ -81,10 +125,12 @@ int checkOne(int k, const std::string& path, bool json) {
 
 // The check of a program: compiled, run and its output checked; what it
 // printed before a timeout or a crash is checked too.
-int checkProgram(int k, const std::string& path, bool json, const RunOptions& options) {
+int checkProgram(const TableChoice& choice, const std::string& path, bool json,
+                 const RunOptions& options) {
+  const int k = choice.entry;
   const ProgramRun ran = compileAndRun(path, options);
   const StudentRun run = studentRunOf(ran, options);
-  const FileCheck checked = checkProgramOutput(k, run, ran.output);
+  const FileCheck checked = checkProgramOutput(k, choice.params, run, ran.output);
   if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
   return printReport(checked, json, &run);
 }
@@ -120,6 +166,22 @@ bool runOptions(const Arguments& args, RunOptions* options) {
   return true;
 }
 
+// Why the results may not be written to `output`: it is the roster or a file
+// the roster names, under whatever name; "" where it is neither.
+std::string overwrittenInput(const std::string& output, const std::string& rosterPath,
+                             const Roster& roster) {
+  FileIdentity target;
+  if (!fileIdentity(output, &target)) return "";  // a new file
+  FileIdentity input;
+  if (fileIdentity(rosterPath, &input) && input == target) return "это сам список";
+  for (const RosterStudent& s : roster.students) {
+    if (!s.path.empty() && fileIdentity(s.path, &input) && input == target)
+      return "это файл студента " + printableText(s.name) + " (строка " + std::to_string(s.line) +
+             " списка)";
+  }
+  return "";
+}
+
 // The first option of a program's run on the command line, or nullptr.
 const char* runOptionGiven(const Arguments& args) {
   for (const char* option : {"--input", "--time-limit", "--compiler"})
@@ -144,7 +206,7 @@ const char* downloadOptionGiven(const Arguments& args) {
 // check --group DOWNLOAD with its own options: the list of variants, the
 // worksheet in and out, the grading rule, the gradebook.
 int downloadCheck(const Arguments& args, const std::string& path, const std::string* csvPath,
-                  const RunOptions& runOptions) {
+                  const RunOptions& runOptions, unsigned jobs, const CourseSetting& course) {
   std::string values[std::size(kDownloadOptions)];
   const std::string* given[std::size(kDownloadOptions)] = {};
   for (std::size_t i = 0; i < std::size(kDownloadOptions); ++i) {
@@ -166,16 +228,26 @@ int downloadCheck(const Arguments& args, const std::string& path, const std::str
     if (!parseGradeRule(*given[3], &rule, &error)) return usageError("--grade: " + error);
     options.rule = rule;
   }
-  return downloadCommand(path, args.has("--json"), csvPath, runOptions, options);
+  return downloadCommand(path, args.has("--json"), csvPath, runOptions, jobs, course, options);
 }
 
 }  // namespace
 
+int groupError(const std::string& rosterPath, bool json, const std::string& message) {
+  writeText(stderr, "serieslab check: " + message + "\n");
+  if (json)
+    writeText(stdout, jsonText({{"roster", rosterPath},
+                                {"status", exitStatus(Outcome::CannotCheck)},
+                                {"error", message}}));
+  return exitStatus(Outcome::CannotCheck);
+}
+
 // check K [FILE] [--json]: FILE absent or "-" reads standard input; a FILE
 // that is a program's source is compiled and run [--input TEXT]
 // [--time-limit S] [--compiler C].
-// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]:
-// every student of a roster, whose files may be programs' sources.
+// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]
+// [--jobs N]: every student of a roster, whose files may be programs'
+// sources, on N threads at once.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* roster = args.value("--group");
@@ -190,31 +262,86 @@ int checkCommand(const Arguments& args) {
                         shown(operands[0]));
     if (roster->empty()) return usageError("пустое имя файла списка группы");
     if (csv != nullptr && csv->empty()) return usageError("пустое имя файла после --csv");
+    unsigned jobs = 0;
+    if (const std::string_view* given = args.value("--jobs"); given != nullptr) {
+      int count = 0;
+      const auto [end, failed] =
+          std::from_chars(given->data(), given->data() + given->size(), count);
+      if (failed != std::errc() || end != given->data() + given->size() || count < 1 ||
+          count > kMaxJobs)
+        return usageError("--jobs ждёт число потоков от 1 до " + std::to_string(kMaxJobs) +
+                          ", а не " + shown(*given));
+      jobs = static_cast<unsigned>(count);
+    }
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
     RunOptions options;
-    if (!runOptions(args, &options)) return 2;
+    CourseSetting course;
+    if (!runOptions(args, &options) || !courseSetting(args, &course)) return 2;
     const std::string path(*roster);
     if (isDownload(path))
-      return downloadCheck(args, path, csv == nullptr ? nullptr : &csvPath, options);
+      return downloadCheck(args, path, csv == nullptr ? nullptr : &csvPath, options, jobs, course);
     if (const char* option = downloadOptionGiven(args))
       return usageError(std::string(option) +
                         " — только для выгрузки задания с сайта курса (папка или zip)");
-    return groupCommand(path, args.has("--json"), csv == nullptr ? nullptr : &csvPath, options);
+    return groupCommand(path, args.has("--json"), csv == nullptr ? nullptr : &csvPath, options,
+                        jobs, course);
   }
   if (const char* option = downloadOptionGiven(args))
     return usageError(std::string(option) + " — только вместе с --group");
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
+  if (args.value("--jobs") != nullptr) return usageError("--jobs — только вместе с --group");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
-  int k = 0;
-  if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
+  TableChoice choice;
+  ValueTable reference;
+  if (!chooseTable(args, operands[0], &choice) || !computeChosenTable(choice, &reference)) return 2;
   if (operands.size() == 2 && operands[1].empty())
     return usageError("пустое имя файла (для стандартного ввода укажите - или не указывайте файл)");
   const std::string path = operands.size() == 2 ? std::string(operands[1]) : std::string();
   const bool program = isProgramSource(path);
   if (!program && runOptionGiven(args) != nullptr) return runOptionMisplaced(args);
-  if (!program) return checkOne(k, path, args.has("--json"));
+  if (!program) return checkOne(choice, path, args.has("--json"));
   RunOptions options;
   if (!runOptions(args, &options)) return 2;
-  return checkProgram(k, path, args.has("--json"), options);
+  return checkProgram(choice, path, args.has("--json"), options);
+}
+
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course) {
+  Roster roster;
+  std::string error;
+  if (!readRoster(rosterPath, &roster, &error, course.given))
+    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  applyCourse(course, &roster);
+  std::vector<StudentCheck> results;
+  return checkRosterGroup(rosterPath, roster, json, csvPath, options, jobs, &results);
+}
+
+int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
+                     const std::string* csvPath, const RunOptions& options, unsigned jobs,
+                     std::vector<StudentCheck>* checked,
+                     const std::function<void(std::vector<StudentCheck>*)>& amend) {
+  if (csvPath != nullptr) {
+    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
+      return groupError(rosterPath, json,
+                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
+  }
+  std::vector<StudentCheck>& results = *checked;
+  GroupPrograms programs(options);
+  {
+    ProgressBar bar(roster.students.size(),
+                    roster.students.size() >= kProgressStudents && showsColours(stderr));
+    results = checkGroup(
+        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
+        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
+          return programs(student, run, output);
+        });
+  }
+  if (amend) amend(&results);
+  const std::vector<SimilarPair> copied = findNearCopies(roster, programs, &results);
+  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
+                         : groupText(roster, results, copied));
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
+    return exitStatus(Outcome::CannotCheck);
+  return exitStatus(groupStatus(results));
 }

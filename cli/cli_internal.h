@@ -2,32 +2,24 @@
 #pragma once
 
 #include <functional>
-#include <future>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "check.h"
+#include "course.h"
 #include "coursesite.h"
+#include "evaluation.h"
+#include "group.h"
 #include "runner.h"
-#include "similar.h"
+#include "text.h"
 
 // The command-line mode; argc > 1.
 int runCommandLine(int argc, char** argv);
 
 // Says what is wrong with the command line on standard error; returns 2.
 int usageError(const std::string& message);
-
-// A word from the command line as a message shows it: quoted, with control
-// characters and bytes that are not UTF-8 as \xHH.
-std::string shown(std::string_view word);
 
 // Writes bytes as the file named path (UTF-8), whole or not at all: a write
 // that fails leaves the file that was there as it was. On failure says why
@@ -57,6 +49,45 @@ struct Arguments {
   const std::string_view* value(std::string_view option) const;
 };
 
+// ---- The table a command works on (table_options.cpp) ----
+
+// --course FILE and the parameter options --a, --b, --rows, --n, --n0, --e,
+// each with its value.
+const std::vector<std::string_view>& tableOptions();
+// Whether any of them is given.
+bool parameterOptionsGiven(const Arguments& args);
+
+// What K and the table options choose: the entry, the course's variant
+// number (-1 without --course) and the table's parameters.
+struct TableChoice {
+  int entry = 0;
+  int variant = -1;
+  TableParams params;
+};
+
+// Reads K (word) and the table options: an entry of the catalogue, or with
+// --course the course's variant K; the options win over the course file.
+// False after a usage error (said here; exit status 2).
+bool chooseTable(const Arguments& args, std::string_view word, TableChoice* choice);
+// The course a group is checked in: its file (--course), where given, and
+// the parameter options, which apply to every student.
+struct CourseSetting {
+  bool given = false;
+  Course course;
+  ParameterChanges options;
+};
+// Reads --course and the parameter options; false after a usage error.
+bool courseSetting(const Arguments& args, CourseSetting* setting);
+// Sets every student's entry (with a course: the course's variant's) and
+// parameters: the course's, then the roster's own columns, then the
+// options; a student whose variant the course lacks, or whose parameters
+// make no table, gets the reason as the line's problem.
+void applyCourse(const CourseSetting& setting, Roster* roster);
+
+// Computes the chosen table; false after a usage error where the series
+// does not converge at its parameters.
+bool computeChosenTable(const TableChoice& choice, ValueTable* table);
+
 // check K [FILE] and check --group ROSTER (check_command.cpp).
 int checkCommand(const Arguments& args);
 
@@ -69,34 +100,32 @@ int termsCommand(const Arguments& args);
 int plotCommand(const Arguments& args);
 // The tables of these entries as CSV, after one header line.
 void printCsv(const std::vector<int>& entries);
+// One table (a course's) as CSV, after the header line.
+void printCsv(const ValueTable& table);
 
-// The --help text: the synopsis, the commands and the options.
-const char* helpText();
+// The --help text: the synopsis, the commands and the options, its lines
+// wrapped to at most `columns` columns.
+std::string helpText(int columns);
 
 // "serieslab VERSION", with " (commit HASH)" when built from a git checkout,
 // and a newline.
 std::string versionText();
 
-// check --group ROSTER (group_command.cpp): the command, with the options of
-// the programs' runs, returning its exit status, and its three outputs;
-// `copied` the pairs of near copies among the programs (findNearCopies).
+// check --group ROSTER (check_command.cpp): the command, with the options of
+// the programs' runs and the number of threads (0: one a processor),
+// returning its exit status.
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options);
-// The same for a roster made otherwise (a downloaded assignment's), named
-// `rosterPath` in the JSON and in errors; the results into *checked, and
-// `amend`, when given, may change them before they are written.
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course = {});
+// The same for a roster made otherwise (a downloaded assignment's), the
+// course already applied, named `rosterPath` in the JSON and in errors; the
+// results into *checked, and `amend`, when given, may change them before
+// they are written.
 int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
-                     const std::string* csvPath, const RunOptions& options,
+                     const std::string* csvPath, const RunOptions& options, unsigned jobs,
                      std::vector<StudentCheck>* checked,
                      const std::function<void(std::vector<StudentCheck>*)>& amend = {});
 // A group's error: said on standard error (and as JSON); returns 2.
 int groupError(const std::string& rosterPath, bool json, const std::string& message);
-std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
-                      const std::vector<SimilarPair>& copied = {});
-std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);
-std::string groupJson(const std::string& rosterPath, const Roster& roster,
-                      const std::vector<StudentCheck>& results,
-                      const std::vector<SimilarPair>& copied = {});
 
 // check --group DOWNLOAD (download_command.cpp): an assignment as the
 // course site downloads it, a folder or a zip.
@@ -111,46 +140,5 @@ struct DownloadOptions {
 // zip.
 bool isDownload(const std::string& path);
 int downloadCommand(const std::string& path, bool json, const std::string* csvPath,
-                    const RunOptions& runOptions, const DownloadOptions& options);
-
-// ---- Students' programs (program_runs.cpp) ----
-
-// A run in the check's terms; its end for a spreadsheet ("не компилируется");
-// its JSON, the same in the single check's report and in the group's.
-StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options);
-const char* runEndInRussian(const std::string& end);
-nlohmann::ordered_json runJson(const StudentRun& run);
-
-// A program's source, a regular file of at most 4 MiB; on failure says why,
-// in a sentence (similar_command.cpp).
-bool readProgramSource(const std::string& path, std::string* text, std::string* error);
-// A pair of programs in the JSON of `similar` and of the group.
-nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
-                                       const SimilarPair& pair);
-
-// The group's programs, run for checkGroup on its threads: each distinct
-// program (the same bytes, language, input and, where it includes a header
-// of its own, folder) compiled and run once, whoever else handed it in.
-class GroupPrograms {
- public:
-  explicit GroupPrograms(const RunOptions& options);
-  ~GroupPrograms();
-  GroupPrograms(const GroupPrograms&) = delete;
-  GroupPrograms& operator=(const GroupPrograms&) = delete;
-
-  // A StudentProgramRunner.
-  bool operator()(const RosterStudent& student, StudentRun* run, std::string* output);
-  // How many distinct programs were compiled.
-  std::size_t compiled() const;
-
- private:
-  struct Result;
-  using Key = std::tuple<bool, std::string, std::string, std::string>;
-  RunOptions options_;
-  mutable std::mutex mutex_;
-  std::map<Key, std::shared_future<std::shared_ptr<const Result>>> runs_;
-};
-
-// The pairs of the group's programs that are near copies, each noted in both
-// students' results (nearCopies); the verdicts are left as they are.
-std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results);
+                    const RunOptions& runOptions, unsigned jobs, const CourseSetting& course,
+                    const DownloadOptions& options);

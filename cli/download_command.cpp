@@ -10,6 +10,7 @@
 // yet: a student without a line in the list is "не проверено", with the
 // reason (variantFor is the one place that would ask them).
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -25,20 +26,7 @@ namespace fs = std::filesystem;
 // A file of the teacher's (the list of variants, the worksheet): a regular
 // file of at most kMaxCheckInput bytes.
 bool readTeachersFile(const std::string& path, std::string* bytes, std::string* error) {
-  std::string reason;
-  std::FILE* file = openRegularFile(path, &reason);
-  if (file == nullptr) {
-    *error = "не удаётся открыть: " + reason;
-    return false;
-  }
-  bytes->assign(kMaxCheckInput + 1, '\0');
-  bytes->resize(std::fread(bytes->data(), 1, bytes->size(), file));
-  const bool failed = std::ferror(file) != 0;
-  const int failure = errno;
-  std::fclose(file);
-  if (failed) *error = "не удаётся прочитать: " + fileFailureReason(failure, false);
-  if (!failed && bytes->size() > kMaxCheckInput) *error = "файл больше 16 МиБ";
-  return error->empty();
+  return readRegularFileOr(path, kMaxCheckInput, bytes, error, "файл больше 16 МиБ");
 }
 
 // A folder only this user may enter, in the system's temporary folder, and
@@ -93,25 +81,34 @@ std::string utf8Name(const fs::path& path) {
   return std::string(name.begin(), name.end());
 }
 
-// The variant of a student, or why there is none.
-std::optional<int> variantFor(const Submission& s, const std::vector<VariantLine>* variants,
-                              std::string* why) {
+// The variant of a student into *student (an entry, or with a course the
+// course's number, which applyCourse makes an entry), or why there is none.
+// The variant found from the output itself would come in here.
+bool variantFor(const Submission& s, const std::vector<VariantLine>* variants, bool courseNumbering,
+                RosterStudent* student, std::string* why) {
   if (variants == nullptr) {
     *why = "вариант не известен: укажите список вариантов (--roster)";
-    return std::nullopt;
+    return false;
   }
   std::string reason;
   const std::optional<std::string> variant = variantOf(*variants, s.participant, s.name, &reason);
-  int entry = -1;
   if (!variant) {
     *why = "вариант не известен: " + reason;
-    return std::nullopt;
+    return false;
   }
-  if (!parseEntry(*variant, &entry)) {
-    *why = "вариант «" + printableText(*variant) + "» в списке вариантов — не номер от 0 до 55";
-    return std::nullopt;
+  int number = -1;
+  const auto [end, failed] =
+      std::from_chars(variant->data(), variant->data() + variant->size(), number);
+  const bool whole =
+      failed == std::errc() && end == variant->data() + variant->size() && number >= 0;
+  if (courseNumbering && whole) {
+    student->variant = number;
+    return true;
   }
-  return entry;
+  if (!courseNumbering && parseEntry(*variant, &student->entry)) return true;
+  *why = "вариант «" + printableText(*variant) + "» в списке вариантов — не " +
+         (courseNumbering ? "номер варианта курса" : "номер от 0 до 55");
+  return false;
 }
 
 // What became of a student's folder besides their roster line.
@@ -124,7 +121,7 @@ struct Choice {
 // The roster of a download: a line a student, whose file is their answer
 // written into `folder`; what was chosen for each in *choices.
 Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* variants,
-                const fs::path& folder, std::vector<Choice>* choices) {
+                const CourseSetting& course, const fs::path& folder, std::vector<Choice>* choices) {
   Roster roster;
   for (std::size_t i = 0; i < download.submissions.size(); ++i) {
     const Submission& s = download.submissions[i];
@@ -134,14 +131,14 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
     student.name = s.name;
     student.file = s.folder + "/" + answer.file;
     std::string why;
-    if (const std::optional<int> entry = variantFor(s, variants, &why)) student.entry = *entry;
-    choices->push_back({answer.note, answer.kind != AnswerKind::None && student.entry < 0, ""});
+    const bool known = variantFor(s, variants, course.given, &student, &why);
+    choices->push_back({answer.note, answer.kind != AnswerKind::None && !known, ""});
     const fs::path own = folder / std::to_string(i + 1);
     // A student who cannot be checked is no bad line of a roster: their file
     // is one that is not there, and the check's reason is replaced by ours.
     if (answer.kind == AnswerKind::None) {
       choices->back().problem = answer.problem;
-    } else if (student.entry < 0) {
+    } else if (!known) {
       choices->back().problem = why;
     } else {
       bool written = true;
@@ -158,6 +155,21 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
     }
     if (!choices->back().problem.empty()) student.path = utf8Name(own / "нет ответа");
     roster.students.push_back(std::move(student));
+  }
+  // The course's tables for those who have a variant; what it says of a
+  // variant it lacks is theirs.
+  Roster known;
+  for (std::size_t i = 0; i < roster.students.size(); ++i)
+    if ((*choices)[i].problem.empty()) known.students.push_back(roster.students[i]);
+  applyCourse(course, &known);
+  for (std::size_t i = 0, k = 0; i < roster.students.size(); ++i) {
+    if (!(*choices)[i].problem.empty()) continue;
+    RosterStudent& student = roster.students[i];
+    student = known.students[k++];
+    if (student.problem.empty()) continue;
+    (*choices)[i] = {(*choices)[i].note, true, student.problem};
+    student.problem.clear();
+    student.path = utf8Name(folder / std::to_string(i + 1) / "нет ответа");
   }
   return roster;
 }
@@ -266,7 +278,8 @@ bool isDownload(const std::string& path) {
 }
 
 int downloadCommand(const std::string& path, bool json, const std::string* csvPath,
-                    const RunOptions& runOptions, const DownloadOptions& options) {
+                    const RunOptions& runOptions, unsigned jobs, const CourseSetting& course,
+                    const DownloadOptions& options) {
   for (const std::string* out : {csvPath, options.worksheetOut, options.grades}) {
     if (out != nullptr && isInput(*out, {&path, options.variants, options.worksheet}))
       return groupError(path, json,
@@ -295,9 +308,9 @@ int downloadCommand(const std::string& path, bool json, const std::string* csvPa
   if (!folder.make(&error)) return groupError(path, json, error);
   std::vector<Choice> choices;
   const Roster roster = rosterOf(download, options.variants != nullptr ? &variants : nullptr,
-                                 folder.path(), &choices);
+                                 course, folder.path(), &choices);
   std::vector<StudentCheck> results;
-  int status = checkRosterGroup(path, roster, json, csvPath, runOptions, &results,
+  int status = checkRosterGroup(path, roster, json, csvPath, runOptions, jobs, &results,
                                 [&choices](std::vector<StudentCheck>* checked) {
                                   for (std::size_t i = 0; i < checked->size(); ++i) {
                                     if (choices[i].problem.empty()) continue;

@@ -48,16 +48,17 @@ int termsCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* row = args.value("--row");
   if (operands.empty()) return usageError("terms ждёт номер варианта от 0 до 55");
-  int k = 0;
-  if (!parseEntry(operands[0], &k)) return noEntry(operands[0]);
+  TableChoice choice;
+  if (!chooseTable(args, operands[0], &choice)) return 2;
+  const int k = choice.entry;
   if (operands.size() > 2 || (operands.size() == 2) == (row != nullptr))
     return usageError("terms ждёт либо значение x, либо --row I, но не оба");
 
   float x = 0;
   if (row != nullptr) {
-    const std::vector<float> xs = entryArguments(k);
+    const std::vector<float> xs = tableArguments(choice.params);
     int index = -1;
-    if (!row->empty() && row->size() <= 2 &&
+    if (!row->empty() && row->size() <= 4 &&
         row->find_first_not_of("0123456789") == std::string_view::npos)
       index = std::atoi(std::string(*row).c_str());
     if (index < 0 || index >= static_cast<int>(xs.size()))
@@ -68,7 +69,7 @@ int termsCommand(const Arguments& args) {
     return usageError("x должен быть конечным числом в пределах float, а не " + shown(operands[1]));
   }
 
-  const TermsReport report = computeTerms(k, x, args.has("--double"));
+  const TermsReport report = computeTerms(k, choice.params, x, args.has("--double"));
   // A list the terminal cannot hold shows its head and tail there.
   const StandardOutput output = describeStandardOutput();
   const bool shorten = !args.has("--all") && output.terminal &&
@@ -81,13 +82,16 @@ int termsCommand(const Arguments& args) {
 int plotCommand(const Arguments& args) {
   const PlotKind kind = args.has("--error") ? PlotKind::Errors : PlotKind::Values;
   if (args.operands.size() != 1) return usageError("plot ждёт один номер варианта от 0 до 55");
-  int k = 0;
-  if (!parseEntry(args.operands[0], &k)) return noEntry(args.operands[0]);
+  TableChoice choice;
+  ValueTable table;
+  if (!chooseTable(args, args.operands[0], &choice) || !computeChosenTable(choice, &table))
+    return 2;
+  const int k = choice.variant >= 0 ? choice.variant : choice.entry;
   const std::string_view* svg = args.value("--svg");
   if (svg != nullptr && svg->empty()) return usageError("пустое имя файла после --svg");
 
   if (svg != nullptr) {
-    const std::string picture = plotSvg(computePlotData(k, kSvgSamples), kind);
+    const std::string picture = plotSvg(computePlotData(table, kSvgSamples), kind);
     const std::string svgFile(*svg);
     if (svgFile == "-") {
       write(picture);
@@ -100,7 +104,7 @@ int plotCommand(const Arguments& args) {
   // One line is left for the shell's prompt under the picture.
   const TextCanvas canvas{output.columns, output.rows - 1, output.colour, output.utf8,
                           output.fullFont};
-  const PlotData data = computePlotData(k, plotSamples(canvas));
+  const PlotData data = computePlotData(table, plotSamples(canvas));
   const std::string picture = plotText(data, kind, canvas);
   if (picture.empty()) {
     const TextCanvas smallest = plotSmallestCanvas(data, kind, canvas);
@@ -113,6 +117,11 @@ int plotCommand(const Arguments& args) {
   }
   write(picture);
   return 0;
+}
+
+void printCsv(const ValueTable& table) {
+  write(csvHeader());
+  write(csvRows(table));
 }
 
 void printCsv(const std::vector<int>& entries) {

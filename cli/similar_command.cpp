@@ -15,40 +15,7 @@
 
 namespace {
 
-// A student's program is at most this long.
-constexpr std::size_t kMaxSource = 4u << 20;
-
-}  // namespace
-
-bool readProgramSource(const std::string& path, std::string* text, std::string* error) {
-  std::string reason;
-  std::FILE* file = openRegularFile(path, &reason);
-  if (file == nullptr) {
-    *error = "не удаётся открыть файл " + shown(path) + ": " + reason;
-    return false;
-  }
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() <= kMaxSource)
-    text->append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    *error =
-        "не удаётся прочитать файл " + shown(path) + ": " + fileFailureReason(readError, false);
-    return false;
-  }
-  if (text->size() > kMaxSource) {
-    *error = "файл " + shown(path) + " длиннее 4 МБ: это не программа студента";
-    return false;
-  }
-  return true;
-}
-
-namespace {
-
-// A similarity as the reports print it: two decimals, or three in JSON.
+// A similarity as the report prints it: two decimals (three in JSON).
 double rounded(double value, double scale) {
   return std::round(value * scale) / scale;
 }
@@ -95,22 +62,10 @@ std::string similarJson(const std::vector<SourceText>& sources,
   for (const SimilarPair& pair : pairs)
     list.push_back(similarPairJson(sources[pair.a].name, sources[pair.b].name, pair));
   const nlohmann::ordered_json json = {{"pairs", std::move(list)}};
-  return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  return jsonText(json);
 }
 
 }  // namespace
-
-nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
-                                       const SimilarPair& pair) {
-  nlohmann::ordered_json regions = nlohmann::ordered_json::array();
-  for (const MatchingRegion& r : pair.regions)
-    regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
-  return {{"a", a},
-          {"b", b},
-          {"similarity", rounded(pair.similarity, 1000)},
-          {"copied", pair.copied},
-          {"regions", std::move(regions)}};
-}
 
 namespace {
 

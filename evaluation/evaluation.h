@@ -20,9 +20,23 @@ struct ValueRow {
   int seTerms;  // how many terms SE added
 };
 
+// The catalogue's tables have eleven rows: x from a to b in ten steps.
+inline constexpr int kCatalogueRows = 11;
+// The most rows a table may have: a course asks for tens, not thousands.
+inline constexpr int kMaxTableRows = 1000;
+
+// The parameters of one table: the series' own (a, b, E, N, N0) and how many
+// rows x takes from a to b, the step being (b - a)/(rows - 1).
+struct TableParams : SeriesParamsRecord {
+  int rows = kCatalogueRows;
+};
+
+// Whether two tables are computed at the same parameters.
+bool sameParams(const TableParams& p, const TableParams& q);
+
 struct ValueTable {
   int entry;
-  SeriesParamsRecord params;
+  TableParams params;
   char text[kFunctionTextSize];
   std::vector<ValueRow> rows;
 };
@@ -38,32 +52,60 @@ std::string valueRowText(double x, double sn, double se, double y);
 
 // One entry of the parameter line: its name and its value as the table prints it.
 struct ParameterText {
-  const char* name;  // "a", "b", "E", "N", "N0"
+  const char* name;  // "a", "b", "E", "N", "N0", "строк" (UTF-8)
   std::string value;
 };
 
-// The five entries of the parameter line in order: a and b with at most five
-// decimals, E with at most nine (adaptiveText), N and N0 as whole numbers.
-std::array<ParameterText, 5> parameterTexts(const SeriesParamsRecord& p);
+// The entries of the parameter line in order: a and b with at most five
+// decimals, E with at most nine (adaptiveText), N and N0 as whole numbers;
+// then the number of rows where it is not eleven.
+std::vector<ParameterText> parameterTexts(const TableParams& p);
 
-// The parameter line: "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0".
-std::string formatParameters(const SeriesParamsRecord& p);
+// The parameter line: "a=-0.7 b=0.9 E=0.010000000 N=35 N0=0", and " строк=R"
+// after it where a table has other than eleven rows.
+std::string formatParameters(const TableParams& p);
 
 // Computes entry k's table (0 <= k < kVariantCount) from its definition,
 // reading and writing no global: a pure function of k, for every caller but
 // the interactive screen.
 ValueTable entryValueTable(int k);
 
+// Entry k's table at parameters p, which parameterProblem accepts: SE of each
+// row capped at kSeriesTermCap terms.
+ValueTable valueTable(int k, const TableParams& p);
+
+// Why entry k makes no table at p, as a sentence for the user ("" when it
+// does): b not above a, rows outside 2 .. kMaxTableRows, N not above N0, N0
+// negative, more than kSeriesTermCap terms in SN, E not above 0, a value that
+// is no finite number. The catalogue's own parameters always make a table.
+std::string parameterProblem(const TableParams& p);
+
+// Why a table computed at parameters other than the catalogue's cannot be
+// shown ("" when it can): a row whose SE did not end (the series diverges at
+// that x, or E is too fine for it) or whose exact value is no number (x lies
+// outside the function's domain). Never said of the catalogue's tables.
+std::string convergenceProblem(const ValueTable& table);
+
+// Entry k's table at p, or, where p makes none, false with *problem.
+bool courseTable(int k, const TableParams& p, ValueTable* table, std::string* problem);
+
+// The parameters of p that differ from entry k's catalogue parameters, as the
+// parameter line writes them ("a=0.1 N=20 строк=21"); "" for the catalogue's own.
+std::string changedParameters(int k, const TableParams& p);
+
+// The catalogue's values of the parameters p changes ("a=-0.7 N=35").
+std::string catalogueValuesOfChanged(int k, const TableParams& p);
 // The interactive screen's table: Init of entry k, which leaves SeriesParams
 // and functionText describing it, then the same table as entryValueTable(k).
 ValueTable computeValueTable(int k);
 
-// The values of x the table steps through for parameters p, a to b.
-std::vector<float> tableArguments(const SeriesParamsRecord& p);
+// The values of x the table steps through for parameters p, a to b: p.rows
+// of them, each x the float sum of the one before and the step.
+std::vector<float> tableArguments(const TableParams& p);
 
 // Entry k's parameters and the x of its table's rows, read from its definition
 // (no global written).
-SeriesParamsRecord entryParams(int k);
+TableParams entryParams(int k);
 std::vector<float> entryArguments(int k);
 
 // One summation for the table and for whatever shows its work: what a sum came

@@ -61,32 +61,51 @@ ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x) 
   return {x, sn.value, se.value, static_cast<float>(entry(Exact, x, 0)), se.terms};
 }
 
-std::vector<float> tableArguments(const SeriesParamsRecord& p) {
+std::vector<float> tableArguments(const TableParams& p) {
   std::vector<float> xs;
-  const long double step = (static_cast<long double>(p.b) - p.a) * kTenth;
-  for (float x = p.a; static_cast<long double>(p.b) + kStepSlack >= x;
+  if (p.rows < 2 || !(p.a < p.b)) return xs;
+  // Eleven rows step by (b - a) * 0.1 as the catalogue's tables always have;
+  // (b - a) / 10 may round otherwise on a processor set to double precision.
+  const long double fraction = p.rows == kCatalogueRows ? kTenth : 1.0L / (p.rows - 1);
+  const long double step = (static_cast<long double>(p.b) - p.a) * fraction;
+  // The slack lets the last row land on b despite the float steps' rounding;
+  // half a step where that is more, so a wide interval keeps its last row,
+  // and never more rows than asked for. The catalogue's tables step as ever.
+  const long double slack = std::max(static_cast<long double>(kStepSlack), step / 2);
+  for (float x = p.a; static_cast<int>(xs.size()) < p.rows && p.b + slack >= x;
        x = static_cast<float>(x + step)) {
     xs.push_back(x);
   }
   return xs;
 }
 
-SeriesParamsRecord entryParams(int k) {
+TableParams entryParams(int k) {
   const EntryDefinition& definition = catalogueEntry(k);
-  return {definition.a, definition.b, definition.E, definition.N, definition.N0};
+  TableParams p;
+  static_cast<SeriesParamsRecord&>(p) = {definition.a, definition.b, definition.E, definition.N,
+                                         definition.N0};
+  return p;
+}
+
+bool sameParams(const TableParams& p, const TableParams& q) {
+  return p.a == q.a && p.b == q.b && p.E == q.E && p.N == q.N && p.N0 == q.N0 && p.rows == q.rows;
 }
 
 std::vector<float> entryArguments(int k) {
   return tableArguments(entryParams(k));
 }
 
-ValueTable entryValueTable(int k) {
-  ValueTable table{k, entryParams(k), {}, {}};
+ValueTable valueTable(int k, const TableParams& p) {
+  ValueTable table{k, p, {}, {}};
   std::strncpy(table.text, catalogueEntry(k).text, sizeof table.text - 1);
   const VariantFn entry = variantTable[k];  // Term and Exact touch no global
   for (const float x : tableArguments(table.params))
     table.rows.push_back(computeValueRow(entry, table.params, x));
   return table;
+}
+
+ValueTable entryValueTable(int k) {
+  return valueTable(k, entryParams(k));
 }
 
 ValueTable computeValueTable(int k) {
@@ -102,15 +121,17 @@ std::string valueRowText(double x, double sn, double se, double y) {
   return text;
 }
 
-std::array<ParameterText, 5> parameterTexts(const SeriesParamsRecord& p) {
-  return {{{"a", adaptiveText(p.a, 5)},
-           {"b", adaptiveText(p.b, 5)},
-           {"E", adaptiveText(p.E, 9)},
-           {"N", std::to_string(p.N)},
-           {"N0", std::to_string(p.N0)}}};
+std::vector<ParameterText> parameterTexts(const TableParams& p) {
+  std::vector<ParameterText> texts{{"a", adaptiveText(p.a, 5)},
+                                   {"b", adaptiveText(p.b, 5)},
+                                   {"E", adaptiveText(p.E, 9)},
+                                   {"N", std::to_string(p.N)},
+                                   {"N0", std::to_string(p.N0)}};
+  if (p.rows != kCatalogueRows) texts.push_back({"строк", std::to_string(p.rows)});
+  return texts;
 }
 
-std::string formatParameters(const SeriesParamsRecord& p) {
+std::string formatParameters(const TableParams& p) {
   std::string line;
   for (const ParameterText& parameter : parameterTexts(p))
     line.append(line.empty() ? "" : " ").append(parameter.name).append("=").append(parameter.value);

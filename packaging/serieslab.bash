@@ -23,12 +23,26 @@ _serieslab() {
   # "--" every word is an operand, and the value that follows an option that
   # takes one (--row, --svg, --group, check's --csv) is neither.
   local valued=""
+  # A course's parameters and file, on every command that takes an entry.
+  local course="--course --a --b --rows --n --n0 --e"
   case ${words[1]} in
-    terms) valued="--row" ;;
-    plot) valued="--svg" ;;
-    check) valued="--group --csv --input --time-limit --compiler --roster --worksheet --worksheet-out --grade --grades" ;;
+    table) valued=$course ;;
+    terms) valued="--row $course" ;;
+    plot) valued="--svg $course" ;;
+    check) valued="--group --csv --input --time-limit --compiler --jobs --roster --worksheet --worksheet-out --grade --grades $course" ;;
     similar) valued="--threshold" ;;
   esac
+  local prev=${words[cword - 1]}
+  if [[ " $course " == *" $prev "* && " $valued " == *" $prev "* ]]; then
+    if [[ $prev == --course ]]; then
+      if declare -F _filedir >/dev/null; then
+        _filedir
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi
+    fi
+    return
+  fi
   local operands=0 options="" ended=0 i
   for ((i = 2; i < cword; i++)); do
     if ((ended)) || [[ ${words[i]} != -?* ]]; then
@@ -50,7 +64,7 @@ _serieslab() {
   case ${words[1]} in
     table)
       if ((option || operands >= 1)); then
-        candidates="--terms --csv"
+        candidates="--terms --csv $course"
       else
         candidates="all $entries"
       fi
@@ -59,7 +73,7 @@ _serieslab() {
       if [[ $prev_word == --row ]]; then
         candidates=$(printf '%s ' {0..10})
       elif ((option || operands >= 1)); then
-        candidates="--row --double --all"
+        candidates="--row --double --all $course"
       else
         candidates=$entries
       fi
@@ -73,7 +87,7 @@ _serieslab() {
         fi
         return
       elif ((option || operands >= 1)); then
-        candidates="--error --svg"
+        candidates="--error --svg $course"
       else
         candidates=$entries
       fi
@@ -84,8 +98,9 @@ _serieslab() {
       # --worksheet-out, --grades), no entry with --group, and --group only
       # before an entry; a program's run takes --input TEXT, --time-limit S,
       # --compiler C, and a download's grades --grade RULE.
-      local group="--group --csv --json --roster --worksheet --worksheet-out --grade --grades"
-      if [[ $prev_word == --input || $prev_word == --time-limit || $prev_word == --grade ]] &&
+      local group="--group --csv --json --jobs --roster --worksheet --worksheet-out --grade --grades"
+      if [[ $prev_word == --input || $prev_word == --time-limit || $prev_word == --jobs ||
+        $prev_word == --grade ]] &&
         ((!ended)); then
         return
       elif [[ $prev_word == --compiler ]] && ((!ended)); then
@@ -102,13 +117,13 @@ _serieslab() {
       elif [[ " $options " =~ " "--(group|csv|roster|worksheet|worksheet-out|grade|grades)" " ]]; then
         candidates=$group
       elif ((option && operands == 0)); then
-        candidates="$group --input --time-limit --compiler"
+        candidates="$group --input --time-limit --compiler $course"
       elif ((option || operands >= 2)); then
-        candidates="--json"
+        candidates="--json $course"
         # A program's source takes the options of its run.
         local word
         for word in "${words[@]:2:cword-2}"; do
-          [[ $word == *.c || $word == *.cpp || $word == *.cc || $word == *.cxx ]] && candidates="--json --input --time-limit --compiler"
+          [[ $word == *.c || $word == *.cpp || $word == *.cc || $word == *.cxx ]] && candidates="--json --input --time-limit --compiler $course"
         done
       elif ((operands == 0)); then
         candidates=$entries

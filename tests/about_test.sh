@@ -15,7 +15,7 @@ source "$(dirname "$0")/shell_test.sh"
 "$exe" --help >"$work/help" || fail "--help ends with status $?"
 [ "$(head -1 "$work/help")" = "serieslab - таблицы значений рядов для лабораторной работы по циклам" ] ||
   fail "--help starts with '$(head -1 "$work/help")'"
-grep -q '^  serieslab table K|all \[--terms\] \[--csv\]$' "$work/help" || fail "--help lacks the table synopsis"
+grep -q '^  serieslab table K|all \[--terms\] \[--csv\] \[ПАРАМЕТРЫ\]$' "$work/help" || fail "--help lacks the table synopsis"
 if grep -n -E $'\t|\\*|(^|[^A-Za-z0-9])_|_($|[^A-Za-z0-9])|\\+\\+$' "$work/help"; then
   fail "--help keeps the manual page's markup (above)"
 fi
@@ -23,9 +23,22 @@ fi
 if LC_ALL=C.UTF-8 grep -n -E '^.{80}' "$work/help"; then
   fail "--help has lines over 79 columns (above)"
 fi
+# No line of a command's paragraph left short: the next line's first word
+# would not have fitted on it. A line of one word (an example file's line) is
+# no paragraph's.
+if ! LC_ALL=C awk '
+    function width(text) { gsub(/[\200-\277]/, "", text); return length(text) }
+    { indent = match($0, /[^ ]/) - 1 }
+    previous != "" && indent == 6 && prevIndent == 6 && substr(previous, 7) ~ / / {
+      if (width(previous) + 1 + width($1) <= 79) { print NR - 1 ": " previous; short = 1 }
+    }
+    { previous = $0; prevIndent = indent }
+    END { exit short }' "$work/help"; then
+  fail "--help has lines that the next word would have fitted on (above)"
+fi
 # Every heading in Russian, in the order the program's users read them.
 headings=$(grep -v '^ ' "$work/help" | grep ':$' | tr '\n' ' ')
-[ "$headings" = "Использование: Команды: Параметры: " ] || fail "--help has the headings '$headings'"
+[ "$headings" = "Использование: Параметры курса: Команды: Параметры: " ] || fail "--help has the headings '$headings'"
 
 # The manual page as plain text, each paragraph on one line, blanks collapsed.
 MANWIDTH=2000 LC_ALL=C.UTF-8 man --no-hyphenation --no-justification -l "$manual" >"$work/manual" 2>"$work/manual.err" ||

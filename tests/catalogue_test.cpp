@@ -25,9 +25,7 @@ TEST(Catalogue, IntegerFactorialsWrapAsACProgramsIntDoes) {
     EXPECT_EQ(factorial(5000), 0.0L);
     EXPECT_EQ(doubleFactorial(19), 654729075.0L);
     EXPECT_EQ(doubleFactorial(21), 864408687.0L);
-    {
-      IntegerFactorials again;
-    }
+    { IntegerFactorials again; }
     EXPECT_EQ(factorial(13), 1932053504.0L);  // still in int after an inner one ends
   }
   EXPECT_EQ(factorial(13), 6227020800.0L);
@@ -45,12 +43,12 @@ TEST(Catalogue, UnknownModesReturnMinusOneAndChangeNothing) {
   EXPECT_STREQ(functionText, "1/(1+x*x)");
 }
 
-TEST(Catalogue, InitCopiesTheTextWithItsTerminator) {
+// A shorter text after a longer one leaves nothing of the longer behind it.
+TEST(Catalogue, InitReplacesALongerTextWhole) {
   variantTable[12](Init, 0, 0);
   EXPECT_STREQ(functionText, "1/sqrt(1-x*x)");
   variantTable[3](Init, 0, 0);
   EXPECT_STREQ(functionText, "1/(1+x*x)");
-  EXPECT_EQ(functionText[9], '\0');
 }
 
 // Init loads entry k's own definition, whichever entry was current before:

@@ -42,37 +42,41 @@ expect "serieslab ta" "table"
 expect "serieslab --v" "--version"
 expect "serieslab table 4" "4 40 41 42 43 44 45 46 47 48 49"
 expect "serieslab table " "$entries all"
-expect "serieslab table 3 " "--csv --terms"
+expect "serieslab table 3 " "--a --b --course --csv --e --n --n0 --rows --terms"
 expect "serieslab table al" "all"
 expect "serieslab check 5" "5 50 51 52 53 54 55"
 expect "serieslab check 3 " "my_program output.txt results"
 expect "serieslab check 3 out" "output.txt"
-expect "serieslab check 3 output.txt " "--json"
+expect "serieslab check 3 output.txt " "--a --b --course --e --json --n --n0 --rows"
 # A program's source takes its run's options; their values are left to the user.
-expect "serieslab check 3 lab3.c " "--compiler --input --json --time-limit"
+expect "serieslab check 3 lab3.c " "--a --b --compiler --course --e --input --json --n --n0 --rows --time-limit"
 expect "serieslab check 3 lab3.cpp --input " ""
-expect "serieslab check 3 --json -" ""
-expect "serieslab check -" "--compiler --csv --grade --grades --group --input --json --roster --time-limit --worksheet --worksheet-out"
+expect "serieslab check 3 --json -" "--a --b --course --e --n --n0 --rows"
+expect "serieslab check -" "--a --b --compiler --course --csv --e --grade --grades --group --input --jobs --json --n --n0 --roster --rows --time-limit --worksheet --worksheet-out"
 expect "serieslab check --group " "my_program output.txt results"
-expect "serieslab check --group output.txt " "--csv --grade --grades --json --roster --worksheet --worksheet-out"
+expect "serieslab check --group output.txt " "--csv --grade --grades --jobs --json --roster --worksheet --worksheet-out"
+expect "serieslab check --group output.txt --jobs " ""
 # A download's files, and its grading rule left to the user.
 expect "serieslab check --group dl.zip --worksheet out" "output.txt"
 expect "serieslab check --group dl.zip --grade " ""
 expect "serieslab check --roster v.csv --gr" "--grade --grades --group"
 expect "serieslab check --group output.txt --csv res" "results"
-expect "serieslab check --csv out.csv --" "--grade --grades --group --json --roster --worksheet --worksheet-out"
-expect "serieslab check 3 --" "--json"
-expect "serieslab table 3 --terms " "--csv"
+expect "serieslab check --csv out.csv --" "--grade --grades --group --jobs --json --roster --worksheet --worksheet-out"
+expect "serieslab check 3 --" "--a --b --course --e --json --n --n0 --rows"
+expect "serieslab table 3 --terms " "--a --b --course --csv --e --n --n0 --rows"
 expect "serieslab terms 5" "5 50 51 52 53 54 55"
 expect "serieslab terms 3 --row " "0 1 10 2 3 4 5 6 7 8 9"
-expect "serieslab terms 3 --row 4 " "--all --double"
+expect "serieslab terms 3 --row 4 " "--a --all --b --course --double --e --n --n0 --rows"
 expect "serieslab terms 3 -0.5 --d" "--double"
-expect "serieslab plot 3 " "--error --svg"
+expect "serieslab plot 3 " "--a --b --course --e --error --n --n0 --rows --svg"
 expect "serieslab plot 3 --svg res" "results"
-expect "serieslab plot 3 --svg out.svg " "--error"
+expect "serieslab plot 3 --svg out.svg " "--a --b --course --e --error --n --n0 --rows"
 expect "serieslab check -- 3 " "my_program output.txt results"
 expect "serieslab table -- " "$entries all"
 expect "serieslab table -- 3 " ""
+# A course's values are typed; its file is a file.
+expect "serieslab table 3 --a " ""
+expect "serieslab check 3 --course res" "results"
 expect "serieslab search " ""
 expect "serieslab list " ""
 expect "serieslab similar " "my_program output.txt results"
@@ -94,6 +98,11 @@ expect "serieslab " "$(printf '%s\n' $commands $options | sort -u | tr '\n' ' ' 
 for command in $commands; do
   wanted=$(section Команды <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z-]*' | sort -u |
            tr '\n' ' ' | sed 's/ $//')
+  # ПАРАМЕТРЫ stands for a course's options, which its own section lists.
+  if section Команды <<<"$help" | grep "^  $command\b" | grep -q ПАРАМЕТРЫ; then
+    wanted=$(printf '%s\n' $wanted $(section "Параметры курса" <<<"$help" | grep -o -- '--[a-z0-9]*') |
+             sort -u | tr '\n' ' ' | sed 's/ $//')
+  fi
   expect "serieslab $command --" "$wanted"
 done
 

@@ -99,10 +99,20 @@ done
 "$exe" check --group "$work/pass.csv" --csv "$work/absent/out.csv" >/dev/null 2>"$work/err"
 [ $? -eq 2 ] || fail "unwritable --csv: status"
 grep -q "не удаётся записать .*: нет такой папки" "$work/err" || fail "unwritable --csv: $(cat "$work/err")"
-for args in "check --group" "check 3 --group roster.csv" "check 3 x.txt --csv out.csv"; do
+for args in "check --group" "check 3 --group roster.csv" "check 3 x.txt --csv out.csv" \
+  "check --group roster.csv --jobs 0" "check --group roster.csv --jobs 2x" \
+  "check --group roster.csv --jobs 257" "check 3 x.txt --jobs 2"; do
   # shellcheck disable=SC2086
   "$exe" $args >/dev/null 2>"$work/err" </dev/null
   [ $? -eq 2 ] && grep -qF "(см. serieslab --help)" "$work/err" || fail "$args: no usage error"
+done
+
+# The same lines on one thread, and on the one processor taskset leaves.
+for runner in "" "taskset -c 0"; do
+  command -v ${runner%% *} >/dev/null 2>&1 || [ -z "$runner" ] || continue
+  # shellcheck disable=SC2086
+  $runner "$exe" check --group roster.csv --jobs 1 >"$work/out" 2>/dev/null
+  diff -u expected.txt "$work/out" || fail "${runner:-one thread}: the lines differ from expected.txt"
 done
 
 # A large group: a progress bar on a terminal, none into a file.

@@ -13,6 +13,7 @@
 
 #include "check.h"
 #include "cli_internal.h"
+#include "group.h"
 #include "group_test_support.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(FixtureGroup, EveryStudentGetsTheVerdictOfTheirFileInTheRostersOrder) {
       {1, false, 0, {"sn-range"}, ""},
       {1, false, 2, {"step"}, ""},
       {1, false, 10, {"rows-missing"}, ""},
-      {2, false, 0, {}, "вход пуст"},
+      {2, false, 0, {}, "вывод программы пуст"},
       {2, false, 0, {}, "строка 12 списка: вариант «56» — не номер от 0 до 55"},
       {2, false, 0, {}, "не текст"},
       {2, false, 0, {}, "не удаётся открыть"},

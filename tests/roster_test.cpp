@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "check.h"
+#include "group.h"
 #include "group_test_support.h"
 
 namespace {

@@ -56,6 +56,23 @@ TEST_F(ValueTableTest, DrawsEntryThreeWholeInItsColours) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(cellAttr(14 + i, 12), expected[i]) << i;
 }
 
+// A table drawn on a screen of its own (as the command line draws one) lands
+// there, from the row it is given, and leaves the console as it was.
+TEST_F(ValueTableTest, DrawsOnTheScreenItIsGiven) {
+  const Screen before = console;
+  Screen own;
+  own.reset();
+  int row = 3;
+  drawValueTable(own, &row, computeValueTable(3));
+  EXPECT_TRUE(console.sameAs(before));
+  EXPECT_EQ(console.revision, before.revision);
+  EXPECT_EQ(row, 18);
+  EXPECT_EQ(own.rowBytes(3, 14).substr(25, 10), "1/(1+x*x):");
+  EXPECT_EQ(own.rowBytes(7, 14).substr(0, 12), "X=-0.700000 ");
+  EXPECT_EQ(own.cells[6][13].attr, 31);
+  EXPECT_EQ(own.cursorType, kCursorHidden);
+}
+
 TEST_F(ValueTableTest, EntryZeroStepsOverItsInterval) {
   printValueTable(0);
   EXPECT_EQ(screenText(10, 14), "Таблица значений функции x/2:");
@@ -118,27 +135,24 @@ TEST(ValueTableRows, TheScreensTableLeavesItsEntryCurrent) {
   EXPECT_STREQ(table.text, "1/sqrt(1-x*x)");
 }
 
-TEST(PrintAdaptive, UsesAsManyDecimalsAsTheValueNeeds) {
+// The parameter line's numbers: as many decimals as the value needs, at most cap.
+TEST(AdaptiveText, UsesAsManyDecimalsAsTheValueNeeds) {
   struct Case {
     double v;
     int cap;
     const char* text;
   };
   const Case cases[] = {
-      {3.0, 5, "3.0 "},
-      {0.1f, 5, "0.1 "},
-      {0, 5, "0 "},
-      {0.001f, 9, "0.001000000 "},
-      {static_cast<float>(0.2L * 3.1415927f), 5, "0.62832 "},
-      {-0.9f, 5, "-0.9 "},
-      {0.25, 20, "0.25 "},
-      {1.0f / 3, 15, "0.33333334326744079590 "},  // more than ten decimals
+      {3.0, 5, "3.0"},
+      {0.1f, 5, "0.1"},
+      {0, 5, "0"},
+      {0.001f, 9, "0.001000000"},
+      {static_cast<float>(0.2L * 3.1415927f), 5, "0.62832"},
+      {-0.9f, 5, "-0.9"},
+      {0.25, 20, "0.25"},
+      {1.0f / 3, 15, "0.33333334326744079590"},  // more than ten decimals
   };
-  for (const Case& c : cases) {
-    resetConsole();
-    printAdaptive(c.v, c.cap);
-    EXPECT_EQ(screenRowBytes(1).substr(0, console.cursorX - 1), c.text) << c.v;
-  }
+  for (const Case& c : cases) EXPECT_EQ(adaptiveText(c.v, c.cap), c.text) << c.v;
 }
 
 }  // namespace

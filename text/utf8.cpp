@@ -155,3 +155,7 @@ std::string utf16ToUtf8(std::string_view bytes) {
   if (i < bytes.size()) appendUtf8(&text, kReplacement);
   return text;
 }
+
+std::string shown(std::string_view word) {
+  return "'" + printableText(word) + "'";
+}

@@ -43,8 +43,12 @@ PlotAxis linearAxis(double low, double high, int maxTicks, bool widen) {
 }  // namespace
 
 PlotData computePlotData(int k, int samples) {
-  const ValueTable table = entryValueTable(k);
-  const SeriesParamsRecord& p = table.params;
+  return computePlotData(entryValueTable(k), samples);
+}
+
+PlotData computePlotData(const ValueTable& table, int samples) {
+  const int k = table.entry;
+  const TableParams& p = table.params;
   std::vector<float> xs;
   for (const ValueRow& row : table.rows) xs.push_back(row.x);
   samples = std::max(samples, 2);

@@ -17,7 +17,7 @@ std::string printed(const char* format, double v) {
 }
 
 void computeInFloat(VariantFn entry, TermsReport& r, int cap) {
-  const SeriesParamsRecord& p = r.params;
+  const TableParams& p = r.params;
   const auto lineOf = [&r, &p](int n) -> TermLine& {
     const std::size_t i = static_cast<std::size_t>(n - p.N0);
     if (r.lines.size() <= i) r.lines.resize(i + 1, TermLine{});
@@ -49,7 +49,7 @@ void computeInFloat(VariantFn entry, TermsReport& r, int cap) {
 // As a program in double computes it: each term in double, both sums in
 // double, E as typed.
 void computeInDouble(VariantFn entry, TermsReport& r, int cap) {
-  const SeriesParamsRecord& p = r.params;
+  const TableParams& p = r.params;
   const double e = typedValue(p.E);
   const int last = std::max(p.N - 1, p.N0);  // SN's last term, or one line when SN is empty
   double sn = 0, se = 0;
@@ -91,10 +91,14 @@ std::string shortestFloat(float v) {
 }
 
 TermsReport computeTerms(int k, float x, bool inDouble, int cap) {
+  return computeTerms(k, entryParams(k), x, inDouble, cap);
+}
+
+TermsReport computeTerms(int k, const TableParams& params, float x, bool inDouble, int cap) {
   const VariantFn entry = variantTable[k];  // Term and Exact touch no global
   TermsReport r{};
   r.entry = k;
-  r.params = entryParams(k);
+  r.params = params;
   r.formula = catalogueEntry(k).text;
   r.x = x;
   r.inDouble = inDouble;
@@ -111,7 +115,7 @@ TermsReport computeTerms(int k, float x, bool inDouble, int cap) {
 }
 
 std::string formatTerms(const TermsReport& r, int keepFirst, int keepLast) {
-  const SeriesParamsRecord& p = r.params;
+  const TableParams& p = r.params;
   std::string out = "Члены ряда функции " + r.formula + " (вариант " + std::to_string(r.entry) +
                     ") при x = " + shortestFloat(r.x);
   if (r.tableRow >= 0) out += " (строка " + std::to_string(r.tableRow) + " таблицы)";

@@ -39,7 +39,7 @@ struct TermLine {
 
 struct TermsReport {
   int entry;
-  SeriesParamsRecord params;
+  TableParams params;
   std::string formula;
   float x;
   int tableRow;   // the row of the table whose x this is, or -1
@@ -55,6 +55,8 @@ struct TermsReport {
 // the table sums them, or inDouble as a double program does (each term and
 // sum in double, E taken as the decimal the program's author types).
 TermsReport computeTerms(int k, float x, bool inDouble, int cap = kTermsCap);
+// The same at a course's parameters p.
+TermsReport computeTerms(int k, const TableParams& p, float x, bool inDouble, int cap = kTermsCap);
 
 // The report as text: heading, one line per term, a summary ending in the
 // table's own row line with the term count ("... Y= 0.671141  terms=8").
@@ -73,7 +75,7 @@ enum class PlotKind {
 
 struct PlotData {
   int entry;
-  SeriesParamsRecord params;
+  TableParams params;
   std::string formula;
   std::vector<ValueRow> points;  // the dense grid, x ascending, the table's points among them
   std::vector<ValueRow> table;   // the table's rows
@@ -82,6 +84,8 @@ struct PlotData {
 // Entry k's rows at `samples` values of x spread evenly over [a, b], and at
 // the table's own x.
 PlotData computePlotData(int k, int samples);
+// The same for a table computed already (at a course's parameters).
+PlotData computePlotData(const ValueTable& table, int samples);
 
 // What the output can show.
 struct TextCanvas {
@@ -109,8 +113,15 @@ std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canv
 // Points of an SVG's curves across [a, b].
 inline constexpr int kSvgSamples = 600;
 
-// The same picture as a standalone SVG document, with the table's points marked.
-std::string plotSvg(const PlotData& data, PlotKind kind);
+// The widths of an SVG picture: the report's, and the narrowest one drawn.
+inline constexpr double kSvgWidth = 960;
+inline constexpr double kSvgNarrowest = 320;
+
+// The same picture as a standalone SVG document, with the table's points
+// marked, `width` wide: the report's picture, or a narrower one for a small
+// screen, with the text at its size, the title and the legend wrapped and
+// fewer ticks.
+std::string plotSvg(const PlotData& data, PlotKind kind, double width = kSvgWidth);
 
 // ---- CSV: serieslab table K --csv ----
 

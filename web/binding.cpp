@@ -85,10 +85,12 @@ std::string terms(int k, int row, bool inDouble, bool all) {
 }
 
 // Entry k's curves as SVG, as `serieslab plot K [--error] --svg -` writes them:
-// Y, SN and SE, or with errors their distances from Y. Empty for no such entry.
-std::string plot(int k, bool errors) {
+// Y, SN and SE, or with errors their distances from Y; `width` wide (the
+// report's picture at kSvgWidth, a phone's narrower). Empty for no such entry.
+std::string plot(int k, bool errors, double width) {
   if (k < 0 || k >= kVariantCount) return "";
-  return plotSvg(computePlotData(k, kSvgSamples), errors ? PlotKind::Errors : PlotKind::Values);
+  return plotSvg(computePlotData(k, kSvgSamples), errors ? PlotKind::Errors : PlotKind::Values,
+                 width);
 }
 
 // The check's JSON report of the bytes against entry k's table; for input

@@ -1,17 +1,16 @@
-// A whole group at once: every student's file checked on all cores exactly as
+// A whole group at once: every student's file checked on the process's processors exactly as
 // the single check does it, outputs that are the same found, and what the
 // group came to. The roster is read in roster.cpp.
+#include "group.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
-#include "check.h"
+#include "base.h"
 #include "text.h"
 
 namespace {
@@ -19,17 +18,16 @@ namespace {
 // What finds outputs that are the same: a hash of the bytes with every line
 // end (CR LF, CR, LF) as LF.
 std::uint64_t outputHash(const std::string& bytes) {
-  std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
-  const auto add = [&hash](unsigned char c) { hash = (hash ^ c) * 1099511628211ull; };
+  Fnv1a hash;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') {
-      add('\n');
+      hash.add('\n');
       if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     } else {
-      add(static_cast<unsigned char>(bytes[i]));
+      hash.add(static_cast<unsigned char>(bytes[i]));
     }
   }
-  return hash;
+  return hash.value();
 }
 
 // The first sentence of a diagnosis's message: up to the first full stop
@@ -53,7 +51,8 @@ StudentCheck checkStudent(const RosterStudent& student, const StudentProgramRunn
   std::string output;
   if (runProgram && runProgram(student, &run, &output)) {
     if (run.ran) *hash = outputHash(output);
-    result = studentCheckOf(checkProgramOutput(student.entry, run, output));
+    result = studentCheckOf(checkProgramOutput(
+        student.entry, student.params.value_or(entryParams(student.entry)), run, output));
     result.run = std::move(run);
     return result;
   }
@@ -69,7 +68,8 @@ StudentCheck checkStudent(const RosterStudent& student, const StudentProgramRunn
   std::fclose(file);
   if (!read) return result;
   *hash = outputHash(bytes);
-  return studentCheckOf(checkBytes(student.entry, bytes));
+  return studentCheckOf(
+      checkBytes(student.entry, student.params.value_or(entryParams(student.entry)), bytes));
 }
 
 }  // namespace
@@ -81,6 +81,8 @@ StudentCheck studentCheckOf(const FileCheck& checked) {
   if (checked.status == Outcome::CannotCheck) return result;
   result.matchedRows = checked.report.matchedRows;
   result.referenceRows = checked.report.referenceRows;
+  if (!changedParameters(checked.report.entry, checked.report.params).empty())
+    result.params = formatParameters(checked.report.params);
   result.doubleTable = checked.status == Outcome::Match && checked.report.doubleValues > 0;
   // A mistake named for several columns is one mistake of the student's.
   for (const Diagnosis& d : checked.report.diagnoses) {
@@ -101,32 +103,17 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
   const std::size_t count = roster.students.size();
   std::vector<StudentCheck> results(count);
   std::vector<std::uint64_t> hashes(count);
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
-  std::atomic<std::size_t> next = 0;
   std::mutex progressMutex;
   std::size_t done = 0;
-  // Each worker takes the next student until none is left; a result goes to
-  // its student's place, so the order is the roster's whatever finishes first.
-  const auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) {
-      results[i] = checkStudent(roster.students[i], runProgram, &hashes[i]);
-      if (progress) {
-        const std::lock_guard<std::mutex> lock(progressMutex);
-        progress(++done);
-      }
+  // A result goes to its student's place, so the order is the roster's
+  // whatever finishes first.
+  forEachIndex(count, threads, [&](std::size_t i) {
+    results[i] = checkStudent(roster.students[i], runProgram, &hashes[i]);
+    if (progress) {
+      const std::lock_guard<std::mutex> lock(progressMutex);
+      progress(++done);
     }
-  };
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones there are do the work
-    }
-  }
-  work();
-  for (std::thread& worker : workers) worker.join();
+  });
   // Wrong outputs that are the same, line ends aside: each names the others.
   std::multimap<std::uint64_t, std::size_t> wrong;
   for (std::size_t i = 0; i < count; ++i)

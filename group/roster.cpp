@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "check.h"
+#include "group.h"
 #include "text.h"
 
 namespace {
@@ -192,14 +192,17 @@ enum RosterColumn {
   kFileColumn,
   kRequiredColumnCount,
   kInputColumn = kRequiredColumnCount,
-  kRosterColumnCount
+  kFirstParameterColumn,
+  kRosterColumnCount = kFirstParameterColumn + 6
 };
 
+// The parameter columns in RosterStudent::parameters' order: a, b, rows, N, N0, E.
 constexpr const char* kColumnWords[kRosterColumnCount][4] = {
-    {"student", "name", "фио", "студент"},
-    {"entry", "variant", "вариант", nullptr},
-    {"file", "output", "файл", nullptr},
-    {"input", "ввод", "входные данные", nullptr},
+    {"student", "name", "фио", "студент"}, {"entry", "variant", "вариант", nullptr},
+    {"file", "output", "файл", nullptr},   {"input", "ввод", "входные данные", nullptr},
+    {"a", nullptr, nullptr, nullptr},      {"b", nullptr, nullptr, nullptr},
+    {"rows", "строк", "строки", nullptr},  {"n", nullptr, nullptr, nullptr},
+    {"n0", nullptr, nullptr, nullptr},     {"e", "eps", nullptr, nullptr},
 };
 
 // The field index of each column, from a header record (past any field for a
@@ -224,14 +227,15 @@ bool headerColumns(const Record& header, std::size_t (&columns)[kRosterColumnCou
                      [](bool f) { return f; });
 }
 
-bool readEntry(const std::string& text, int* entry) {
+// An entry (0 to 55), or any whole number below `limit` as a course numbers its variants.
+bool readEntry(const std::string& text, int* entry, int limit = kVariantCount) {
   if (text.empty() || text.size() > 4) return false;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value >= kVariantCount) return false;
+  if (value >= limit) return false;
   *entry = value;
   return true;
 }
@@ -245,7 +249,7 @@ bool absolutePath(const std::string& path) {
 
 // The student of one record, with what it lacks in student->problem.
 RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRosterColumnCount],
-                        const std::string& folder) {
+                        const std::string& folder, bool courseNumbering) {
   RosterStudent student;
   student.line = record.line;
   const auto field = [&](RosterColumn c) -> std::string {
@@ -254,9 +258,12 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
   student.name = field(kStudentColumn);
   student.file = field(kFileColumn);
   student.input = field(kInputColumn);
+  for (int p = 0; p < 6; ++p)
+    student.parameters[p] = trimmed(field(static_cast<RosterColumn>(kFirstParameterColumn + p)));
   const std::string entry = trimmed(field(kEntryColumn));
-  const bool entryRead = readEntry(entry, &student.entry);
-  if (!entryRead) student.entry = -1;
+  const bool entryRead = courseNumbering ? readEntry(entry, &student.variant, 10000)
+                                         : readEntry(entry, &student.entry);
+  if (!entryRead) student.entry = student.variant = -1;
   if (record.unclosedQuote)
     student.problem = "кавычка, открытая в этой строке, не закрыта";
   else if (trimmed(student.name).empty())
@@ -264,7 +271,8 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
   else if (entry.empty())
     student.problem = "не указан вариант";
   else if (!entryRead)
-    student.problem = "вариант «" + printableText(shortened(entry, 40)) + "» — не номер от 0 до 55";
+    student.problem = "вариант «" + printableText(shortened(entry, 40)) + "» — не номер" +
+                      (courseNumbering ? " варианта курса" : " от 0 до 55");
   else if (trimmed(student.file).empty())
     student.problem = "не указан файл";
   else if (trimmed(student.file) == "-")
@@ -281,7 +289,7 @@ constexpr int kHeaderSearchLines = 10;
 }  // namespace
 
 bool parseRoster(const std::string& bytes, const std::string& folder, Roster* roster,
-                 std::string* error) {
+                 std::string* error, bool courseNumbering) {
   *roster = Roster{};
   if (bytes.empty()) {
     *error = "список пуст";
@@ -309,7 +317,7 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
                  " строк студентов: это не список группы";
         return false;
       }
-      roster->students.push_back(studentOf(record, columns, folder));
+      roster->students.push_back(studentOf(record, columns, folder, courseNumbering));
     }
     if (roster->students.empty()) {
       *error = "в списке нет ни одного студента";
@@ -323,28 +331,12 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
   return false;
 }
 
-bool readRoster(const std::string& path, Roster* roster, std::string* error) {
-  std::string reason;
-  std::FILE* file = openRegularFile(path, &reason);
-  if (file == nullptr) {
-    *error = "не удаётся открыть: " + reason;
+bool readRoster(const std::string& path, Roster* roster, std::string* error, bool courseNumbering) {
+  std::string bytes;
+  if (!readRegularFileOr(path, kMaxCheckInput, &bytes, error,
+                         "список больше 16 МиБ: это не список группы"))
     return false;
-  }
-  // At most one byte more than a roster may have, to tell that it has more.
-  std::string bytes(kMaxCheckInput + 1, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  const bool failed = std::ferror(file) != 0;
-  const int failure = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = "не удаётся прочитать: " + fileFailureReason(failure, false);
-    return false;
-  }
-  if (bytes.size() > kMaxCheckInput) {
-    *error = "список больше 16 МиБ: это не список группы";
-    return false;
-  }
   const std::size_t slash = path.find_last_of("/\\");
   return parseRoster(bytes, slash == std::string::npos ? "" : path.substr(0, slash + 1), roster,
-                     error);
+                     error, courseNumbering);
 }

@@ -1,23 +1,19 @@
-// `serieslab check --group ROSTER`: one line a student and a summary for the
-// teacher, the same results as CSV for a spreadsheet and as JSON for a course
-// site, and a progress bar while a large group is checked.
+// The reports of `serieslab check --group ROSTER`: one line a student and a
+// summary for the teacher, the same results as CSV for a spreadsheet and as
+// JSON for a course site.
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "check.h"
-#include "cli_internal.h"
+#include "group.h"
 #include "text.h"
 
 namespace {
 
-constexpr std::size_t kMaxNameWidth = 32;      // longer names push their line's verdict right
-constexpr std::size_t kProgressStudents = 50;  // a smaller group is checked in a moment
-constexpr std::size_t kProgressWidth = 40;
+constexpr std::size_t kMaxNameWidth = 32;  // longer names push their line's verdict right
 
 std::string joined(const std::vector<std::string>& words, const std::string& between) {
   std::string out;
@@ -118,46 +114,6 @@ std::string csvLine(const std::vector<std::string>& fields, char separator) {
   return line + "\r\n";
 }
 
-std::string dumped(const nlohmann::ordered_json& json) {
-  return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
-// The bar on standard error, redrawn as students are done and wiped at the
-// end, so that what stays on the terminal is the report alone.
-class ProgressBar {
- public:
-  ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {}
-  ProgressBar(const ProgressBar&) = delete;
-  ProgressBar& operator=(const ProgressBar&) = delete;
-  ~ProgressBar() {
-    if (!drawn_) return;
-    std::string wipe(lineWidth_ + 2, ' ');
-    wipe.front() = wipe.back() = '\r';
-    writeText(stderr, wipe);
-  }
-
-  void update(std::size_t done) {
-    if (!shown_) return;
-    const std::size_t filled = done * kProgressWidth / total_;
-    if (drawn_ && filled == filled_ && done != total_) return;
-    filled_ = filled;
-    const std::string line = "Проверено " + std::to_string(done) + " из " + std::to_string(total_) +
-                             " [" + std::string(filled, '#') +
-                             std::string(kProgressWidth - filled, '.') + "]";
-    lineWidth_ = displayWidth(line);
-    writeText(stderr, "\r" + line);
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-
- private:
-  std::size_t total_;
-  bool shown_;
-  bool drawn_ = false;
-  std::size_t filled_ = 0;
-  std::size_t lineWidth_ = 0;
-};
-
 }  // namespace
 
 namespace {
@@ -170,8 +126,10 @@ std::string nameOnTheLine(const RosterStudent& s) {
   return printableText(s.name);
 }
 
+// The variant as the roster numbers it: the course's, else the entry.
 std::string entryText(const RosterStudent& s) {
-  return s.entry < 0 ? std::string() : std::to_string(s.entry);
+  const int number = s.variant >= 0 ? s.variant : s.entry;
+  return number < 0 ? std::string() : std::to_string(number);
 }
 
 }  // namespace
@@ -201,9 +159,10 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
   int badLines = 0;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
-    const std::string entry = s.entry < 0 ? "—" : entryText(s);
+    const std::string entry = entryText(s).empty() ? "—" : entryText(s);
     out += paddedToWidth(nameOnTheLine(s), nameWidth) + std::string(4 - displayWidth(entry), ' ') +
-           entry + "  " + verdictText(roster, results[i], shownName, false) + "\n";
+           entry + "  " + verdictText(roster, results[i], shownName, false) +
+           (results[i].params.empty() ? "" : " [" + results[i].params + "]") + "\n";
     if (!s.problem.empty()) ++badLines;
   }
   const GroupSummary summary = summarizeGroup(results);
@@ -244,6 +203,10 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
   std::vector<std::string> header{
       "строка списка", "студент",         "вариант", "файл",           "итог",
       "совпало строк", "строк в эталоне", "ошибки",  "что это значит", "тот же вывод, что у"};
+  // A group checked at a course's parameters says at which, in a column of its own.
+  const bool course = std::any_of(results.begin(), results.end(),
+                                  [](const StudentCheck& r) { return !r.params.empty(); });
+  if (course) header.push_back("параметры");
   if (programs) header.insert(header.end(), {"запуск", "песочница", "похожие программы"});
   header.push_back("подробности");
   std::string out = "\xEF\xBB\xBF" + csvLine(header, sep);
@@ -261,6 +224,7 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
                                     joined(r.diagnoses, " "),
                                     joined(r.explanations, " "),
                                     joined(studentNames(roster, r.sameOutputAs), ", ")};
+    if (course) fields.push_back(r.params);
     if (programs) {
       const bool ran = r.run.has_value() && r.run->ran;
       fields.insert(fields.end(),
@@ -288,6 +252,8 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
     Json student{{"line", s.line},
                  {"name", s.name},
                  {"entry", s.entry < 0 ? Json() : Json(s.entry)},
+                 {"variant", entryText(s).empty() ? Json() : Json(std::stoi(entryText(s)))},
+                 {"params", r.params.empty() ? Json() : Json(r.params)},
                  {"file", s.file},
                  {"status", exitStatus(r.status)},
                  {"diagnoses", r.diagnoses}};
@@ -326,73 +292,5 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
           similarPairJson(roster.students[pair.a].name, roster.students[pair.b].name, pair));
     json["copiedPairs"] = std::move(pairs);
   }
-  return dumped(json);
-}
-
-namespace {
-
-// Why the results may not be written to `output`: it is the roster or a file
-// the roster names, under whatever name; "" where it is neither.
-std::string overwrittenInput(const std::string& output, const std::string& rosterPath,
-                             const Roster& roster) {
-  FileIdentity target;
-  if (!fileIdentity(output, &target)) return "";  // a new file
-  FileIdentity input;
-  if (fileIdentity(rosterPath, &input) && input == target) return "это сам список";
-  for (const RosterStudent& s : roster.students) {
-    if (!s.path.empty() && fileIdentity(s.path, &input) && input == target)
-      return "это файл студента " + printableText(s.name) + " (строка " + std::to_string(s.line) +
-             " списка)";
-  }
-  return "";
-}
-
-}  // namespace
-
-int groupError(const std::string& rosterPath, bool json, const std::string& message) {
-  writeText(stderr, "serieslab check: " + message + "\n");
-  if (json)
-    writeText(stdout, dumped({{"roster", rosterPath},
-                              {"status", exitStatus(Outcome::CannotCheck)},
-                              {"error", message}}));
-  return exitStatus(Outcome::CannotCheck);
-}
-
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options) {
-  Roster roster;
-  std::string error;
-  if (!readRoster(rosterPath, &roster, &error))
-    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
-  std::vector<StudentCheck> results;
-  return checkRosterGroup(rosterPath, roster, json, csvPath, options, &results);
-}
-
-int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
-                     const std::string* csvPath, const RunOptions& options,
-                     std::vector<StudentCheck>* checked,
-                     const std::function<void(std::vector<StudentCheck>*)>& amend) {
-  if (csvPath != nullptr) {
-    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
-      return groupError(rosterPath, json,
-                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
-  }
-  std::vector<StudentCheck>& results = *checked;
-  GroupPrograms programs(options);
-  {
-    ProgressBar bar(roster.students.size(),
-                    roster.students.size() >= kProgressStudents && showsColours(stderr));
-    results = checkGroup(
-        roster, 0, [&bar](std::size_t done) { bar.update(done); },
-        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
-          return programs(student, run, output);
-        });
-  }
-  if (amend) amend(&results);
-  const std::vector<SimilarPair> copied = findNearCopies(roster, &results);
-  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
-                         : groupText(roster, results, copied));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
-    return exitStatus(Outcome::CannotCheck);
-  return exitStatus(groupStatus(results));
+  return jsonText(json);
 }
