@@ -34,9 +34,11 @@
 //     plain float with the sums in double is a double table too.
 //
 // When values differ, the mistake is found by a search over the choices a
-// program makes (see SeriesRules): the combination that reproduces the most
-// printed values, with the fewest departures from the correct program, is
-// named departure by departure.
+// program makes (see SeriesRules), column by column: for each column the
+// combination that reproduces the most of its printed values, with the fewest
+// departures from the correct program, and of it each departure that the
+// column loses at least two values without (or its only one left); the
+// columns' departures are named together, one program's mistakes.
 //   - A row whose x is not the table's (a wrong step) is worked out at the x
 //     its X stands for: every value between those at the two ends of the
 //     interval that prints as X (half a unit in its last place either side)
@@ -154,102 +156,6 @@ struct StudentTable {
 StudentTable readStudentTable(const std::string& text, const std::string& ignore, RowFit fit,
                               const void* context);
 
-// ---- Tables computed under other rules ----
-
-// Float: the reference's own, each term added in extended precision and the
-// sum rounded to float. FloatTerms: each term rounded to float before it is
-// added, as in a program whose term function returns float (SN moves; SE adds
-// float terms either way). Double: terms and sums in double.
-enum class Arithmetic { Float, FloatTerms, Double };
-// How SE ends: after adding the first term below E in magnitude (Standard),
-// before adding it, at the first term <= E, one term after it, or at the first
-// term below E with its sign (no absolute value).
-enum class SeStop { Standard, SkipsLastTerm, StopsAtOrBelowE, OnePastSmallTerm, SignedStop };
-inline constexpr int kSeStopCount = 5;
-// pi and e in the formulas that use them: the catalogue's single-precision
-// 3.1415927f and 2.7182817f, the double M_PI and M_E, or short decimals typed
-// by hand, 3.14 and 2.71.
-enum class ConstantValue { Catalogue, Double, Short };
-// The sign of the terms: the catalogue's; every term negated, as (-1)^(n+1)
-// for (-1)^n does; or the alternation (-1)^n dropped, with either sign left.
-enum class SignChoice { Catalogue, Flipped, Dropped, DroppedFlipped };
-// SE summed over a fixed count of terms is looked for up to this many.
-inline constexpr int kFixedCountCap = 1000;
-
-// The values of E students write: 0.1, 0.01, ... 1e-9. Choice 0 is the entry's
-// own E, choice i the i-th of these.
-// E = 1 is what a C program's abs(t) makes of the stop: abs is the modulus of
-// an int, so abs(t) >= E holds only while |t| >= 1.
-inline constexpr double kUsualE[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
-inline constexpr int kEChoiceCount = 1 + sizeof kUsualE / sizeof kUsualE[0];
-
-// The choices a student's program makes that change its numbers.
-struct SeriesRules {
-  Arithmetic arithmetic = Arithmetic::Float;
-  int snFirst = 0;  // SN's first index less N0: -1, 0 or 1
-  int snLast = 0;   // SN's last index less N - 1: -1, 0 or 1
-  int seFirst = 0;  // SE's first index less N0: -1, 0 or 1
-  SeStop seStop = SeStop::Standard;
-  int limit = 0;  // SE's E: a kUsualE choice; 0 for the entry's E
-  ConstantValue pi = ConstantValue::Catalogue;
-  ConstantValue e = ConstantValue::Catalogue;  // Euler's number, not the E of SE
-  SignChoice sign = SignChoice::Catalogue;
-  int seCount = 0;            // SE over this many terms from N0 whatever E says; 0: SE stops at E
-  bool intFactorial = false;  // n! and n!! in a C int, which overflows past 12!
-  bool operator==(const SeriesRules&) const = default;
-};
-
-// The constants a program under `rules` computes with.
-Constants constantsOf(const SeriesRules& rules);
-
-// Whether entry k's formulas use pi (entries 7, 8, 9, 25, 35 and 53), e
-// (entries 16 to 25).
-bool usesPi(int k);
-bool usesE(int k);
-// Whether entry k's terms take a factorial that overflows an int within the
-// terms a table sums.
-bool usesFactorial(int k);
-
-// No rule may sum more terms than this: twice the catalogue's longest SE. The
-// terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
-// catalogue's own tables do; up to this many terms they stay inside int.
-inline constexpr int kMaxRuleTerms = kTwiceLongestSe;
-
-struct RuleValues {
-  double sn, se, y;
-  int seTerms;
-  bool finished;  // false when a sum ran into kMaxRuleTerms; its value is NaN
-};
-
-// One row of entry k's table at x under `rules`, x a double as a double
-// program has it. Float arithmetic with the standard rules at a float x is
-// the reference table's own arithmetic.
-RuleValues computeRuleRow(int k, double x, SeriesRules rules);
-
-enum class XStepping {
-  Reference,
-  DoubleMultiplied,
-  DoubleAccumulated,
-  PiMultiplied,
-  PiAccumulated,
-  FloatMultiplied,
-  FloatAccumulated
-};
-
-// The eleven x of entry k's table: the reference's float steps, or in double
-// a + i*(b-a)/10, or a accumulated by adding (b-a)/10, or the same two in
-// plain float arithmetic. The double steps start from a and b as a student
-// types them (-0.7, not -0.699999988); the Pi ones take a bound that is a
-// multiple of pi at its double value instead (b = 2*M_PI, not 6.2831855), and
-// are the double ones where no bound is.
-std::vector<double> xGrid(int k, XStepping stepping);
-// The same at parameters p: p.rows values, (b-a)/(rows-1) apart.
-std::vector<double> xGrid(const TableParams& p, XStepping stepping);
-
-// Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's
-// "2*pi" is; `value` gets its double value.
-bool piMultiple(float bound, double* value);
-
 // ---- The check ----
 
 // What the check of one output comes to, as `serieslab check` ends: every row
@@ -293,8 +199,8 @@ enum class Mistake {
   MissingColumn,    // missing-column: a table of three columns, checked on those
   PrecisePi,        // precise-pi: M_PI for the catalogue's float pi
   PreciseE,         // precise-e: M_E for the catalogue's float e
-  ShortPi,          // short-pi: pi typed as 3.14
-  ShortE,           // short-e: e typed as 2.71
+  ShortPi,          // short-pi: pi typed short: 3.14, 3.1416, 3.1415926
+  ShortE,           // short-e: e typed short: 2.71, 2.718
   SnRange,          // sn-range: SN's first or last index
   SeRange,          // se-range: SE's first index
   SeSkipsLastTerm,  // se-skips-last-term: SE ends before adding the term below E
@@ -354,6 +260,10 @@ std::string inputProblemMessage(InputProblem problem, const std::string& noRowsR
 // Match when every row matches and nothing is named (a table printed with too
 // few digits matches without proving anything), else Differs.
 Outcome checkStatus(const CheckReport& report);
+
+// The verdict the report leads with: "Сдано: ..." for Match, else "Не сдано: "
+// and the mistakes named, each once ("не те члены в SN (sn-range), ...").
+std::string checkVerdict(const CheckReport& report);
 
 std::string formatCheckReport(const CheckReport& report, bool colour);
 std::string formatCheckJson(const CheckReport& report);

@@ -44,11 +44,7 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
 CheckReport checkStudentOutput(int k, const TableParams& params, const std::string& bytes,
                                InputProblem* problem) {
   Context ctx;
-  ctx.k = k;
-  ctx.catalogueParams = sameParams(params, entryParams(k));
-  ctx.reference = valueTable(k, params);
-  ctx.params = params;
-  if (!ctx.catalogueParams) ctx.courseGrids = gridsAt(params);
+  referenceContext(k, params, &ctx);
   CheckReport report{};
   report.entry = k;
   report.function = ctx.reference.text;

@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "evaluation.h"
+#include "series_rules.h"
 
 // ---- Reading a student's output (student_input.cpp, column_labels.cpp) ----
 
@@ -54,9 +55,10 @@ std::vector<int> headerOf(const std::string& line);
 
 // ---- Every rule of one row ----
 
-// SN and SE can start one term early, on time or late: index 0, 1, 2 for an
-// offset -1, 0, 1.
-inline constexpr int kShiftCount = 3;
+// SN's first and last index and SE's first may be off by up to kMaxShift
+// terms either way: index kMaxShift + offset.
+inline constexpr int kMaxShift = 3;
+inline constexpr int kShiftCount = 2 * kMaxShift + 1;
 
 struct StoppedValue {
   double value;
@@ -88,7 +90,7 @@ struct PointSums {
 };
 
 // A sum stops at `termCap` terms at most (kMaxRuleTerms or fewer).
-// Entry k at parameters p (its own or a course's).
+// Entry k's formulas at parameters p (its own, or a course's).
 std::unique_ptr<PointSums> computePointSums(int k, const TableParams& p, double x,
                                             const SeriesRules& rules, Detail detail,
                                             int termCap = kMaxRuleTerms);
@@ -115,16 +117,21 @@ struct RowPoints {
 struct Grids {
   std::vector<double> reference, multiplied, accumulated, piMultiplied, piAccumulated;
   std::vector<double> floatMultiplied, floatAccumulated;
+  std::vector<double> printedMultiplied, printedAccumulated;  // from the bounds as printed
 };
 
+// One check. Its reference, the parameters and the grids of x are set in one
+// place (referenceContext): what the check compares with is entry k's table
+// at `params`, whatever they are.
 struct Context {
   int k = 0;
   TableParams params{};
+  ValueTable reference;
+  const Grids* grids = nullptr;  // gridsOf(k), or courseGrids
   // Whether params are the catalogue's for k: then the sums and grids worked
   // out once for the whole process serve; a course's are worked out here.
   bool catalogueParams = true;
   Grids courseGrids;
-  ValueTable reference;
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
   bool absent[kColumnCount] = {};  // columns the student's table does not print
@@ -135,12 +142,13 @@ struct Context {
 };
 
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules);
-// Entry k's grids at its catalogue parameters, worked out once for the whole
-// process; the checked table's grids at the check's parameters.
+// Entry k's grids at its own parameters, worked out once for the whole process.
 const Grids& gridsOf(int k);
-const Grids& gridsOf(const Context& ctx);
-// Every grid of a table at parameters p.
+// The grids of x of a table at parameters p.
 Grids gridsAt(const TableParams& p);
+// The check of entry k's table at parameters p (its own, or a course's): its
+// reference table, parameters and grids.
+void referenceContext(int k, const TableParams& p, Context* ctx);
 
 bool accepted(Verdict v);
 double floatUlp(double v);
@@ -202,7 +210,7 @@ void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
 // What is said about them (diagnosis_messages.cpp). The departures of `r`
 // from the correct program for parameters p (SE over r.seCount terms, or any
 // count up to countHigh); the rest one diagnosis each.
-void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
+void nameDepartures(const TableParams& p, const SeriesRules& r, bool seDiffers,
                     int countHigh, std::vector<Diagnosis>* out);
 // A value no rule explains: its table row (-1 off the grid), the student's
 // line, X and the value as printed, and the table's value printed so.

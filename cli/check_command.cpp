@@ -246,8 +246,8 @@ int groupError(const std::string& rosterPath, bool json, const std::string& mess
 // that is a program's source is compiled and run [--input TEXT]
 // [--time-limit S] [--compiler C].
 // check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]
-// [--jobs N]: every student of a roster, whose files may be programs'
-// sources, on N threads at once.
+// [--jobs N] [--template FILE]... [--html FILE]: every student of a roster,
+// whose files may be programs' sources, on N threads at once.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* roster = args.value("--group");
@@ -277,6 +277,11 @@ int checkCommand(const Arguments& args) {
     RunOptions options;
     CourseSetting course;
     if (!runOptions(args, &options) || !courseSetting(args, &course)) return 2;
+    std::vector<std::string> templates;
+    if (!readTemplates(args, &templates)) return 2;
+    const std::string_view* html = args.value("--html");
+    if (html != nullptr && html->empty()) return usageError("пустое имя файла после --html");
+    const std::string htmlPath = html == nullptr ? std::string() : std::string(*html);
     const std::string path(*roster);
     if (isDownload(path))
       return downloadCheck(args, path, csv == nullptr ? nullptr : &csvPath, options, jobs, course);
@@ -284,12 +289,15 @@ int checkCommand(const Arguments& args) {
       return usageError(std::string(option) +
                         " — только для выгрузки задания с сайта курса (папка или zip)");
     return groupCommand(path, args.has("--json"), csv == nullptr ? nullptr : &csvPath, options,
-                        jobs, course);
+                        jobs, course, templates, html == nullptr ? nullptr : &htmlPath);
   }
   if (const char* option = downloadOptionGiven(args))
     return usageError(std::string(option) + " — только вместе с --group");
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (args.value("--jobs") != nullptr) return usageError("--jobs — только вместе с --group");
+  if (args.value("--html") != nullptr) return usageError("--html — только вместе с --group");
+  if (args.value("--template") != nullptr)
+    return usageError("--template — только вместе с --group или в similar");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
   TableChoice choice;
@@ -307,24 +315,28 @@ int checkCommand(const Arguments& args) {
 }
 
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs, const CourseSetting& course) {
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course,
+                 const std::vector<std::string>& templates, const std::string* htmlPath) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error, course.given))
     return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
   applyCourse(course, &roster);
   std::vector<StudentCheck> results;
-  return checkRosterGroup(rosterPath, roster, json, csvPath, options, jobs, &results);
+  return checkRosterGroup(rosterPath, roster, json, csvPath, options, jobs, &results, {}, templates,
+                          htmlPath);
 }
 
 int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
                      const std::string* csvPath, const RunOptions& options, unsigned jobs,
                      std::vector<StudentCheck>* checked,
-                     const std::function<void(std::vector<StudentCheck>*)>& amend) {
-  if (csvPath != nullptr) {
-    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
+                     const std::function<void(std::vector<StudentCheck>*)>& amend,
+                     const std::vector<std::string>& templates, const std::string* htmlPath) {
+  for (const auto& [option, path] : {std::pair{"--csv", csvPath}, {"--html", htmlPath}}) {
+    if (path == nullptr) continue;
+    if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,
-                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
+                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
   }
   std::vector<StudentCheck>& results = *checked;
   GroupPrograms programs(options);
@@ -338,10 +350,14 @@ int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool j
         });
   }
   if (amend) amend(&results);
-  const std::vector<SimilarPair> copied = findNearCopies(roster, programs, &results);
+  std::string html;
+  const std::vector<SimilarPair> copied =
+      findNearCopies(roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
   writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
                          : groupText(roster, results, copied));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
+    return exitStatus(Outcome::CannotCheck);
+  if (htmlPath != nullptr && !writeOutputFile(*htmlPath, html))
     return exitStatus(Outcome::CannotCheck);
   return exitStatus(groupStatus(results));
 }

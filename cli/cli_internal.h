@@ -115,7 +115,10 @@ std::string versionText();
 // the programs' runs and the number of threads (0: one a processor),
 // returning its exit status.
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs, const CourseSetting& course = {});
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course = {},
+                 const std::vector<std::string>& templates = {},
+                 const std::string* htmlPath = nullptr);
+
 // The same for a roster made otherwise (a downloaded assignment's), the
 // course already applied, named `rosterPath` in the JSON and in errors; the
 // results into *checked, and `amend`, when given, may change them before
@@ -123,7 +126,9 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
 int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
                      const std::string* csvPath, const RunOptions& options, unsigned jobs,
                      std::vector<StudentCheck>* checked,
-                     const std::function<void(std::vector<StudentCheck>*)>& amend = {});
+                     const std::function<void(std::vector<StudentCheck>*)>& amend = {},
+                     const std::vector<std::string>& templates = {},
+                     const std::string* htmlPath = nullptr);
 // A group's error: said on standard error (and as JSON); returns 2.
 int groupError(const std::string& rosterPath, bool json, const std::string& message);
 
@@ -142,3 +147,7 @@ bool isDownload(const std::string& path);
 int downloadCommand(const std::string& path, bool json, const std::string* csvPath,
                     const RunOptions& runOptions, unsigned jobs, const CourseSetting& course,
                     const DownloadOptions& options);
+
+// The texts of the teacher's templates given with --template, each a
+// program's source; on failure says why on standard error (similar_command.cpp).
+bool readTemplates(const Arguments& args, std::vector<std::string>* templates);

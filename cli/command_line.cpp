@@ -276,11 +276,11 @@ const Command kCommands[] = {
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs", "--roster",
-      "--worksheet", "--worksheet-out", "--grade", "--grades"},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs", "--template", "--html",
+      "--roster", "--worksheet", "--worksheet-out", "--grade", "--grades"},
      true},
     {"list", {}, listCommand},
-    {"similar", {"--json"}, similarCommand, {"--threshold"}},
+    {"similar", {"--json"}, similarCommand, {"--threshold", "--template", "--html"}},
 };
 
 // --help and --version stand alone.

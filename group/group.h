@@ -138,7 +138,8 @@ Outcome groupStatus(const std::vector<StudentCheck>& results);
 // copies among the programs (findNearCopies).
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
-std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);
+std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results,
+                     const std::vector<SimilarPair>& copied = {});
 std::string groupJson(const std::string& rosterPath, const Roster& roster,
                       const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
@@ -157,6 +158,8 @@ bool readProgramSource(const std::string& path, std::string* text, std::string* 
 // A pair of programs in the JSON of `similar` and of the group.
 nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
                                        const SimilarPair& pair);
+// A pair's confidence in the teacher's words ("похоже").
+std::string confidenceText(Confidence confidence);
 
 // The group's programs, run for checkGroup on its threads: each distinct
 // program (the same bytes, language, input and, where it includes a header
@@ -185,6 +188,10 @@ class GroupPrograms {
 
 // The pairs of the group's programs that are near copies, each noted in both
 // students' results (nearCopies); the verdicts are left as they are. The
-// sources are those `programs` read for the runs, not read again.
+// sources are those `programs` read for the runs, not read again; code of the
+// teacher's `templates` counts for nothing. With `html`, the page of the pairs
+// (similarHtml) is left there.
 std::vector<SimilarPair> findNearCopies(const Roster& roster, const GroupPrograms& programs,
-                                        std::vector<StudentCheck>* results);
+                                        std::vector<StudentCheck>* results,
+                                        const std::vector<std::string>& templates = {},
+                                        std::string* html = nullptr);

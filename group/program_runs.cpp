@@ -87,11 +87,22 @@ nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& 
   nlohmann::ordered_json regions = nlohmann::ordered_json::array();
   for (const MatchingRegion& r : pair.regions)
     regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
+  const nlohmann::ordered_json confidence =
+      pair.confidence == Confidence::Copied   ? nlohmann::ordered_json("copied")
+      : pair.confidence == Confidence::Likely ? nlohmann::ordered_json("likely")
+                                              : nlohmann::ordered_json();
   return {{"a", a},
           {"b", b},
           {"similarity", std::round(pair.similarity * 1000) / 1000},  // three decimals
-          {"copied", pair.copied},
+          {"confidence", confidence},
+          {"reasons", pair.reasons},
           {"regions", std::move(regions)}};
+}
+
+std::string confidenceText(Confidence confidence) {
+  return confidence == Confidence::Copied   ? "почти наверняка списано"
+         : confidence == Confidence::Likely ? "похоже"
+                                            : "";
 }
 
 StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
@@ -187,20 +198,26 @@ const std::string* GroupPrograms::source(const std::string& path) const {
 }
 
 std::vector<SimilarPair> findNearCopies(const Roster& roster, const GroupPrograms& programs,
-                                        std::vector<StudentCheck>* results) {
+                                        std::vector<StudentCheck>* results,
+                                        const std::vector<std::string>& templates,
+                                        std::string* html) {
   std::vector<SourceText> sources;
   std::vector<std::size_t> students;  // each source's place in the roster
   for (std::size_t i = 0; i < roster.students.size(); ++i) {
     const RosterStudent& s = roster.students[i];
     const std::string* text = programs.source(s.path);
     if (!(*results)[i].run.has_value() || text == nullptr) continue;
-    sources.push_back({s.name, *text});
+    sources.push_back({s.name, *text, s.path});
     students.push_back(i);
   }
   std::vector<SimilarPair> copied;
-  if (sources.size() < 2) return copied;
-  for (SimilarPair pair : findSimilarPairs(sources)) {
-    if (!pair.copied) break;  // the copied pairs come first
+  SimilarityOptions options;
+  options.templates = templates;
+  const std::vector<SimilarPair> pairs =
+      sources.size() < 2 ? copied : findSimilarPairs(sources, options);
+  if (html != nullptr) *html = similarHtml(sources, pairs);
+  for (SimilarPair pair : pairs) {
+    if (!pair.reported()) break;  // the reported pairs come first
     pair.a = students[pair.a];
     pair.b = students[pair.b];
     (*results)[pair.a].nearCopies.push_back(pair.b);

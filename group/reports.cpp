@@ -148,6 +148,19 @@ std::string similarityText(double similarity) {
   return number;
 }
 
+// The student's partners in copied pairs, each with the pair's similarity
+// and confidence: "Петров (0.93, почти наверняка списано)".
+std::string nearCopiesText(const Roster& roster, const std::vector<SimilarPair>& copied,
+                           std::size_t student) {
+  std::vector<std::string> partners;
+  for (const SimilarPair& pair : copied)
+    if (pair.a == student || pair.b == student)
+      partners.push_back(roster.students[pair.a == student ? pair.b : pair.a].name + " (" +
+                         similarityText(pair.similarity) + ", " + confidenceText(pair.confidence) +
+                         ")");
+  return joined(partners, ", ");
+}
+
 }  // namespace
 
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
@@ -189,12 +202,14 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
     for (const SimilarPair& pair : copied)
       out += "  " + similarityText(pair.similarity) + "  " +
              nameOnTheLine(roster.students[pair.a]) + "  и  " +
-             nameOnTheLine(roster.students[pair.b]) + "\n";
+             nameOnTheLine(roster.students[pair.b]) + "  — " + confidenceText(pair.confidence) +
+             "\n";
   }
   return out;
 }
 
-std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results) {
+std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results,
+                     const std::vector<SimilarPair>& copied) {
   const char sep = roster.separator;
   // The byte order mark tells a spreadsheet that the text is UTF-8.
   // A roster of programs has three columns more: how each ran, where, and
@@ -232,7 +247,7 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
                      !ran               ? ""
                      : r.run->sandboxed ? "да"
                                         : "без песочницы: " + r.run->unsandboxedReason,
-                     joined(studentNames(roster, r.nearCopies), ", ")});
+                     nearCopiesText(roster, copied, i)});
     }
     fields.push_back(verdictText(roster, r, asIs, true));
     out += csvLine(fields, sep);

@@ -29,8 +29,8 @@ _serieslab() {
     table) valued=$course ;;
     terms) valued="--row $course" ;;
     plot) valued="--svg $course" ;;
-    check) valued="--group --csv --input --time-limit --compiler --jobs --roster --worksheet --worksheet-out --grade --grades $course" ;;
-    similar) valued="--threshold" ;;
+    check) valued="--group --csv --input --time-limit --compiler --jobs --template --html --roster --worksheet --worksheet-out --grade --grades $course" ;;
+    similar) valued="--threshold --template --html" ;;
   esac
   local prev=${words[cword - 1]}
   if [[ " $course " == *" $prev "* && " $valued " == *" $prev "* ]]; then
@@ -106,7 +106,7 @@ _serieslab() {
       elif [[ $prev_word == --compiler ]] && ((!ended)); then
         mapfile -t COMPREPLY < <(compgen -c -- "$cur")
         return
-      elif [[ " --group --csv --roster --worksheet --worksheet-out --grades " == *" $prev_word "* ]] &&
+      elif [[ " --group --csv --template --html --roster --worksheet --worksheet-out --grades " == *" $prev_word "* ]] &&
         ((!ended)); then
         if declare -F _filedir >/dev/null; then
           _filedir
@@ -114,10 +114,10 @@ _serieslab() {
           mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         fi
         return
-      elif [[ " $options " =~ " "--(group|csv|roster|worksheet|worksheet-out|grade|grades)" " ]]; then
-        candidates=$group
+      elif [[ " $options " =~ " "--(group|csv|template|html|roster|worksheet|worksheet-out|grade|grades)" " ]]; then
+        candidates="$group --template --html"
       elif ((option && operands == 0)); then
-        candidates="$group --input --time-limit --compiler $course"
+        candidates="$group --template --html --input --time-limit --compiler $course"
       elif ((option || operands >= 2)); then
         candidates="--json $course"
         # A program's source takes the options of its run.
@@ -139,8 +139,8 @@ _serieslab() {
       # Source files, and the options.
       if [[ $prev_word == --threshold ]]; then
         return
-      elif ((option)); then
-        candidates="--json --threshold"
+      elif ((option)) && [[ $prev_word != --template && $prev_word != --html ]]; then
+        candidates="--json --threshold --template --html"
       elif declare -F _filedir >/dev/null; then
         _filedir
         return

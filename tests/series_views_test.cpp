@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check.h"
+#include "series_rules.h"
 #include "evaluation.h"
 #include "text.h"
 #include "views.h"

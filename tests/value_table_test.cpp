@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -153,6 +154,86 @@ TEST(AdaptiveText, UsesAsManyDecimalsAsTheValueNeeds) {
       {1.0f / 3, 15, "0.33333334326744079590"},  // more than ten decimals
   };
   for (const Case& c : cases) EXPECT_EQ(adaptiveText(c.v, c.cap), c.text) << c.v;
+}
+
+// The stop rules of the one summation on 1, 0.5, 0.25, ... (term n = 2^-n)
+// with E = 0.25, which term 2 meets exactly and term 3 passes.
+TEST(SumSeries, EachStopRuleEndsAtItsOwnTerm) {
+  const auto half = [](int n) { return std::ldexp(1.0L, -n); };
+  struct Case {
+    SumStop stop;
+    int terms;
+    double value;
+  };
+  const Case cases[] = {
+      {SumStop::BelowE, 4, 1.875},             // 0.125 < E, added
+      {SumStop::BelowEBeforeAdding, 3, 1.75},  // 0.125 < E, not added
+      {SumStop::AtOrBelowE, 3, 1.75},          // 0.25 <= E
+      {SumStop::OnePastBelowE, 5, 1.9375},     // one term past 0.125
+      {SumStop::SignedBelowE, 4, 1.875},       // all terms positive: as BelowE
+  };
+  for (const Case& c : cases) {
+    SumRule rule;
+    rule.stop = c.stop;
+    rule.e = 0.25;
+    const SeriesSum sum = sumSeries(half, rule);
+    EXPECT_EQ(sum.terms, c.terms) << static_cast<int>(c.stop);
+    EXPECT_EQ(sum.value, c.value) << static_cast<int>(c.stop);
+    EXPECT_TRUE(sum.complete);
+  }
+  // Without the absolute value, a negative term ends the sum at once.
+  SumRule signedStop;
+  signedStop.stop = SumStop::SignedBelowE;
+  signedStop.e = 0.25;
+  EXPECT_EQ(sumSeries([](int n) { return n == 1 ? -3.0L : 1.0L; }, signedStop).terms, 2);
+}
+
+TEST(SumSeries, CountCapObserverAndNaNEndIt) {
+  const auto one = [](int) { return 1.0L; };
+  SumRule count;
+  count.first = 5;
+  count.count = 7;
+  int seen = 0, firstIndex = -1;
+  const SeriesSum seven = sumSeries(one, count, [&](int n, long double, long double) {
+    if (firstIndex < 0) firstIndex = n;
+    return ++seen > 0;
+  });
+  EXPECT_EQ(seven.value, 7);
+  EXPECT_EQ(seen, 7);
+  EXPECT_EQ(firstIndex, 5);
+  EXPECT_TRUE(seven.complete);
+  count.cap = 3;  // the cap ends it before its count
+  EXPECT_FALSE(sumSeries(one, count).complete);
+  // The observer ends it, incomplete, after the term it was shown.
+  const SeriesSum stopped =
+      sumSeries(one, count, [](int n, long double, long double) { return n < 6; });
+  EXPECT_EQ(stopped.terms, 2);
+  EXPECT_FALSE(stopped.complete);
+  // A sum to E that turns NaN ends there; one that never meets E, at the cap.
+  SumRule toE;
+  toE.stop = SumStop::BelowE;
+  toE.e = 0.5;
+  toE.cap = 50;
+  const SeriesSum nan = sumSeries([](int n) { return n == 3 ? NAN : 1.0L; }, toE);
+  EXPECT_EQ(nan.terms, 4);
+  EXPECT_FALSE(nan.complete);
+  EXPECT_EQ(sumSeries(one, toE).terms, 50);
+}
+
+TEST(SumSeries, PrecisionsRoundTermsAndSumsTheirOwnWay) {
+  // Ten times 0.1: each precision comes to its own well-known sum.
+  const auto tenth = [](int) { return 0.1L; };
+  SumRule rule;
+  rule.count = 10;
+  rule.term = TermPrecision::Double;
+  rule.sum = SumPrecision::Double;
+  EXPECT_EQ(static_cast<double>(sumSeries(tenth, rule).value), 0.9999999999999999);
+  rule.term = TermPrecision::Float;  // 0.1f, ten of them exact in a double sum
+  EXPECT_EQ(static_cast<double>(sumSeries(tenth, rule).value), 10 * static_cast<double>(0.1f));
+  rule.sum = SumPrecision::Float;  // rounded to float after every addition
+  const float inFloat = static_cast<float>(sumSeries(tenth, rule).value);
+  EXPECT_EQ(inFloat, 1.0000001f);
+  EXPECT_NE(static_cast<double>(inFloat), 10 * static_cast<double>(0.1f));
 }
 
 }  // namespace

@@ -209,3 +209,5 @@ std::string shown(std::string_view word);
 // of indent a level, UTF-8 as it is, a byte that is not UTF-8 as U+FFFD, and
 // a newline after it.
 std::string jsonText(const nlohmann::ordered_json& json);
+// Text for an HTML or SVG page: &, <, > and " as their entities.
+std::string markupEscaped(std::string_view text);

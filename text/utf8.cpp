@@ -159,3 +159,26 @@ std::string utf16ToUtf8(std::string_view bytes) {
 std::string shown(std::string_view word) {
   return "'" + printableText(word) + "'";
 }
+
+std::string markupEscaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}

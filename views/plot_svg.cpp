@@ -37,29 +37,6 @@ std::string number(double v, int decimals = 2) {
   return text;
 }
 
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The mark of a table point at (x, y): a wide circle on Y, a square on SN and
 // a small diamond on SE, hollow, so that where the three coincide all show.
 std::string marker(unsigned bit, double x, double y) {
@@ -145,7 +122,7 @@ std::string plotSvg(const PlotData& data, PlotKind kind, double width) {
     out += "<text x=\"" + number(kWidth / 2) + "\" y=\"" +
            number(at.titleSize + 12 + static_cast<double>(i) * (at.titleSize + 4), 0) +
            "\" text-anchor=\"middle\" font-size=\"" + number(at.titleSize, 0) + "\">" +
-           escaped(at.title[i]) + "</text>\n";
+           markupEscaped(at.title[i]) + "</text>\n";
 
   // Legend: a stretch of each curve with its mark, in a row under the title
   // (in rows, where it does not fit in one).
@@ -167,7 +144,7 @@ std::string plotSvg(const PlotData& data, PlotKind kind, double width) {
            "\" stroke-width=\"2\"" + style.dashes + "/>\n";
     out += marker(c.bit, legendX + 20, y);
     out += "<text x=\"" + number(legendX + 48) + "\" y=\"" + number(y + 4, 0) + "\">" +
-           escaped(c.name) + "</text>\n";
+           markupEscaped(c.name) + "</text>\n";
     legendX += legendWidth(c.name);
   }
   const double noteY = place(8 * characters(kPointsNote));
