@@ -317,4 +317,3 @@ struct StudentRun {
 FileCheck checkProgramOutput(int k, const StudentRun& run, const std::string& output);
 FileCheck checkProgramOutput(int k, const TableParams& p, const StudentRun& run,
                              const std::string& output);
-

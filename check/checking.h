@@ -210,8 +210,8 @@ void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
 // What is said about them (diagnosis_messages.cpp). The departures of `r`
 // from the correct program for parameters p (SE over r.seCount terms, or any
 // count up to countHigh); the rest one diagnosis each.
-void nameDepartures(const TableParams& p, const SeriesRules& r, bool seDiffers,
-                    int countHigh, std::vector<Diagnosis>* out);
+void nameDepartures(const TableParams& p, const SeriesRules& r, bool seDiffers, int countHigh,
+                    std::vector<Diagnosis>* out);
 // A value no rule explains: its table row (-1 off the grid), the student's
 // line, X and the value as printed, and the table's value printed so.
 struct UnexplainedValue {

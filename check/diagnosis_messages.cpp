@@ -201,8 +201,8 @@ std::string mistakeTitled(const std::string& name) {
   return name;
 }
 
-void nameDepartures(const TableParams& p, const SeriesRules& r, bool seDiffers,
-                    int countHigh, std::vector<Diagnosis>* out) {
+void nameDepartures(const TableParams& p, const SeriesRules& r, bool seDiffers, int countHigh,
+                    std::vector<Diagnosis>* out) {
   const auto say = [out](Mistake mistake, std::string message) {
     out->push_back({mistake, std::move(message)});
   };

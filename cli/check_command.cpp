@@ -182,6 +182,21 @@ std::string overwrittenInput(const std::string& output, const std::string& roste
   return "";
 }
 
+// check --group ROSTER: the command, with the options of the programs' runs
+// and the number of threads (0: one a processor); returns the exit status.
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course,
+                 const std::vector<std::string>& templates, const std::string* htmlPath) {
+  Roster roster;
+  std::string error;
+  if (!readRoster(rosterPath, &roster, &error, course.given))
+    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  applyCourse(course, &roster);
+  std::vector<StudentCheck> results;
+  return checkRosterGroup(rosterPath, roster, json, csvPath, options, jobs, &results, {}, templates,
+                          htmlPath);
+}
+
 // The first option of a program's run on the command line, or nullptr.
 const char* runOptionGiven(const Arguments& args) {
   for (const char* option : {"--input", "--time-limit", "--compiler"})
@@ -313,20 +328,6 @@ int checkCommand(const Arguments& args) {
   if (!runOptions(args, &options)) return 2;
   return checkProgram(choice, path, args.has("--json"), options);
 }
-
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, unsigned jobs, const CourseSetting& course,
-                 const std::vector<std::string>& templates, const std::string* htmlPath) {
-  Roster roster;
-  std::string error;
-  if (!readRoster(rosterPath, &roster, &error, course.given))
-    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
-  applyCourse(course, &roster);
-  std::vector<StudentCheck> results;
-  return checkRosterGroup(rosterPath, roster, json, csvPath, options, jobs, &results, {}, templates,
-                          htmlPath);
-}
-
 int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
                      const std::string* csvPath, const RunOptions& options, unsigned jobs,
                      std::vector<StudentCheck>* checked,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_internal.h"
+#include "group.h"
 #include "similar.h"
 #include "text.h"
 

@@ -104,6 +104,9 @@ int searchFunctions(const char* query) {
     gotoXY(kListColumn, outputRow++);
     printSearchLine(console, k, catalogueEntry(k).text);
   }
+  // The screen's search has always made every entry current in turn, so
+  // that afterwards the catalogue's globals describe the last one.
+  variantTable[kVariantCount - 1](Init, 0, 0);
   setCursorType(kCursorHidden);
   return static_cast<int>(entries.size());
 }

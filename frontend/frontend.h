@@ -28,6 +28,10 @@ void drawValueRows(Screen& screen, int* row, const ValueTable& table, std::size_
 // program's "2" command.
 void printValueTable(int k);
 
+// Writes v on the console at the cursor with as many decimals as it needs,
+// at most cap, and a blank (the parameter line's numbers, adaptiveText).
+void printAdaptive(double v, int cap);
+
 // Writes one line of the search result at the cursor of `screen`: the entry
 // number, a dash and the formula text.
 void printSearchLine(Screen& screen, int k, const char* text);
@@ -37,7 +41,8 @@ void printSearchLine(Screen& screen, int k, const char* text);
 const char* nothingFoundFormat();
 
 // Lists on the console, from outputRow on, the entries whose formula text
-// holds query (matchingEntries); returns how many.
+// holds query (matchingEntries); returns how many. Entry 55 is current after
+// it, as after making every entry current in turn.
 int searchFunctions(const char* query);
 
 // The interactive program: runs until Esc (returns 0) or until the keyboard

@@ -70,3 +70,8 @@ void drawValueRows(Screen& screen, int* row, const ValueTable& table, std::size_
 void printValueTable(int k) {
   drawValueTable(console, &outputRow, computeValueTable(k));
 }
+
+void printAdaptive(double v, int cap) {
+  console.write(adaptiveText(v, cap));
+  console.write(" ");
+}

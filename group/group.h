@@ -3,9 +3,9 @@
 // (outputs and programs), the glue that tells a program's run in the check's
 // terms, and the group's text, CSV and JSON reports.
 //
-// `serieslab check --group ROSTER` checks it: ROSTER is a CSV file
-// as a spreadsheet saves it (comma or semicolon between fields, fields in
-// double quotes where they hold one, "" for a quote inside them; UTF-8 with or
+// `serieslab check --group ROSTER` checks it: ROSTER is a CSV file as a
+// spreadsheet saves it (comma or semicolon between fields, fields in double
+// quotes where they hold one, "" for a quote inside them; UTF-8 with or
 // without a byte order mark, UTF-16 with or without one, or Windows-1251).
 // Among its first lines that are not blank (titles may stand above it) one
 // names the columns, in any order and any letter case: the student (student,
@@ -13,9 +13,9 @@
 // output file (file, output, файл), relative to the roster's folder, which
 // may instead be the source of the student's program (.c, .cpp, .cc, .cxx),
 // and, where the programs ask for their parameters, what they read (input,
-// ввод); other columns are ignored. Every student is checked exactly as `serieslab check K
-// FILE` checks that file; a line below the header that cannot be used is in
-// the results too, not checked, with its reason.
+// ввод); other columns are ignored. Every student is checked exactly as
+// `serieslab check K FILE` checks that file; a line below the header that
+// cannot be used is in the results too, not checked, with its reason.
 #pragma once
 
 #include <array>

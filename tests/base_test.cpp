@@ -27,9 +27,9 @@ TEST(Workers, EveryIndexIsWorkedOnceWhateverTheThreads) {
         ids.insert(std::this_thread::get_id());
       });
       for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(seen[i], 1) << i;
-      // One thread asked for is the caller alone; never more threads than indices.
-      if (threads == 1) {
-        EXPECT_LE(ids.size(), 1u);
+      // Never more threads than asked for (one is the caller alone), nor than indices.
+      if (threads > 0) {
+        EXPECT_LE(ids.size(), threads);
       }
       EXPECT_LE(ids.size(), std::max<std::size_t>(count, 1));
     }

@@ -12,7 +12,6 @@
 #endif
 
 #include "check.h"
-#include "cli_internal.h"
 #include "group.h"
 #include "group_test_support.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "console.h"
 #include "frontend.h"
 #include "test_support.h"
@@ -57,6 +58,17 @@ TEST_F(SearchTest, MatchesContiguousCaseSensitiveSubstrings) {
     EXPECT_EQ(searchFunctions(c.query), static_cast<int>(c.entries.size())) << c.query;
     EXPECT_EQ(listedEntries(), c.entries) << c.query;
   }
+}
+
+// The search makes every entry the current one in turn, also when nothing
+// matches: afterwards the catalogue's globals describe entry 55.
+TEST_F(SearchTest, LeavesTheLastEntryCurrent) {
+  variantTable[3](Init, 0, 0);
+  EXPECT_EQ(searchFunctions("SIN"), 0);
+  const EntryDefinition& last = catalogueEntry(kVariantCount - 1);
+  EXPECT_STREQ(functionText, last.text);
+  EXPECT_EQ(SeriesParams.a, last.a);
+  EXPECT_EQ(SeriesParams.N, last.N);
 }
 
 TEST_F(SearchTest, MatchesPastTheLastRowScrollTheScreen) {

@@ -156,6 +156,19 @@ TEST(AdaptiveText, UsesAsManyDecimalsAsTheValueNeeds) {
   for (const Case& c : cases) EXPECT_EQ(adaptiveText(c.v, c.cap), c.text) << c.v;
 }
 
+// The screen's printAdaptive writes that text and a blank at the cursor, in
+// the attribute set, and leaves the cursor after the blank.
+TEST(PrintAdaptive, WritesTheValueAndABlankAtTheCursor) {
+  resetConsole();
+  gotoXY(5, 3);
+  setTextAttr(0x1e);
+  printAdaptive(static_cast<float>(0.2L * 3.1415927f), 5);
+  EXPECT_EQ(console.rowBytes(3).substr(4, 8), "0.62832 ");
+  for (int column = 5; column <= 12; ++column) EXPECT_EQ(console.cells[2][column - 1].attr, 0x1e);
+  EXPECT_EQ(console.cursorX, 13);
+  EXPECT_EQ(console.cursorY, 3);
+}
+
 // The stop rules of the one summation on 1, 0.5, 0.25, ... (term n = 2^-n)
 // with E = 0.25, which term 2 meets exactly and term 3 passes.
 TEST(SumSeries, EachStopRuleEndsAtItsOwnTerm) {
