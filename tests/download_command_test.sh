@@ -178,6 +178,23 @@ diff -u zip_out folder_out || fail "folder: the report differs from the zip's"
 grep -q '^Иванова Анна .*вариант не известен: укажите список вариантов (--roster)' out ||
   fail "no variants: $(cat out)"
 
+# With a course file the list numbers the variants the course's way.
+python3 - "$fixtures/course" <<'PY' || exit 1
+import sys, zipfile
+course = sys.argv[1]
+with zipfile.ZipFile('course.zip', 'w') as z:
+    for folder, source in [('Анна_101', 'atan_float.c'), ('Вера_103', 'log_skips_last.c'),
+                           ('Глеб_104', 'atan_float.c')]:
+        z.writestr(folder + '_assignsubmission_file_/lab.c', open(course + '/' + source, 'rb').read())
+PY
+printf 'ФИО;Номер;Вариант\nАнна;101;5\nВера;103;7\nГлеб;104;99\n' >course_variants.csv
+"$exe" check --group course.zip --roster course_variants.csv --course "$fixtures/course/course.csv" \
+  >out 2>&1
+[ $? -eq 1 ] || fail "course: status $?"
+grep -q '^Анна  *5  все строки совпадают \[a=0.1 b=0.8' out || fail "course, Анна: $(cat out)"
+grep -q '^Вера  *7  .*se-skips-last-term' out || fail "course, Вера: $(cat out)"
+grep -q '^Глеб  *99  не проверен: в файле курса нет варианта 99' out || fail "course, Глеб: $(cat out)"
+
 # Hostile archives: refused before anything is checked, nothing written.
 for zip in parent absolute bomb lying many link control; do
   timeout 60 "$exe" check --group $zip.zip --roster variants.csv --grades g_$zip.csv >out 2>err
