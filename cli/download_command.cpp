@@ -5,10 +5,10 @@
 // this program's choosing, only to a private temporary folder, removed at
 // the end.
 //
-// The variant of each student comes from the list of variants (--roster).
-// Finding it from a course file or from the output itself is not done here
-// yet: a student without a line in the list is "не проверено", with the
-// reason (variantFor is the one place that would ask them).
+// The variant of each student comes from the list of variants (--roster),
+// numbered the course's way with --course. Finding it from the output itself
+// is not done here yet: a student without a line in the list is "не
+// проверено", with the reason (variantFor is the one place that would ask).
 #include <cctype>
 #include <charconv>
 #include <filesystem>
