@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -64,10 +65,17 @@ class ProgressBar {
 };
 
 // Input that cannot be checked: the message on stderr and, for scripts that
-// check a whole group, as JSON on stdout too. Returns the exit status.
-int refuseInput(int k, bool json, const std::string& message) {
+// check a whole group, as JSON on stdout too, with the run of the program that
+// printed it where there was one. Returns the exit status.
+int refuseInput(int k, bool json, const std::string& message, const StudentRun* run = nullptr) {
   writeText(stderr, "serieslab check: " + message + "\n");
-  if (json) writeText(stdout, formatCheckErrorJson(k, message));
+  if (json && run == nullptr) writeText(stdout, formatCheckErrorJson(k, message));
+  if (json && run != nullptr) {
+    nlohmann::ordered_json document =
+        nlohmann::ordered_json::parse(formatCheckErrorJson(k, message));
+    document["run"] = runJson(*run);
+    writeText(stdout, jsonText(document));
+  }
   return exitStatus(Outcome::CannotCheck);
 }
 
@@ -131,7 +139,7 @@ int checkProgram(const TableChoice& choice, const std::string& path, bool json,
   const ProgramRun ran = compileAndRun(path, options);
   const StudentRun run = studentRunOf(ran, options);
   const FileCheck checked = checkProgramOutput(k, choice.params, run, ran.output);
-  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error, &run);
   return printReport(checked, json, &run);
 }
 
@@ -178,6 +186,29 @@ std::string overwrittenInput(const std::string& output, const std::string& roste
     if (!s.path.empty() && fileIdentity(s.path, &input) && input == target)
       return "это файл студента " + printableText(s.name) + " (строка " + std::to_string(s.line) +
              " списка)";
+  }
+  return "";
+}
+
+// Why the results could not be written to `output` once the run is over: a
+// folder by that name, or a folder it cannot be written into; "" where a file
+// can be made beside it (and so renamed over it). A group of programs takes
+// minutes: that is found before, not after them.
+std::string unwritableOutput(const std::string& output) {
+  std::error_code error;
+  const std::filesystem::path path(std::u8string(output.begin(), output.end()));
+  if (std::filesystem::is_directory(path, error)) return "это папка, а не файл";
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+    return "";  // a device or a pipe, written as it is
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string probe = output + ".serieslab-" + std::to_string(attempt);
+    const std::filesystem::path probePath(std::u8string(probe.begin(), probe.end()));
+    if (std::filesystem::exists(probePath, error)) continue;
+    std::FILE* file = openFile(probe, "wb");
+    if (file == nullptr) return fileFailureReason(errno, true);
+    std::fclose(file);
+    std::filesystem::remove(probePath, error);
+    return "";
   }
   return "";
 }
@@ -338,6 +369,10 @@ int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool j
     if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,
                         option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
+    if (const std::string why = unwritableOutput(*path); !why.empty())
+      return groupError(
+          rosterPath, json,
+          "не удаётся записать " + shown(*path) + ": " + why + "; группа не проверялась");
   }
   std::vector<StudentCheck>& results = *checked;
   GroupPrograms programs(options);

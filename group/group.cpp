@@ -93,6 +93,9 @@ StudentCheck studentCheckOf(const FileCheck& checked) {
     if (std::find(result.explanations.begin(), result.explanations.end(), explanation) ==
         result.explanations.end())
       result.explanations.push_back(explanation);
+    if (std::find(result.messages.begin(), result.messages.end(), d.message) ==
+        result.messages.end())
+      result.messages.push_back(d.message);
   }
   return result;
 }

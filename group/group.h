@@ -42,13 +42,14 @@ inline constexpr std::size_t kMaxRosterLines = 5000;
 // One line of the roster below its header that is not blank: a student, or
 // why the line cannot be checked.
 struct RosterStudent {
-  int line = 0;         // the roster's line where the student's record starts
-  std::string name;     // as the roster has it
-  int entry = -1;       // -1 where the line has no entry that can be used
-  std::string file;     // as the roster has it
-  std::string path;     // the file as it is opened: relative to the roster's folder
-  std::string problem;  // why the line cannot be checked; "" for a student
-  std::string input;    // the program's standard input, from the input column
+  int line = 0;                     // the roster's line where the student's record starts
+  std::string name;                 // as the roster has it
+  int entry = -1;                   // -1 where the line has no entry that can be used
+  std::string file;                 // as the roster has it
+  std::string path;                 // the file as it is opened: relative to the roster's folder
+  std::string problem;              // why the line cannot be checked; "" for a student
+  std::string input;                // the program's standard input, from the input column
+  std::vector<std::string> fields;  // every field of the record, as the roster has it
   // Where the roster numbers variants its course's way (courseNumbering):
   // the variant as the roster has it, which the caller turns into an entry.
   int variant = -1;
@@ -62,6 +63,7 @@ struct RosterStudent {
 
 struct Roster {
   char separator = ',';
+  std::vector<std::string> headings;    // the header's fields, as the roster has them
   std::vector<RosterStudent> students;  // in the roster's order
 };
 
@@ -88,6 +90,7 @@ struct StudentCheck {
   bool doubleTable = false;               // every row matches, some only as the double table
   std::vector<std::string> diagnoses;     // the names of the mistakes, each once
   std::vector<std::string> explanations;  // the first sentence of each message, each once
+  std::vector<std::string> messages;      // each mistake's whole message, each once
   // The other students (their places in the roster) whose output is this
   // one's, line ends aside, and wrong: copied, or made by one program.
   std::vector<std::size_t> sameOutputAs;

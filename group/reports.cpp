@@ -46,42 +46,20 @@ std::string oneLine(const std::string& text) {
          text.substr(end + 1, next == std::string::npos ? next : next - end - 1);
 }
 
-// The verdict as a student's line says it; names of other students as
-// `shownName` makes them safe to show, and a text of several lines on one
-// where `lines` is false.
-std::string verdictText(const Roster& roster, const StudentCheck& r,
-                        std::string (*shownName)(const std::string&), bool lines) {
-  const auto named = [&](const char* what, const std::vector<std::size_t>& places) {
-    std::vector<std::string> names;
-    for (const std::string& name : studentNames(roster, places)) names.push_back(shownName(name));
-    return places.empty() ? std::string() : std::string("; ") + what + joined(names, ", ");
-  };
-  std::string text;
-  if (r.status == Outcome::CannotCheck) {
-    text = "не проверен: " + (lines ? r.error : oneLine(r.error));
-  } else if (r.status == Outcome::Match) {
-    text = r.doubleTable ? "все строки совпадают (как таблица в double)" : "все строки совпадают";
-  } else {
-    text = "совпало строк: " + std::to_string(r.matchedRows) + " из " +
-           std::to_string(r.referenceRows);
-    if (!r.diagnoses.empty()) text += "; ошибки: " + joined(titled(r.diagnoses), ", ");
-    if (r.run.has_value() && !r.run->ended) text += "; " + r.run->outcome;
-    text += named("тот же вывод, что у: ", r.sameOutputAs);
-  }
-  return text + named("программа похожа на программу: ", r.nearCopies);
-}
-
-std::string asIs(const std::string& text) {
-  return text;
-}
-
 std::string shownName(const std::string& name) {
   return printableText(name);
 }
 
-// The verdict in a word, for a spreadsheet's column.
-const char* verdictWord(Outcome status) {
-  switch (status) {
+// The verdict in the words of a programming contest's judge: сдано, не сдано,
+// ошибка компиляции, превышено время, ошибка выполнения, не проверено.
+const char* verdictWord(const StudentCheck& r) {
+  if (r.run.has_value()) {
+    const std::string& end = r.run->end;
+    if (end == "compile-error") return "ошибка компиляции";
+    if (end == "timeout" || end == "cpu-limit") return "превышено время";
+    if (r.run->ran && !r.run->ended) return "ошибка выполнения";
+  }
+  switch (r.status) {
     case Outcome::Match:
       return "сдано";
     case Outcome::Differs:
@@ -91,6 +69,10 @@ const char* verdictWord(Outcome status) {
   }
   return "не проверено";
 }
+
+constexpr const char* kDoubleTableNote =
+    "как таблица в double: числа совпадают с той же таблицей, посчитанной в double, а не во "
+    "float, — так тоже верно";
 
 // A CSV field, quoted where it has to be. A text a spreadsheet would take for
 // a formula (=, +, -, @, a tab or CR first) gets an apostrophe before it,
@@ -148,17 +130,76 @@ std::string similarityText(double similarity) {
   return number;
 }
 
-// The student's partners in copied pairs, each with the pair's similarity
-// and confidence: "Петров (0.93, почти наверняка списано)".
+// The student's near copies, each with its pair's similarity and
+// confidence where the pair is given: "Петров (0.93, почти наверняка
+// списано)".
 std::string nearCopiesText(const Roster& roster, const std::vector<SimilarPair>& copied,
-                           std::size_t student) {
-  std::vector<std::string> partners;
-  for (const SimilarPair& pair : copied)
-    if (pair.a == student || pair.b == student)
-      partners.push_back(roster.students[pair.a == student ? pair.b : pair.a].name + " (" +
-                         similarityText(pair.similarity) + ", " + confidenceText(pair.confidence) +
-                         ")");
-  return joined(partners, ", ");
+                           std::size_t student, const std::vector<std::size_t>& partners) {
+  std::vector<std::string> shown;
+  for (std::size_t partner : partners) {
+    std::string text = roster.students[partner].name;
+    for (const SimilarPair& pair : copied)
+      if (std::minmax(pair.a, pair.b) == std::minmax(student, partner))
+        text +=
+            " (" + similarityText(pair.similarity) + ", " + confidenceText(pair.confidence) + ")";
+    shown.push_back(std::move(text));
+  }
+  return joined(shown, ", ");
+}
+
+}  // namespace
+
+namespace {
+
+// A student's first line: the name, the entry, the verdict in a word, the
+// rows matched and the time the program took.
+std::string studentHeadline(const RosterStudent& s, const StudentCheck& r, std::size_t nameWidth) {
+  const std::string entry = entryText(s).empty() ? "—" : entryText(s);
+  std::string line = paddedToWidth(cutToWidth(nameOnTheLine(s), nameWidth), nameWidth) +
+                     std::string(4 - displayWidth(entry), ' ') + entry + "  " + verdictWord(r);
+  if (r.status != Outcome::CannotCheck)
+    line += ", " + std::to_string(r.matchedRows) + " из " + std::to_string(r.referenceRows);
+  if (r.doubleTable) line += " (как таблица в double)";
+  if (r.run.has_value() && r.run->ran) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, ", %.2f с", r.run->seconds);
+    line += seconds;
+  }
+  return line;
+}
+
+// What stands under a student's first line, each on lines of its own
+// indented by four and wrapped within 80 columns: why it was not checked, the
+// mistakes, how the run ended, whose output or program is the same.
+std::string studentDetails(const Roster& roster, const StudentCheck& r, bool explainDouble) {
+  constexpr std::size_t kIndent = 4, kWidth = 79;
+  std::vector<std::string> details;
+  if (r.status == Outcome::CannotCheck) {
+    std::size_t from = 0;
+    // A compiler's messages: their first lines, as the single check shows them.
+    for (int n = 0; n < 3 && from < r.error.size(); ++n) {
+      const std::size_t end = std::min(r.error.find('\n', from), r.error.size());
+      details.push_back(printableText(r.error.substr(from, end - from)));
+      from = end + 1;
+    }
+  }
+  if (!r.params.empty()) details.push_back("параметры курса: " + r.params);
+  for (const std::string& name : r.diagnoses) details.push_back(mistakeTitled(name));
+  if (r.run.has_value() && r.run->ran && !r.run->ended) details.push_back(r.run->outcome);
+  if (r.doubleTable && explainDouble) details.push_back(kDoubleTableNote);
+  const auto named = [&](const char* what, const std::vector<std::size_t>& places) {
+    if (places.empty()) return;
+    std::vector<std::string> names;
+    for (const std::string& name : studentNames(roster, places)) names.push_back(shownName(name));
+    details.push_back(what + joined(names, ", "));
+  };
+  named("тот же вывод, что у: ", r.sameOutputAs);
+  named("программа похожа на программу: ", r.nearCopies);
+  std::string out;
+  for (const std::string& detail : details)
+    for (const std::string& line : wrapWords(detail, kWidth - kIndent))
+      out += std::string(kIndent, ' ') + line + "\n";
+  return out;
 }
 
 }  // namespace
@@ -170,12 +211,12 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
     nameWidth = std::max(nameWidth, std::min(kMaxNameWidth, displayWidth(nameOnTheLine(s))));
   std::string out;
   int badLines = 0;
+  bool doubleExplained = false;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
-    const std::string entry = entryText(s).empty() ? "—" : entryText(s);
-    out += paddedToWidth(nameOnTheLine(s), nameWidth) + std::string(4 - displayWidth(entry), ' ') +
-           entry + "  " + verdictText(roster, results[i], shownName, false) +
-           (results[i].params.empty() ? "" : " [" + results[i].params + "]") + "\n";
+    out += studentHeadline(s, results[i], nameWidth) + "\n" +
+           studentDetails(roster, results[i], !doubleExplained);
+    doubleExplained |= results[i].doubleTable;
     if (!s.problem.empty()) ++badLines;
   }
   const GroupSummary summary = summarizeGroup(results);
@@ -185,10 +226,9 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
   if (badLines > 0) out += " Строк списка с ошибкой: " + std::to_string(badLines) + ".";
   out += "\n";
   if (!summary.mistakes.empty()) {
-    std::vector<std::string> counted;
+    out += "Частые ошибки:\n";
     for (const auto& [name, count] : summary.mistakes)
-      counted.push_back(mistakeTitled(name) + " — " + std::to_string(count));
-    out += "Частые ошибки: " + joined(counted, ", ") + ".\n";
+      out += "  " + std::to_string(count) + "  " + mistakeTitled(name) + "\n";
   }
   // The sandbox is missing for all or for none: said once.
   for (const StudentCheck& r : results) {
@@ -211,45 +251,49 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
 std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results,
                      const std::vector<SimilarPair>& copied) {
   const char sep = roster.separator;
-  // The byte order mark tells a spreadsheet that the text is UTF-8.
-  // A roster of programs has three columns more: how each ran, where, and
-  // whose programs are near copies of it.
+  // The roster's own columns first, in its order and under its headings, then
+  // the results; a roster of programs has four columns more: how each ran,
+  // its time, where, and whose programs are near copies of it. No cell of the
+  // results is longer than a spreadsheet's cell shows at a glance.
+  constexpr std::size_t kLongestCell = 200;
+  const auto cell = [](const std::string& text) { return cutToWidth(text, kLongestCell); };
   const bool programs = namesPrograms(results);
-  std::vector<std::string> header{
-      "строка списка", "студент",         "вариант", "файл",           "итог",
-      "совпало строк", "строк в эталоне", "ошибки",  "что это значит", "тот же вывод, что у"};
+  std::vector<std::string> header = roster.headings;
+  header.insert(header.end(), {"итог", "совпало строк", "строк в эталоне", "ошибки",
+                               "что исправить", "тот же вывод, что у"});
   // A group checked at a course's parameters says at which, in a column of its own.
   const bool course = std::any_of(results.begin(), results.end(),
                                   [](const StudentCheck& r) { return !r.params.empty(); });
   if (course) header.push_back("параметры");
-  if (programs) header.insert(header.end(), {"запуск", "песочница", "похожие программы"});
-  header.push_back("подробности");
+  if (programs)
+    header.insert(header.end(), {"запуск", "время, с", "песочница", "похожие программы"});
+  // The byte order mark tells a spreadsheet that the text is UTF-8.
   std::string out = "\xEF\xBB\xBF" + csvLine(header, sep);
   for (std::size_t i = 0; i < results.size(); ++i) {
     const RosterStudent& s = roster.students[i];
     const StudentCheck& r = results[i];
     const bool checked = r.status != Outcome::CannotCheck;
-    std::vector<std::string> fields{std::to_string(s.line),
-                                    s.name,
-                                    entryText(s),
-                                    s.file,
-                                    verdictWord(r.status),
-                                    checked ? std::to_string(r.matchedRows) : "",
-                                    checked ? std::to_string(r.referenceRows) : "",
-                                    joined(r.diagnoses, " "),
-                                    joined(r.explanations, " "),
-                                    joined(studentNames(roster, r.sameOutputAs), ", ")};
+    std::vector<std::string> fields = s.fields;
+    fields.resize(roster.headings.size());
+    const std::string fix = !checked                 ? oneLine(r.error)
+                            : r.explanations.empty() ? std::string()
+                                                     : r.explanations.front();
+    fields.insert(fields.end(), {verdictWord(r), checked ? std::to_string(r.matchedRows) : "",
+                                 checked ? std::to_string(r.referenceRows) : "",
+                                 cell(joined(titled(r.diagnoses), "; ")), cell(fix),
+                                 cell(joined(studentNames(roster, r.sameOutputAs), ", "))});
     if (course) fields.push_back(r.params);
     if (programs) {
       const bool ran = r.run.has_value() && r.run->ran;
+      char seconds[32] = "";
+      if (ran) std::snprintf(seconds, sizeof seconds, "%.2f", r.run->seconds);
       fields.insert(fields.end(),
-                    {r.run.has_value() ? runEndInRussian(r.run->end) : "",
+                    {r.run.has_value() ? runEndInRussian(r.run->end) : "", seconds,
                      !ran               ? ""
                      : r.run->sandboxed ? "да"
-                                        : "без песочницы: " + r.run->unsandboxedReason,
-                     nearCopiesText(roster, copied, i)});
+                                        : cell("без песочницы: " + r.run->unsandboxedReason),
+                     cell(nearCopiesText(roster, copied, i, r.nearCopies))});
     }
-    fields.push_back(verdictText(roster, r, asIs, true));
     out += csvLine(fields, sep);
   }
   return out;
@@ -271,7 +315,8 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
                  {"params", r.params.empty() ? Json() : Json(r.params)},
                  {"file", s.file},
                  {"status", exitStatus(r.status)},
-                 {"diagnoses", r.diagnoses}};
+                 {"diagnoses", r.diagnoses},
+                 {"messages", r.messages}};
     if (r.status == Outcome::CannotCheck) {
       student["error"] = r.error;
     } else {
@@ -306,6 +351,10 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
       pairs.push_back(
           similarPairJson(roster.students[pair.a].name, roster.students[pair.b].name, pair));
     json["copiedPairs"] = std::move(pairs);
+    Json clusters = Json::array();
+    for (const std::vector<std::size_t>& cluster : findClusters(copied, roster.students.size()))
+      clusters.push_back(studentNames(roster, cluster));
+    json["clusters"] = std::move(clusters);
   }
   return jsonText(json);
 }

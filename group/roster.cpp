@@ -260,6 +260,7 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
   student.input = field(kInputColumn);
   for (int p = 0; p < 6; ++p)
     student.parameters[p] = trimmed(field(static_cast<RosterColumn>(kFirstParameterColumn + p)));
+  for (const auto& f : record.fields) student.fields.push_back(f.text);
   const std::string entry = trimmed(field(kEntryColumn));
   const bool entryRead = courseNumbering ? readEntry(entry, &student.variant, 10000)
                                          : readEntry(entry, &student.entry);
@@ -279,6 +280,9 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
     student.problem = "вместо файла «-» (стандартный ввод): в списке нужно имя файла";
   else
     student.path = absolutePath(student.file) ? student.file : folder + student.file;
+  // A path as a Windows spreadsheet writes it (sources\petrov.cpp) names the
+  // same folders everywhere: every system here takes the slash.
+  std::replace(student.path.begin(), student.path.end(), '\\', '/');
   return student;
 }
 
@@ -310,6 +314,7 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
       if (!blankRecord(record)) header = headerColumns(record, columns), ++lines;
     if (!header) continue;
     roster->separator = separator;
+    for (const auto& f : record.fields) roster->headings.push_back(f.text);
     while (reader.next(&record)) {
       if (blankRecord(record)) continue;
       if (roster->students.size() == kMaxRosterLines) {

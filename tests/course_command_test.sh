@@ -59,10 +59,11 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
   has out "a=0.1 b=1.0 E=0.000100000 N=10 N0=0"
   run 1 check --group "$work/roster.csv" --course "$work/course.csv" --csv "$work/results.csv"
   has out "Анна"
-  grep -q '^Анна .* 5  все строки совпадают \[a=0.1 b=0.8 E=0.000100000 N=20 N0=0\]$' "$work/out" ||
-    fail "Анна's line: $(grep Анна "$work/out")"
-  grep -q '^Вера .* 7  совпало строк: 0 из 11; ошибки: .*se-skips-last-term' "$work/out" ||
-    fail "Вера's line: $(grep Вера "$work/out")"
+  grep -A1 '^Анна  *5  сдано, 11 из 11' "$work/out" |
+    grep -q '^    параметры курса: a=0.1 b=0.8 E=0.000100000 N=20 N0=0$' ||
+    fail "Анна's lines: $(grep -A1 Анна "$work/out")"
+  grep -A2 '^Вера  *7  не сдано, 0 из 11' "$work/out" | grep -q '(se-skips-last-term)$' ||
+    fail "Вера's lines: $(grep -A2 Вера "$work/out")"
   has out "в файле курса нет варианта 99"
   has results.csv ";параметры;"
   has results.csv "a=0.1 b=1.0 E=0.000100000 N=10 N0=0"

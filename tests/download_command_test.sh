@@ -94,16 +94,22 @@ timeout 120 "$exe" check --group download.zip --roster variants.csv --worksheet 
   >out 2>err
 status=$?
 [ $status -eq 1 ] || fail "download: status $status, expected 1: $(cat err)"
-expect_line() {  # expect_line STUDENT PATTERN
-  grep -q "^$1 .*$2" out || fail "download: $1 is not «$2»: $(grep "^$1" out)"
+# A student's line of the report with the lines indented below it, on one
+# line, blanks collapsed.
+block() {  # block STUDENT FILE
+  awk -v who="$1 " 'index($0, who) == 1 {on = 1; print; next} /^    / && on {print; next} {on = 0}' "$2" |
+    tr -s ' \n' '  '
 }
-expect_line 'Иванова Анна' 'все строки совпадают'
-expect_line 'Петров Пётр' 'неверный шаг по x (step)'
-expect_line 'Сидоров Иван' 'все строки совпадают'
-expect_line 'Lee Ann' 'не проверен: в ответе нет ни программы .*; в нём только photo.jpg'
-expect_line 'Ким Ли' 'все строки совпадают'
-expect_line 'Смирнов Олег' 'se-skips-last-term'
-expect_line 'Волков Денис' 'не проверен: вариант не известен: студента нет в списке вариантов'
+expect_line() {  # expect_line STUDENT PATTERN
+  block "$1" out | grep -q -- "^$1 $2" || fail "download: $1 is not «$2»: $(block "$1" out)"
+}
+expect_line 'Иванова Анна' '3 сдано, 11 из 11'
+expect_line 'Петров Пётр' '3 не сдано, 2 из 11 .*неверный шаг по x (step)'
+expect_line 'Сидоров Иван' '3 сдано, 11 из 11'
+expect_line 'Lee Ann' '3 не проверено в ответе нет ни программы .*; в нём только photo.jpg'
+expect_line 'Ким Ли' '3 сдано, 11 из 11'
+expect_line 'Смирнов Олег' '3 не сдано, 0 из 11.*se-skips-last-term'
+expect_line 'Волков Денис' '— не проверено вариант не известен: студента нет в списке вариантов'
 grep -q '^Сдали: 4 из 8. Не проверены: 2.$' out ||
   fail "download: the summary (no roster lines to blame): $(grep '^Сдали' out)"
 grep -q 'Смирнов Олег: Программ несколько (main.c, util.c): проверена main.c' out ||
@@ -175,8 +181,7 @@ diff -u zip_out folder_out || fail "folder: the report differs from the zip's"
 # Without a list of variants nobody can be checked, and the report says why.
 "$exe" check --group download.zip >out 2>&1
 [ $? -eq 1 ] || fail "no variants: status $?"
-grep -q '^Иванова Анна .*вариант не известен: укажите список вариантов (--roster)' out ||
-  fail "no variants: $(cat out)"
+expect_line 'Иванова Анна' '— не проверено вариант не известен: укажите список вариантов (--roster)'
 
 # With a course file the list numbers the variants the course's way.
 python3 - "$fixtures/course" <<'PY' || exit 1
@@ -191,9 +196,9 @@ printf 'ФИО;Номер;Вариант\nАнна;101;5\nВера;103;7\nГле
 "$exe" check --group course.zip --roster course_variants.csv --course "$fixtures/course/course.csv" \
   >out 2>&1
 [ $? -eq 1 ] || fail "course: status $?"
-grep -q '^Анна  *5  все строки совпадают \[a=0.1 b=0.8' out || fail "course, Анна: $(cat out)"
-grep -q '^Вера  *7  .*se-skips-last-term' out || fail "course, Вера: $(cat out)"
-grep -q '^Глеб  *99  не проверен: в файле курса нет варианта 99' out || fail "course, Глеб: $(cat out)"
+expect_line 'Анна' '5 сдано, 11 из 11.* параметры курса: a=0.1 b=0.8'
+expect_line 'Вера' '7 не сдано.*se-skips-last-term'
+expect_line 'Глеб' '99 не проверено в файле курса нет варианта 99'
 
 # Hostile archives: refused before anything is checked, nothing written.
 for zip in parent absolute bomb lying many link control; do

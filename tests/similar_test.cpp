@@ -47,8 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "double a = 1; int b; float c = 2;"},
         SameForm{"std:: and using namespace", "using namespace std; cout << x << endl;",
                  "std::cout << y << std::endl;"},
-        SameForm{"an endless for and while (true)", "for (;;) { s += t; }",
-                 "while (true) s += t;"}),
+        SameForm{"an endless for and while (true)", "for (;;) { s += t; }", "while (true) s += t;"},
+        SameForm{
+            "a function of one return in place of its calls",
+            "float f(float v, int m) { return pow(v, m) / m; } void g() { s += f(x, k + 1); }",
+            "float f(float v, int m) { return pow(v, m) / m; } void g() { s += pow(x, k + 1) / "
+            "(k + 1); }"}),
     // Each case named by its index, so that ctest lists it readably.
     [](const testing::TestParamInfo<SameForm>& param) { return std::to_string(param.index); });
 
@@ -71,7 +75,7 @@ const SourceText& named(const std::vector<SourceText>& sources, const std::strin
   throw std::runtime_error("no fixture " + prefix);
 }
 
-// A group as a teacher has one: independent programs of two variants written
+// A group as a teacher has one: independent programs of three variants written
 // in many styles (tests/fixtures/independent), and the independent programs
 // of tests/fixtures/similar, the originals of its copies among them.
 std::vector<SourceText> independentGroup() {
@@ -102,11 +106,11 @@ TEST(Similar, NoPairOfIndependentProgramsReported) {
   ASSERT_GE(group.size(), 25u);
   const std::vector<SimilarPair> pairs = findSimilarPairs(group);
   for (const SimilarPair& pair : pairs) EXPECT_FALSE(pair.reported()) << names(group, pair);
-  // Nor when two of them are judged alone, without a group to learn from.
-  for (const auto& [one, other] : {std::pair{"a01_", "a06_"}, {"b05_", "b07_"}, {"s1_", "a01_"}}) {
-    const std::vector<SourceText> two = {named(group, one), named(group, other)};
-    EXPECT_FALSE(findSimilarPairs(two).front().reported()) << one << " " << other;
-  }
+  // Nor when any two of them are judged alone, without a group to learn from.
+  for (std::size_t a = 0; a < group.size(); ++a)
+    for (std::size_t b = a + 1; b < group.size(); ++b)
+      for (const SimilarPair& pair : findSimilarPairs({group[a], group[b]}))
+        EXPECT_FALSE(pair.reported()) << group[a].name << " " << group[b].name << " alone";
 }
 
 struct Disguised {
@@ -150,8 +154,11 @@ TEST_P(Copies, FoundInTheGroup) {
 // of declarations, float and double; heavy: besides, the loops put into
 // functions of their own. s2's copies share no unusual name, text or
 // comment with it: they are taken on their code alone, which the medium
-// copy shares too little of to accuse (0.82). The heavy copies keep too
-// little of the code; s1's keeps its printed texts.
+// copy shares too little of to accuse (0.79). Of the heavy copies, e2's is
+// found once its term function is put back in place of its calls (0.64)
+// and it keeps a printed text; s1's keeps little code (0.32) but two texts;
+// s2's keeps nothing rare, and its loops moved into functions of several
+// statements, which are not put back (0.41).
 INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                          testing::Values(Disguised{"s1_", "s1_light", Confidence::Copied},
                                          Disguised{"s2_", "s2_light", Confidence::Likely},
@@ -161,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                                          Disguised{"e2_", "e2_medium", Confidence::Copied},
                                          Disguised{"s1_", "s1_heavy", Confidence::Likely, false},
                                          Disguised{"s2_", "s2_heavy", Confidence::None, false},
-                                         Disguised{"e2_", "e2_heavy", Confidence::None, false}),
+                                         Disguised{"e2_", "e2_heavy", Confidence::Likely, false}),
                          [](const testing::TestParamInfo<Disguised>& param) {
                            std::string name = param.param.copy;
                            return name;

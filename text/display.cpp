@@ -47,6 +47,21 @@ std::vector<std::string> wrapWords(std::string_view text, std::size_t width,
   return out;
 }
 
+std::string cutToWidth(std::string_view utf8, std::size_t width) {
+  if (displayWidth(utf8) <= width) return std::string(utf8);
+  std::string out;
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < utf8.size() && columns + 1 < width; ++columns) {
+    std::size_t length = 1;
+    while (i + length < utf8.size() &&
+           (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80)
+      ++length;
+    out.append(utf8.substr(i, length));
+    i += length;
+  }
+  return out + "…";
+}
+
 std::string paddedToWidth(std::string_view utf8, std::size_t width) {
   std::string text(utf8);
   const std::size_t used = displayWidth(utf8);

@@ -125,6 +125,10 @@ std::size_t displayWidth(std::string_view utf8);
 std::vector<std::string> wrapWords(std::string_view text, std::size_t width,
                                    std::size_t firstWidth = 0);
 
+// A UTF-8 text cut to at most `width` columns, an ellipsis at the cut; one
+// that fits stays as it is.
+std::string cutToWidth(std::string_view utf8, std::size_t width);
+
 // A UTF-8 text with blanks after it up to `width` columns; one as wide or
 // wider stays as it is.
 std::string paddedToWidth(std::string_view utf8, std::size_t width);

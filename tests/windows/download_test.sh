@@ -26,8 +26,8 @@ code=0
 "$@" check --group download --roster variants.csv --worksheet sheet.csv --worksheet-out filled.csv \
   --grade pass=10,fail=0 >out.txt 2>err.txt || code=$?
 [ "$code" -eq 1 ] || fail "the download: status $code: $(cat out.txt err.txt)"
-grep -q "^Иванова Анна .*все строки совпадают" out.txt || fail "the output file: $(cat out.txt)"
-grep -q "^Петров Пётр .*совпало строк: 0 из 11" out.txt || fail "the online text: $(cat out.txt)"
+grep -q "^Иванова Анна .*3  сдано, 11 из 11" out.txt || fail "the output file: $(cat out.txt)"
+grep -q "^Петров Пётр .*не сдано, 0 из 11" out.txt || fail "the online text: $(cat out.txt)"
 grep -q '^"Participant 12345","Иванова Анна",10,10.00,Сдано: все строки совпадают.'$'\r$' filled.csv ||
   fail "the worksheet: $(cat filled.csv)"
 code=0
