@@ -97,6 +97,7 @@ bench: prerequisites
 	./$(BUILD)-bench/bench/terminal_bench
 	./bench/table_all_cost $(BUILD)-bench/serieslab $(BUILD)-bench/bench/straightforward_tables
 	./bench/group_check_time $(BUILD)-bench/serieslab tests/fixtures/check
+	./bench/download_check_time $(BUILD)-bench/serieslab tests/fixtures/check
 	./bench/similar_time $(BUILD)-bench/serieslab tests/fixtures/similar tests/fixtures/independent
 	./bench/group_programs_time $(BUILD)-bench/serieslab runner/student_headers
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -263,15 +264,6 @@ std::string unwritableOutput(const std::string& output) {
   return "";
 }
 
-int groupError(const std::string& rosterPath, bool json, const std::string& message) {
-  writeText(stderr, "serieslab check: " + message + "\n");
-  if (json)
-    writeText(stdout, jsonText({{"roster", rosterPath},
-                                {"status", exitStatus(Outcome::CannotCheck)},
-                                {"error", message}}));
-  return exitStatus(Outcome::CannotCheck);
-}
-
 // check --group ROSTER: the command, with the options of the programs' runs
 // and the number of threads (0: one a processor); returns the exit status.
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
@@ -282,37 +274,9 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
   if (!readRoster(rosterPath, &roster, &error, course.given))
     return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
   applyCourse(course, &roster);
-  for (const auto& [option, path] : {std::pair{"--csv", csvPath}, {"--html", htmlPath}}) {
-    if (path == nullptr) continue;
-    if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
-      return groupError(rosterPath, json,
-                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
-    if (const std::string why = unwritableOutput(*path); !why.empty())
-      return groupError(
-          rosterPath, json,
-          "не удаётся записать " + shown(*path) + ": " + why + "; группа не проверялась");
-  }
   std::vector<StudentCheck> results;
-  GroupPrograms programs(options);
-  {
-    ProgressBar bar(roster.students.size(),
-                    roster.students.size() >= kProgressStudents && showsColours(stderr));
-    results = checkGroup(
-        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
-        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
-          return programs(student, run, output);
-        });
-  }
-  std::string html;
-  const std::vector<SimilarPair> copied =
-      findNearCopies(roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
-  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
-                         : groupText(roster, results, copied));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
-    return exitStatus(Outcome::CannotCheck);
-  if (htmlPath != nullptr && !writeOutputFile(*htmlPath, html))
-    return exitStatus(Outcome::CannotCheck);
-  return exitStatus(groupStatus(results));
+  return checkRosterGroup(rosterPath, roster, json, csvPath, options, jobs, &results, {}, templates,
+                          htmlPath);
 }
 
 // The first option of a program's run on the command line, or nullptr.
@@ -327,7 +291,53 @@ int runOptionMisplaced(const Arguments& args) {
                     " — только для исходного текста программы (.c, .cpp, .cc, .cxx)");
 }
 
+constexpr const char* kDownloadOptions[] = {"--roster", "--worksheet", "--worksheet-out", "--grade",
+                                            "--grades"};
+
+const char* downloadOptionGiven(const Arguments& args) {
+  for (const char* option : kDownloadOptions)
+    if (args.value(option) != nullptr) return option;
+  return nullptr;
+}
+
+// check --group DOWNLOAD with its own options: the list of variants, the
+// worksheet in and out, the grading rule, the gradebook.
+int downloadCheck(const Arguments& args, const std::string& path, const std::string* csvPath,
+                  const RunOptions& runOptions, unsigned jobs, const CourseSetting& course) {
+  std::string values[std::size(kDownloadOptions)];
+  const std::string* given[std::size(kDownloadOptions)] = {};
+  for (std::size_t i = 0; i < std::size(kDownloadOptions); ++i) {
+    const std::string_view* value = args.value(kDownloadOptions[i]);
+    if (value == nullptr) continue;
+    if (value->empty())
+      return usageError("пустое значение после " + std::string(kDownloadOptions[i]));
+    values[i] = std::string(*value);
+    given[i] = &values[i];
+  }
+  DownloadOptions options{given[0], given[1], given[2], given[4], std::nullopt};
+  if ((options.worksheet == nullptr) != (options.worksheetOut == nullptr))
+    return usageError(
+        "--worksheet и --worksheet-out — только вместе: ведомость и куда записать "
+        "заполненную");
+  if (given[3] != nullptr) {
+    GradeRule rule;
+    std::string error;
+    if (!parseGradeRule(*given[3], &rule, &error)) return usageError("--grade: " + error);
+    options.rule = rule;
+  }
+  return downloadCommand(path, args.has("--json"), csvPath, runOptions, jobs, course, options);
+}
+
 }  // namespace
+
+int groupError(const std::string& rosterPath, bool json, const std::string& message) {
+  writeText(stderr, "serieslab check: " + message + "\n");
+  if (json)
+    writeText(stdout, jsonText({{"roster", rosterPath},
+                                {"status", exitStatus(Outcome::CannotCheck)},
+                                {"error", message}}));
+  return exitStatus(Outcome::CannotCheck);
+}
 
 // check K [FILE] [--json]: FILE absent or "-" reads standard input; a FILE
 // that is a program's source is compiled and run [--input TEXT]
@@ -369,10 +379,17 @@ int checkCommand(const Arguments& args) {
     const std::string_view* html = args.value("--html");
     if (html != nullptr && html->empty()) return usageError("пустое имя файла после --html");
     const std::string htmlPath = html == nullptr ? std::string() : std::string(*html);
-    return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options, jobs, course, templates,
-                        html == nullptr ? nullptr : &htmlPath);
+    const std::string path(*roster);
+    if (isDownload(path))
+      return downloadCheck(args, path, csv == nullptr ? nullptr : &csvPath, options, jobs, course);
+    if (const char* option = downloadOptionGiven(args))
+      return usageError(std::string(option) +
+                        " — только для выгрузки задания с сайта курса (папка или zip)");
+    return groupCommand(path, args.has("--json"), csv == nullptr ? nullptr : &csvPath, options,
+                        jobs, course, templates, html == nullptr ? nullptr : &htmlPath);
   }
+  if (const char* option = downloadOptionGiven(args))
+    return usageError(std::string(option) + " — только вместе с --group");
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (args.value("--jobs") != nullptr) return usageError("--jobs — только вместе с --group");
   if (args.value("--html") != nullptr) return usageError("--html — только вместе с --group");
@@ -402,4 +419,42 @@ int checkCommand(const Arguments& args) {
   RunOptions options;
   if (!runOptions(args, &options)) return 2;
   return checkProgram(choice, path, args.has("--json"), options);
+}
+int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
+                     const std::string* csvPath, const RunOptions& options, unsigned jobs,
+                     std::vector<StudentCheck>* checked,
+                     const std::function<void(std::vector<StudentCheck>*)>& amend,
+                     const std::vector<std::string>& templates, const std::string* htmlPath) {
+  for (const auto& [option, path] : {std::pair{"--csv", csvPath}, {"--html", htmlPath}}) {
+    if (path == nullptr) continue;
+    if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
+      return groupError(rosterPath, json,
+                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
+    if (const std::string why = unwritableOutput(*path); !why.empty())
+      return groupError(
+          rosterPath, json,
+          "не удаётся записать " + shown(*path) + ": " + why + "; группа не проверялась");
+  }
+  std::vector<StudentCheck>& results = *checked;
+  GroupPrograms programs(options);
+  {
+    ProgressBar bar(roster.students.size(),
+                    roster.students.size() >= kProgressStudents && showsColours(stderr));
+    results = checkGroup(
+        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
+        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
+          return programs(student, run, output);
+        });
+  }
+  if (amend) amend(&results);
+  std::string html;
+  const std::vector<SimilarPair> copied =
+      findNearCopies(roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
+  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
+                         : groupText(roster, results, copied));
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
+    return exitStatus(Outcome::CannotCheck);
+  if (htmlPath != nullptr && !writeOutputFile(*htmlPath, html))
+    return exitStatus(Outcome::CannotCheck);
+  return exitStatus(groupStatus(results));
 }

@@ -1,12 +1,15 @@
 // Pieces of the command-line mode that its own files share.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "course.h"
+#include "coursesite.h"
 #include "evaluation.h"
 #include "group.h"
 #include "text.h"
@@ -106,6 +109,35 @@ std::string helpText(int columns);
 // "serieslab VERSION", with " (commit HASH)" when built from a git checkout,
 // and a newline.
 std::string versionText();
+
+// check --group ROSTER (check_command.cpp) for a roster made otherwise (a
+// downloaded assignment's), the course already applied, named `rosterPath`
+// in the JSON and in errors; the results into *checked, and `amend`, when
+// given, may change them before they are written.
+int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
+                     const std::string* csvPath, const RunOptions& options, unsigned jobs,
+                     std::vector<StudentCheck>* checked,
+                     const std::function<void(std::vector<StudentCheck>*)>& amend = {},
+                     const std::vector<std::string>& templates = {},
+                     const std::string* htmlPath = nullptr);
+// A group's error: said on standard error (and as JSON); returns 2.
+int groupError(const std::string& rosterPath, bool json, const std::string& message);
+
+// check --group DOWNLOAD (download_command.cpp): an assignment as the
+// course site downloads it, a folder or a zip.
+struct DownloadOptions {
+  const std::string* variants = nullptr;  // --roster
+  const std::string* worksheet = nullptr;
+  const std::string* worksheetOut = nullptr;
+  const std::string* grades = nullptr;
+  std::optional<GradeRule> rule;
+};
+// Whether a path is a download: a folder, a .zip, or a file that starts as a
+// zip.
+bool isDownload(const std::string& path);
+int downloadCommand(const std::string& path, bool json, const std::string* csvPath,
+                    const RunOptions& runOptions, unsigned jobs, const CourseSetting& course,
+                    const DownloadOptions& options);
 
 // The texts of the teacher's templates given with --template, each a
 // program's source; on failure says why on standard error (similar_command.cpp).

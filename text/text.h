@@ -17,8 +17,9 @@
 std::string cp866ToUtf8(const std::string& bytes);
 std::string utf8ToCp866(const std::string& text);
 
-// Windows-1251 to UTF-8, the same way.
+// Windows-1251 to UTF-8 and back, the same way.
 std::string cp1251ToUtf8(const std::string& bytes);
+std::string utf8ToCp1251(const std::string& text);
 
 // Whether bytes are UTF-16: they start with a byte order mark, or, without
 // one, their first bytes have NUL on one side of every pair (the high byte of
