@@ -47,6 +47,9 @@ std::string lastLine(const std::string& output, bool* complete) {
 }
 
 constexpr std::size_t kLongestRowText = 200;
+// The largest source (and header beside it) read, and how many headers.
+constexpr std::uintmax_t kLargestSource = 4u << 20;
+constexpr int kMostHeaders = 64;
 
 bool isDigitAt(const std::string& text, std::size_t i) {
   return i < text.size() && text[i] >= '0' && text[i] <= '9';
@@ -131,24 +134,65 @@ bool isCxxSource(std::string_view path) {
   return endsWith(path, ".cpp") || endsWith(path, ".cc") || endsWith(path, ".cxx");
 }
 
-std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    *error = "не удаётся прочитать программу '" + path + "'";
-    return "";
+std::string readSourceFile(const std::string& path, std::string* text, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::u8path(path);
+  std::error_code failed;
+  const fs::file_status status = fs::symlink_status(file, failed);
+  if (!failed && fs::is_symlink(status)) {
+    // A link is followed only to a file beside it, in its own folder.
+    const fs::path target = fs::canonical(file, failed);
+    const fs::path folder =
+        fs::canonical(file.parent_path().empty() ? "." : file.parent_path(), failed);
+    if (failed || target.parent_path() != folder)
+      return *error = "программа '" + path + "' — ссылка за пределы своей папки";
   }
-  const std::string source =
-      "#line 1 \"" + lineDirectiveName(path) + "\"\n" + withIntMain(text.str());
+  if (failed || !fs::is_regular_file(fs::status(file, failed)))
+    return *error = "программа '" + path + "' — не обычный файл (устройство, канал или папка)";
+  if (fs::file_size(file, failed) > kLargestSource || failed)
+    return *error =
+               "программа '" + path + "' больше " + std::to_string(kLargestSource >> 10) + " КиБ";
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  if (!in || !(bytes << in.rdbuf()) || bytes.str().size() > kLargestSource)
+    return *error = "не удаётся прочитать программу '" + path + "'";
+  *text = bytes.str();
+  return "";
+}
+
+std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error) {
+  std::string text;
+  if (!readSourceFile(path, &text, error).empty()) return "";
+  const std::string source = "#line 1 \"" + lineDirectiveName(path) + "\"\n" + withIntMain(text);
   namespace fs = std::filesystem;
   const fs::path folder = fs::u8path(dir);
   std::error_code failed;
   fs::create_directories(folder / "include", failed);
+  fs::create_directories(folder / "headers", failed);
   const fs::path copy = folder / (isCxxSource(path) ? "program.cpp" : "program.c");
   std::ofstream(copy, std::ios::binary) << source;
   for (int i = 0; i < kStudentHeaderCount; ++i)
     std::ofstream(folder / "include" / kStudentHeaders[i].name, std::ios::binary)
         << kStudentHeaders[i].text;
+  // The headers beside the source, and only they: the compiler sees nothing
+  // else of the student's folder (nor another student's program).
+  fs::path sourceFolder = fs::u8path(path).parent_path();
+  if (sourceFolder.empty()) sourceFolder = ".";
+  int headers = 0;
+  std::error_code listing;
+  for (auto it = fs::directory_iterator(sourceFolder, listing);
+       !listing && it != fs::directory_iterator() && headers < kMostHeaders;
+       it.increment(listing)) {
+    const std::string name = it->path().filename().string();
+    if (!endsWith(name, ".h") && !endsWith(name, ".hpp")) continue;
+    std::string header, refused;
+    std::error_code linkFailed;
+    if (!fs::is_symlink(it->symlink_status(linkFailed)) && !linkFailed &&
+        readSourceFile(it->path().string(), &header, &refused).empty()) {
+      std::ofstream(folder / "headers" / it->path().filename(), std::ios::binary) << header;
+      ++headers;
+    }
+  }
   if (failed || !fs::exists(copy)) {
     *error = "не удаётся записать во временную папку " + dir;
     return "";
@@ -239,6 +283,9 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
       break;
     case RunEnd::FileSizeLimit:
       text = "программа превысила предел размера файла";
+      break;
+    case RunEnd::MemoryLimit:
+      text = "программа превысила предел памяти";
       break;
   }
   if (run.end != RunEnd::NotCompiled && run.end != RunEnd::NotStarted)

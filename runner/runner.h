@@ -30,6 +30,7 @@ enum class RunEnd {
   CpuLimit,       // its processor time ran out
   OutputLimit,    // it printed more than outputLimit bytes
   FileSizeLimit,  // it wrote a file past the size limit
+  MemoryLimit,    // the kernel ended it at its memory limit (its control group's count)
 };
 
 struct ProgramRun {
@@ -42,6 +43,7 @@ struct ProgramRun {
   bool sandboxed = false;
   std::string unsandboxedReason;  // why it ran without the sandbox
   double seconds = 0;
+  double peakMebibytes = -1;  // the most memory its processes held; negative where unknown
 };
 
 // Compiles the source at path and runs it; `output` holds whatever it printed

@@ -17,9 +17,10 @@ command -v bwrap >/dev/null || { echo "bwrap is not installed" >&2; exit 77; }
 # must be theirs to run.
 chmod 755 "$work"
 
-# The compiler a student's environment would use, with every call noted.
+# The compiler a student's environment would use, its every call noted by
+# strace: it runs in the sandbox, where it can write nothing of ours.
 mkdir -p "$work/bin"
-printf '#!/bin/sh\necho "$*" >>"%s/compiled"\nexec %s "$@"\n' "$work" "$(command -v cc)" >"$work/bin/cc"
+printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v cc)" >"$work/bin/cc"
 chmod +x "$work/bin/cc"
 export SERIESLAB_CC="$work/bin/cc"
 
@@ -45,8 +46,10 @@ Console;3;windows_console_3.cpp;
 Missing;3;absent.c;
 EOF
 
-timeout 120 "$exe" check --group roster.csv --time-limit 1 --csv results.csv --json >out.json 2>err
+strace -f -qq -e trace=execve -e signal=none -o "$work/trace" \
+  timeout 120 "$exe" check --group roster.csv --time-limit 1 --csv results.csv --json >out.json 2>err
 status=$?
+grep -F "execve(\"$work/bin/cc\"" "$work/trace" >"$work/compiled"
 [ "$status" -eq 1 ] || fail "group: status $status, expected 1: $(cat err)"
 
 # Identical sources once: right_3.c three times and compile_error.c twice are
