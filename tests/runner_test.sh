@@ -83,18 +83,21 @@ has err "компилятор 'no-such-compiler' не найден"
 contained() {
   local where=$1 folder=$2
   # The fork bomb: held to a few processes while it runs, none left after.
-  "$exe" check 3 "$programs/fork_bomb.c" --time-limit 3 >"$work/out" 2>"$work/err" &
+  # Its processes bear a name of this test's own (other checks may run
+  # bombs meanwhile).
+  local bomb=bomb_$$_${where:0:1}
+  "$exe" check 3 "$programs/fork_bomb.c" --time-limit 3 --input "$bomb" >"$work/out" 2>"$work/err" &
   local check=$!
   sleep 2
   local most
-  most=$(ps -eo stat=,comm= | awk '$2 == "serieslab_bomb" && $1 !~ /^Z/' | wc -l)
+  most=$(ps -eo stat=,comm= | awk -v name="$bomb" '$2 == name && $1 !~ /^Z/' | wc -l)
   wait "$check"
   [ "$most" -gt 0 ] || fail "$where: the bomb never ran: $(cat "$work/err")"
   [ "$most" -le 64 ] || fail "$where: the bomb had $most processes"
   # Killed processes that the machine's first process has not yet reaped
   # (zombies, state Z) are dead: only living ones count.
   local left
-  left=$(ps -eo stat=,comm= | awk '$2 == "serieslab_bomb" && $1 !~ /^Z/' | wc -l)
+  left=$(ps -eo stat=,comm= | awk -v name="$bomb" '$2 == name && $1 !~ /^Z/' | wc -l)
   [ "$left" -eq 0 ] || fail "$where: $left of the bomb's processes outlived the check"
 
   # Memory: refused before 1 GiB (the program prints its row only then).
