@@ -250,21 +250,25 @@ bool runEndedNormally(const ProgramRun& run) {
   return run.end == RunEnd::Exited;
 }
 
+const RunEndNames& runEndNames(RunEnd end) {
+  for (const RunEndNames& names : kRunEndNames)
+    if (names.end == end) return names;
+  return kRunEndNames[0];
+}
+
 std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
-  std::string text;
   bool complete = false;
   const std::string x = rowX(lastLine(run.output, &complete));
   const std::string where = x.empty() ? std::string("; она ничего не напечатала")
                                       : "; последняя строка x = " + x +
                                             (complete ? ": цикл SE при следующем x не кончается"
                                                       : ": цикл SE при этом x не кончается");
+  std::string text;
   switch (run.end) {
     case RunEnd::NotCompiled:
-      text = "программа не компилируется:\n" + run.problem;
-      break;
+      return std::string(runEndNames(run.end).verdict) + ":\n" + run.problem;
     case RunEnd::NotStarted:
-      text = "программа не запускается: " + run.problem;
-      break;
+      return "программа не запускается: " + run.problem;
     case RunEnd::Exited:
       text = "программа закончилась с кодом " + std::to_string(run.exitCode);
       break;
@@ -285,10 +289,19 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
       text = "программа превысила предел размера файла";
       break;
     case RunEnd::MemoryLimit:
-      text = "программа превысила предел памяти";
+      text = "её процессы заняли больше памяти, чем ей дано";
       break;
   }
-  if (run.end != RunEnd::NotCompiled && run.end != RunEnd::NotStarted)
-    text += run.sandboxed ? " (в песочнице)" : " (без песочницы: " + run.unsandboxedReason + ")";
-  return text;
+  // The verdict first, as a judge gives it (an exit status other than 0 is
+  // an error of the run), then what was used.
+  const char* verdict = run.end == RunEnd::Exited && run.exitCode != 0
+                            ? runEndNames(RunEnd::Signalled).verdict
+                            : runEndNames(run.end).verdict;
+  char used[64];
+  if (run.peakMebibytes >= 0)
+    std::snprintf(used, sizeof used, " (%.2f с, %.1f МиБ)", run.seconds, run.peakMebibytes);
+  else
+    std::snprintf(used, sizeof used, " (%.2f с)", run.seconds);
+  return verdict + std::string(used) + ": " + text +
+         (run.sandboxed ? " (в песочнице)" : " (без песочницы: " + run.unsandboxedReason + ")");
 }

@@ -33,6 +33,27 @@ enum class RunEnd {
   MemoryLimit,    // the kernel ended it at its memory limit (its control group's count)
 };
 
+// Each end of a run in words: for scripts (JSON, CSV), for a spreadsheet,
+// and the verdict a judge would give.
+struct RunEndNames {
+  RunEnd end;
+  const char* word;
+  const char* russian;
+  const char* verdict;
+};
+inline constexpr RunEndNames kRunEndNames[] = {
+    {RunEnd::NotCompiled, "compile-error", "не компилируется", "ошибка компиляции"},
+    {RunEnd::NotStarted, "not-started", "не запустилась", "не запущена"},
+    {RunEnd::Exited, "exited", "закончилась", "выполнена"},
+    {RunEnd::Signalled, "crash", "завершилась аварийно", "ошибка выполнения"},
+    {RunEnd::TimedOut, "timeout", "не закончилась вовремя", "превышено время"},
+    {RunEnd::CpuLimit, "cpu-limit", "предел процессорного времени", "превышено время"},
+    {RunEnd::OutputLimit, "output-limit", "предел вывода", "слишком большой вывод"},
+    {RunEnd::FileSizeLimit, "file-size-limit", "предел размера файла", "ошибка выполнения"},
+    {RunEnd::MemoryLimit, "memory-limit", "предел памяти", "превышен предел памяти"},
+};
+const RunEndNames& runEndNames(RunEnd end);
+
 struct ProgramRun {
   RunEnd end = RunEnd::NotStarted;
   std::string compiler;  // the compiler used
@@ -53,8 +74,10 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options);
 // Whether the run ended normally: compiled, started, and ended by itself.
 bool runEndedNormally(const ProgramRun& run);
 
-// The run's end in the report's words: "программа закончилась с кодом 0",
-// "программа не закончилась за 10 с; последняя строка x = 3.141593: цикл SE
-// при этом x не кончается", "программа завершилась аварийно: деление на
-// ноль"... and, for a run outside the sandbox, "без песочницы" and why.
+// The run's end in the report's words: the verdict, the time and memory
+// used, then "программа закончилась с кодом 0", "программа не закончилась
+// за 10 с; последняя строка x = 3.141593: цикл SE при этом x не кончается",
+// "программа завершилась аварийно: деление на ноль"... and, for a run
+// outside the sandbox, "без песочницы" and why: "выполнена (0.05 с,
+// 1.9 МиБ): программа закончилась с кодом 0 (в песочнице)".
 std::string runOutcomeText(const ProgramRun& run, const RunOptions& options);

@@ -104,9 +104,9 @@ diff -u expected_ends ends || fail "the runs' ends differ"
 
 # A compiler's messages name the student's own file, even for a source
 # compiled once for two students.
-grep -q '"error": "программа не компилируется:\\ncompile_error.c:6:3: error:' out.json ||
+grep -q '"error": "ошибка компиляции:\\ncompile_error.c:6:3: error:' out.json ||
   fail "Broken: $(grep -m1 compile_error.c:6 out.json)"
-grep -q '"error": "программа не компилируется:\\na/compile_error.c:6:3: error:' out.json ||
+grep -q '"error": "ошибка компиляции:\\na/compile_error.c:6:3: error:' out.json ||
   fail "Broken too: $(grep -m1 a/compile_error.c:6 out.json)"
 
 # The CSV: the run in words, the sandbox, the near copies (the two files of
@@ -121,7 +121,7 @@ done
 # The text: one line a student, the pairs after the summary.
 "$exe" check --group roster.csv --time-limit 1 >out.txt 2>err
 [ "$(grep -c '^' out.txt)" -ge 14 ] || fail "text: $(cat out.txt)"
-grep -q "^Broken  *3  не проверен: программа не компилируется: compile_error.c:6:3: error:" out.txt ||
+grep -q "^Broken  *3  не проверен: ошибка компиляции: compile_error.c:6:3: error:" out.txt ||
   fail "text: the compile error not on its line: $(cat out.txt)"
 grep -q "^Похоже на списанное (не влияет на итог):$" out.txt || fail "text: no pairs: $(cat out.txt)"
 grep -q "^  1.00  Right  и  Copy A$" out.txt || fail "text: no Right and Copy A: $(cat out.txt)"

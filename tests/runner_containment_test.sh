@@ -86,10 +86,10 @@ attacked() {
   # preprocessor reading zeros and an object of a gigabyte are compile
   # errors at the compiler's limits.
   check "$who" 2 3 "$src/incbin_secret.c"
-  has err "программа не компилируется"
+  has err "ошибка компиляции"
   lacks "$secret"
   check "$who" 2 3 "$src/include_secret.c"
-  has err "программа не компилируется"
+  has err "ошибка компиляции"
   lacks "$secret"
   check "$who" 2 3 "$src/include_zero.c"
   has err "компилятор превысил предел памяти"
@@ -155,7 +155,7 @@ if [ "$(id -u)" -eq 0 ]; then
   where="sandbox, root"
   check root 1 3 "$work/src/memory_children.c" --time-limit 20
   has out "Совпало строк: 1 из 11."
-  has err "превысила предел памяти"
+  has err "превышен предел памяти ("
 fi
 
 # A private TMPDIR of root's: the program is built there and still runs.

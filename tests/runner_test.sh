@@ -25,17 +25,19 @@ has() { grep -qF -- "$2" "$work/$1" || fail "$1 lacks '$2': $(cat "$work/$1")"; 
 # Right, wrong, not compiling, crashing, and a program for the Windows console.
 run 0 check 3 "$programs/right_3.c"
 has out "Совпало строк: 11 из 11."
-has out "Запуск: программа закончилась с кодом 0 (в песочнице)"
+has out "Запуск: выполнена ("
+has out "МиБ): программа закончилась с кодом 0 (в песочнице)"
 run 1 check 3 "$programs/mistake_3.c" --json
 has out '"name": "se-skips-last-term"'
 has out '"sandboxed": true'
 run 2 check 3 "$programs/compile_error.c"
-has err "программа не компилируется"
+has err "ошибка компиляции"
 has err "compile_error.c:6:3: error:"
 run 2 check 3 "$programs/compile_error.c" --json
 has out '"status": 2'
 run 1 check 3 "$programs/divides_by_zero.c"
 has out "Совпало строк: 1 из 11."
+has err "ошибка выполнения ("
 has err "программа завершилась аварийно: деление на ноль"
 run 0 check 3 "$programs/windows_console_3.cpp"
 has out "Совпало строк: 11 из 11."
@@ -48,6 +50,7 @@ run 2 check 3 "$programs/reads_parameters_3.c"
 # Never ending: the rows printed before the time ran out are checked, and the
 # report says where it stopped.
 run 1 check 26 "$programs/never_ending_26.c" --time-limit 1
+has err "превышено время ("
 has err "программа не закончилась за 1 с; последняя строка x = 2.513276: цикл SE при следующем x не кончается"
 run 1 check 3 "$programs/hangs_after_rows_3.c" --time-limit 1
 has err "совпало строк: 3 из 11"
@@ -56,6 +59,7 @@ has err "последняя строка x = -0.380000"
 # Endless output is cut at 1 MiB, long before the time limit.
 start=$SECONDS
 run 1 check 3 "$programs/endless_output.c" --time-limit 20
+has err "слишком большой вывод ("
 has err "напечатала больше 1024 КиБ"
 [ $((SECONDS - start)) -lt 15 ] || fail "endless output took $((SECONDS - start)) s"
 # void main with a megabyte of blanks before main: built and checked as it is.
