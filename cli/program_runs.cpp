@@ -31,23 +31,6 @@ bool includesOwnHeader(const std::string& source) {
   return false;
 }
 
-// Each end of a run: its word for scripts and its word for a spreadsheet.
-struct RunEndWords {
-  RunEnd end;
-  const char* word;
-  const char* russian;
-};
-constexpr RunEndWords kRunEndWords[] = {
-    {RunEnd::NotCompiled, "compile-error", "не компилируется"},
-    {RunEnd::NotStarted, "not-started", "не запустилась"},
-    {RunEnd::Exited, "exited", "закончилась"},
-    {RunEnd::Signalled, "crash", "завершилась аварийно"},
-    {RunEnd::TimedOut, "timeout", "не закончилась вовремя"},
-    {RunEnd::CpuLimit, "cpu-limit", "предел процессорного времени"},
-    {RunEnd::OutputLimit, "output-limit", "предел вывода"},
-    {RunEnd::FileSizeLimit, "file-size-limit", "предел размера файла"},
-};
-
 // Every occurrence of `from` in text replaced by `to`.
 std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
   if (from.empty() || from == to) return text;
@@ -63,8 +46,7 @@ StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
   StudentRun told;
   told.ran = run.end != RunEnd::NotCompiled && run.end != RunEnd::NotStarted;
   told.ended = runEndedNormally(run);
-  for (const RunEndWords& words : kRunEndWords)
-    if (words.end == run.end) told.end = words.word;
+  told.end = runEndNames(run.end).word;
   told.outcome = runOutcomeText(run, options);
   told.sandboxed = run.sandboxed;
   if (told.ran && !run.sandboxed) told.unsandboxedReason = run.unsandboxedReason;
@@ -76,8 +58,8 @@ StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
 }
 
 const char* runEndInRussian(const std::string& end) {
-  for (const RunEndWords& words : kRunEndWords)
-    if (end == words.word) return words.russian;
+  for (const RunEndNames& names : kRunEndNames)
+    if (end == names.word) return names.russian;
   return "";
 }
 
