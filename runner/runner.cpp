@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "runner_internal.h"
+#include "text.h"
 
 namespace {
 
@@ -116,6 +117,21 @@ std::string withIntMain(std::string text) {
     if (i < text.size() && text[i] == '(') text.replace(at, 4, "int");
   }
   return text;
+}
+
+// Text of the machine's or a compiler's own (a student's `#error`, a path)
+// made safe for a terminal: every control and bidirectional character
+// escaped, the lines kept.
+std::string printableLines(const std::string& text) {
+  std::string safe;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    safe += printableText(std::string_view(text).substr(start, end - start));
+    if (end < text.size()) safe += '\n';
+    start = end + 1;
+  }
+  return safe;
 }
 
 std::string secondsText(double seconds) {
@@ -266,9 +282,9 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
   std::string text;
   switch (run.end) {
     case RunEnd::NotCompiled:
-      return std::string(runEndNames(run.end).verdict) + ":\n" + run.problem;
+      return std::string(runEndNames(run.end).verdict) + ":\n" + printableLines(run.problem);
     case RunEnd::NotStarted:
-      return "программа не запускается: " + run.problem;
+      return "программа не запускается: " + printableLines(run.problem);
     case RunEnd::Exited:
       text = "программа закончилась с кодом " + std::to_string(run.exitCode);
       break;
@@ -303,5 +319,6 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
   else
     std::snprintf(used, sizeof used, " (%.2f с)", run.seconds);
   return verdict + std::string(used) + ": " + text +
-         (run.sandboxed ? " (в песочнице)" : " (без песочницы: " + run.unsandboxedReason + ")");
+         (run.sandboxed ? " (в песочнице)"
+                        : " (без песочницы: " + printableLines(run.unsandboxedReason) + ")");
 }

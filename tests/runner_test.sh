@@ -74,6 +74,17 @@ run 0 check 3 "$work/blank_main.c"
 run 2 check 3 "$programs/endless_digits.c" --time-limit 20
 has err "напечатала больше 1024 КиБ"
 
+# Escape sequences and bidirectional marks a program prints, or a compiler
+# quotes of an #error, reach no terminal raw: they are shown escaped.
+printf '#include <stdio.h>\nint main(void) {\n  printf("x=\\033[1A\\033[2K\\342\\200\\256 0.5 0.6\\n");\n  return 0;\n}\n' >"$work/escapes.c"
+printf '#error \033[1A\033[2K gone\nint main(void) { return 0; }\n' >"$work/escapes_error.c"
+for program in escapes escapes_error; do
+  "$exe" check 3 "$work/$program.c" >"$work/out" 2>"$work/err" </dev/null
+  has err '\x1B[1A\x1B[2K'
+  [ "$program" = escapes_error ] || has err '\xE2\x80\xAE'
+  ! grep -q $'\033' "$work/out" "$work/err" || fail "$program: an escape sequence reached the terminal"
+done
+
 # Usage: the run's options go with a program only.
 run 2 check 3 "$programs/right_3.c" --time-limit 0
 has err "--time-limit ждёт секунды"
