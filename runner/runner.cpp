@@ -101,24 +101,6 @@ std::string rowX(const std::string& whole) {
   return "";
 }
 
-// `void main(` made `int main(`: C++ refuses the first, and in C its exit
-// status would be whatever was left in a register.
-std::string withIntMain(std::string text) {
-  for (std::size_t at = text.find("void"); at != std::string::npos;
-       at = text.find("void", at + 4)) {
-    const bool wordStart =
-        at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
-    std::size_t i = at + 4;
-    if (!wordStart || !isSpaceAt(text, i)) continue;
-    while (isSpaceAt(text, i)) ++i;
-    if (text.compare(i, 4, "main") != 0) continue;
-    i += 4;
-    while (isSpaceAt(text, i)) ++i;
-    if (i < text.size() && text[i] == '(') text.replace(at, 4, "int");
-  }
-  return text;
-}
-
 // Text of the machine's or a compiler's own (a student's `#error`, a path)
 // made safe for a terminal: every control and bidirectional character
 // escaped, the lines kept.
@@ -141,6 +123,22 @@ std::string secondsText(double seconds) {
 }
 
 }  // namespace
+
+std::string withIntMain(std::string text) {
+  for (std::size_t at = text.find("void"); at != std::string::npos;
+       at = text.find("void", at + 4)) {
+    const bool wordStart =
+        at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
+    std::size_t i = at + 4;
+    if (!wordStart || !isSpaceAt(text, i)) continue;
+    while (isSpaceAt(text, i)) ++i;
+    if (text.compare(i, 4, "main") != 0) continue;
+    i += 4;
+    while (isSpaceAt(text, i)) ++i;
+    if (i < text.size() && text[i] == '(') text.replace(at, 4, "int");
+  }
+  return text;
+}
 
 bool isProgramSource(std::string_view path) {
   return endsWith(path, ".c") || isCxxSource(path);
@@ -217,6 +215,14 @@ std::string writeBuildFolder(const std::string& dir, const std::string& path, st
   // named in Russian.
   const auto text8 = copy.u8string();
   return std::string(text8.begin(), text8.end());
+}
+
+std::string programInput(const std::string& path, const RunOptions& options, std::string* typed) {
+  typed->clear();
+  if (!options.input.empty() || !options.answers.known) return options.input;
+  std::string source, error;
+  if (!readSourceFile(path, &source, &error).empty()) return "";
+  return answeredInput(source, options.answers, typed);
 }
 
 std::string firstCompilerMessages(const std::string& output) {
@@ -318,6 +324,7 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
     std::snprintf(used, sizeof used, " (%.2f с, %.1f МиБ)", run.seconds, run.peakMebibytes);
   else
     std::snprintf(used, sizeof used, " (%.2f с)", run.seconds);
+  if (!run.typed.empty()) text += "; введено: " + run.typed;
   return verdict + std::string(used) + ": " + text +
          (run.sandboxed ? " (в песочнице)"
                         : " (без песочницы: " + printableLines(run.unsandboxedReason) + ")");

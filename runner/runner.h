@@ -10,12 +10,22 @@
 // Whether a file name is a program's source: it ends in .c, .cpp, .cc or .cxx.
 bool isProgramSource(std::string_view path);
 
+// The entry's parameters, for a program that asks for them.
+struct EntryAnswers {
+  bool known = false;
+  float a = 0, b = 0, E = 0;
+  int N = 0;
+};
+
 struct RunOptions {
   // The compilers for C and for C++: a name looked up on PATH, or a path;
   // "" for the first of the usual ones found.
   std::string cCompiler;
   std::string cxxCompiler;
-  std::string input;                   // the program's standard input
+  std::string input;  // the program's standard input
+  // Without an input, what a program that asks is answered: the entry's
+  // parameters in the order it reads them.
+  EntryAnswers answers;
   double timeLimit = 10;               // seconds of wall-clock time
   std::size_t outputLimit = 1u << 20;  // bytes of output read at most
 };
@@ -64,6 +74,7 @@ struct ProgramRun {
   bool sandboxed = false;
   std::string unsandboxedReason;  // why it ran without the sandbox
   double seconds = 0;
+  std::string typed;          // what was typed for it ("a=-0.7 b=0.9 E=0.01 N=35"), if anything
   double peakMebibytes = -1;  // the most memory its processes held; negative where unknown
 };
 

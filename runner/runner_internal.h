@@ -38,6 +38,10 @@ std::string findOnPath(const std::string& name);
 // first of the usual ones found; "" with `error` set when there is none.
 std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* error);
 
+// `void main(` made `int main(`: C++ refuses the first, and in C its exit
+// status would be whatever was left in a register.
+std::string withIntMain(std::string text);
+
 // Reads a program's source (or a header beside it) at path: a regular file
 // of bounded size, a link only to a file in its own folder. Returns "" with
 // `text` set, else why not (also in `error`).
@@ -49,6 +53,17 @@ std::string readSourceFile(const std::string& path, std::string* text, std::stri
 // and the compiler's messages name the student's file and lines. Returns the
 // copy's path, or "" with `error` set.
 std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error);
+
+// What a student would type to the program of `source` that asks for the
+// entry's parameters: a, b, E, N (and a step, a row count) in the order its
+// reads (scanf, cin >>) name them, by their names or by their prompts. ""
+// where it reads nothing, or anything else; `typed` says what ("a=-0.7
+// b=0.9 E=0.01 N=35").
+std::string answeredInput(const std::string& source, const EntryAnswers& entry, std::string* typed);
+
+// The program's standard input: the one given, else the answers to what it
+// asks (`typed` set then).
+std::string programInput(const std::string& path, const RunOptions& options, std::string* typed);
 
 // The compiler's arguments after its name: the standard, no warnings, the
 // stand-in headers and the student's folder on the include path, math.

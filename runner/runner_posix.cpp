@@ -310,6 +310,7 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
     run.problem = "не удаётся записать во временную папку " + folder.path;
     return run;
   }
+  const std::string input = programInput(path, options, &run.typed);
   const std::string bwrap = findOnPath("bwrap");
   if (!bwrap.empty()) {
     Spawn sandboxed;
@@ -322,7 +323,7 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
     sandboxed.environment = {"PATH=/program:/usr/bin:/bin", "HOME=/home/student", "TERM=dumb"};
     sandboxed.statusFd = kStatusFd;
     bool started = false;
-    runOnTerminal(sandboxed, options.input, options, &run, &started);
+    runOnTerminal(sandboxed, input, options, &run, &started);
     if (started) {
       run.sandboxed = true;
       return run;
@@ -339,6 +340,6 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   plain.environment = {"PATH=" + bin + ":/usr/bin:/bin", "HOME=" + work, "TERM=dumb"};
   plain.folder = work;
   bool started = false;
-  runOnTerminal(plain, options.input, options, &run, &started);
+  runOnTerminal(plain, input, options, &run, &started);
   return run;
 }

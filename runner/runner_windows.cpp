@@ -701,7 +701,7 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   }
 
   const std::string inputFile = folder.path + "\\input";
-  std::ofstream(fs::u8path(inputFile), std::ios::binary) << options.input;
+  std::ofstream(fs::u8path(inputFile), std::ios::binary) << programInput(path, options, &run.typed);
   // A crash ends the program at once, without the system's dialog: the
   // program inherits this mode (and checks may run side by side, so it stays).
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
