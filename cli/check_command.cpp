@@ -81,7 +81,8 @@ int checkOne(int k, const std::string& path, bool json) {
 
 // The check of a program: compiled, run and its output checked; what it
 // printed before a timeout or a crash is checked too.
-int checkProgram(int k, const std::string& path, bool json, const RunOptions& options) {
+int checkProgram(int k, const std::string& path, bool json, const RunOptions& given) {
+  const RunOptions options = entryRunOptions(given, k);
   const ProgramRun ran = compileAndRun(path, options);
   const StudentRun run = studentRunOf(ran, options);
   const FileCheck checked = checkProgramOutput(k, run, ran.output);

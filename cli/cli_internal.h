@@ -91,6 +91,9 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
 // A run in the check's terms; its end for a spreadsheet ("не компилируется");
 // its JSON, the same in the single check's report and in the group's.
 StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options);
+// The options of a run of entry k's program: the entry's parameters as the
+// answers to a program that asks for them.
+RunOptions entryRunOptions(RunOptions options, int k);
 const char* runEndInRussian(const std::string& end);
 nlohmann::ordered_json runJson(const StudentRun& run);
 

@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "cli_internal.h"
+#include "evaluation.h"
 #include "runner.h"
 #include "similar.h"
 #include "text.h"
@@ -57,6 +58,13 @@ StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
   return told;
 }
 
+RunOptions entryRunOptions(RunOptions options, int k) {
+  if (k < 0 || k >= kVariantCount) return options;
+  const SeriesParamsRecord params = entryParams(k);
+  options.answers = {true, params.a, params.b, params.E, params.N};
+  return options;
+}
+
 const char* runEndInRussian(const std::string& end) {
   for (const RunEndNames& names : kRunEndNames)
     if (end == names.word) return names.russian;
@@ -97,7 +105,11 @@ bool GroupPrograms::operator()(const RosterStudent& student, StudentRun* run, st
                                  : student.path.substr(0, slash);
   const std::size_t dot = student.path.rfind('.');
   const bool c = dot + 2 == student.path.size() && (student.path.back() | 0x20) == 'c';
-  const Key key{c, std::move(source), student.input, folder};
+  // Without an input the program is answered the entry's parameters: one
+  // run an entry.
+  const Key key{c, std::move(source),
+                student.input.empty() ? "\x01" + std::to_string(student.entry) : student.input,
+                folder};
   std::promise<std::shared_ptr<const Result>> promise;
   std::shared_future<std::shared_ptr<const Result>> done;
   bool first = false;
@@ -113,7 +125,7 @@ bool GroupPrograms::operator()(const RosterStudent& student, StudentRun* run, st
     }
   }
   if (first) {
-    RunOptions options = options_;
+    RunOptions options = entryRunOptions(options_, student.entry);
     options.input = student.input;
     const ProgramRun ran = compileAndRun(student.path, options);
     promise.set_value(std::make_shared<const Result>(

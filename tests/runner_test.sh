@@ -42,10 +42,14 @@ has err "программа завершилась аварийно: делен�
 run 0 check 3 "$programs/windows_console_3.cpp"
 has out "Совпало строк: 11 из 11."
 
-# Its parameters from --input; without them it prints no table.
+# Its parameters from --input; without it, the entry's, typed as a student
+# would and said so; --input still wins.
 run 0 check 3 "$programs/reads_parameters_3.c" --input "-0.7 0.9 0.01 35"
 has out "Совпало строк: 11 из 11."
-run 2 check 3 "$programs/reads_parameters_3.c"
+run 0 check 3 "$programs/reads_parameters_3.c"
+has out "Совпало строк: 11 из 11."
+has out "введено: a=-0.7 b=0.9 E=0.01 N=35"
+run 1 check 3 "$programs/reads_parameters_3.c" --input "-0.7 0.9 0.01 3"
 
 # Never ending: the rows printed before the time ran out are checked, and the
 # report says where it stopped.
