@@ -212,12 +212,6 @@ std::vector<Read> readsOf(const std::string& source) {
   return reads;
 }
 
-std::string numberText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 }  // namespace
 
 std::string answeredInput(const std::string& source, const EntryAnswers& entry,
@@ -234,19 +228,19 @@ std::string answeredInput(const std::string& source, const EntryAnswers& entry,
       std::string name, value;
       switch (answer) {
         case Answer::A:
-          name = "a", value = numberText(entry.a);
+          name = "a", value = shortNumber(entry.a);
           break;
         case Answer::B:
-          name = "b", value = numberText(entry.b);
+          name = "b", value = shortNumber(entry.b);
           break;
         case Answer::E:
-          name = "E", value = numberText(entry.E);
+          name = "E", value = shortNumber(entry.E);
           break;
         case Answer::N:
           name = "N", value = std::to_string(entry.N);
           break;
         case Answer::Step:
-          name = "h", value = numberText((static_cast<double>(entry.b) - entry.a) / (kRows - 1));
+          name = "h", value = shortNumber((static_cast<double>(entry.b) - entry.a) / (kRows - 1));
           break;
         case Answer::Rows:
           name = "строк", value = std::to_string(kRows);

@@ -116,13 +116,13 @@ std::string printableLines(const std::string& text) {
   return safe;
 }
 
-std::string secondsText(double seconds) {
+}  // namespace
+
+std::string shortNumber(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
+  std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
-
-}  // namespace
 
 std::string withIntMain(std::string text) {
   for (std::size_t at = text.find("void"); at != std::string::npos;
@@ -298,7 +298,7 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
       text = "программа завершилась аварийно: " + signalWords(run.signal);
       break;
     case RunEnd::TimedOut:
-      text = "программа не закончилась за " + secondsText(options.timeLimit) + " с" + where;
+      text = "программа не закончилась за " + shortNumber(options.timeLimit) + " с" + where;
       break;
     case RunEnd::CpuLimit:
       text = "программа исчерпала предел процессорного времени" + where;

@@ -38,6 +38,9 @@ std::string findOnPath(const std::string& name);
 // first of the usual ones found; "" with `error` set when there is none.
 std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* error);
 
+// A number as %g prints it: "-0.7", "10".
+std::string shortNumber(double value);
+
 // `void main(` made `int main(`: C++ refuses the first, and in C its exit
 // status would be whatever was left in a register.
 std::string withIntMain(std::string text);
