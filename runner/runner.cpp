@@ -263,8 +263,14 @@ std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* err
                                                : ", ") +
              std::string(candidates[i]);
   }
-  *error =
-      std::string(cxx ? "не найден компилятор C++ (" : "не найден компилятор C (") + names + ")";
+  // No fault of the student's: what to install, and how to check without.
+#ifdef _WIN32
+  constexpr const char* kInstall = "установите MinGW-w64 (gcc и g++ в PATH) или Visual Studio";
+#else
+  constexpr const char* kInstall = "установите gcc";
+#endif
+  *error = std::string(cxx ? "не найден компилятор C++ (" : "не найден компилятор C (") + names +
+           "): " + kInstall + " или проверьте вывод программы: serieslab check K файл";
   return "";
 }
 

@@ -678,7 +678,10 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   }
   const bool cxx = isCxxSource(path);
   run.compiler = chooseCompiler(cxx, options, &run.problem);
-  if (run.compiler.empty()) return run;
+  if (run.compiler.empty()) {
+    run.end = RunEnd::NotStarted;  // no fault of the program's
+    return run;
+  }
   const std::string source = writeBuildFolder(folder.path, path, &run.problem);
   if (source.empty()) return run;
   const std::string work = folder.path + "\\work";

@@ -193,3 +193,24 @@ TEST(RunOutcomeText, TheVerdictFirstThenWhatWasUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChooseCompiler, NoneFoundIsNoFaultOfTheProgramsAndSaysWhatToDo) {
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", "/nonexistent", 1);
+  std::string error;
+  const std::string found = chooseCompiler(false, RunOptions{}, &error);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(found, "");
+  EXPECT_EQ(error,
+            "не найден компилятор C (cc, gcc или clang): установите gcc или проверьте вывод "
+            "программы: serieslab check K файл");
+  RunOptions named;
+  named.cCompiler = "/nonexistent/cc";
+  const ProgramRun run = compileAndRun("/nonexistent/lab.c", named);
+  EXPECT_EQ(run.end, RunEnd::NotStarted);
+  EXPECT_EQ(run.problem, "компилятор '/nonexistent/cc' не найден");
+}
+
+}  // namespace
