@@ -22,14 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The compiler's: memory, processes, files (an object of a `.skip` of a
-// gigabyte), processor and wall-clock time, messages read.
-constexpr std::size_t kCompileMemory = 1u << 30;
-constexpr rlim_t kCompileAddressSpace = 1u << 30;  // each process, where no group counts
-constexpr rlim_t kCompileFileSize = 64u << 20;
-constexpr int kCompileProcesses = 64;
-constexpr double kCompileSeconds = 60;
-constexpr std::size_t kCompilerOutput = 64u << 10;
+// Each process's address space, where no control group counts them all.
+constexpr rlim_t kCompileAddressSpace = 1u << 30;
 
 // How a compile ended.
 struct Compiled {

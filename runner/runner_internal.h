@@ -17,6 +17,15 @@ struct StudentHeader {
 extern const StudentHeader kStudentHeaders[];
 extern const int kStudentHeaderCount;
 
+// The compiler's limits, on every platform: memory (all its processes
+// together; `#include "/dev/zero"` takes gigabytes in seconds), processes,
+// the size of a file (an object of a gigabyte's `.skip`), time, messages.
+inline constexpr std::size_t kCompileMemory = std::size_t{1} << 30;
+inline constexpr int kCompileProcesses = 64;
+inline constexpr unsigned long kCompileFileSize = 64ul << 20;
+inline constexpr double kCompileSeconds = 60;
+inline constexpr std::size_t kCompilerOutput = 64u << 10;
+
 // Whether the source is C++ (.cpp, .cc, .cxx) rather than C.
 bool isCxxSource(std::string_view path);
 
