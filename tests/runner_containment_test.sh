@@ -158,6 +158,29 @@ if [ "$(id -u)" -eq 0 ]; then
   has err "превышен предел памяти ("
 fi
 
+# A group of fork bombs leaves every honest student checked: no run's
+# processes count against another's.
+where="group of bombs"
+mkdir -m 755 "$work/group"
+{
+  echo "ФИО;вариант;файл;ввод"
+  for i in $(seq 12); do
+    sed "s|serieslab_bomb|gbomb_$$|" "$work/src/fork_bomb.c" >"$work/group/bomb$i.c"
+    echo "// $i" >>"$work/group/bomb$i.c"
+    echo "Bomb $i;3;bomb$i.c;"
+  done
+  for i in 1 2 3; do
+    { cat "$work/src/right_3.c"; echo "// $i"; } >"$work/group/right$i.c"
+    echo "Right $i;3;right$i.c;"
+  done
+} >"$work/group/roster.csv"
+chmod 644 "$work"/group/*
+(cd "$work/group" && timeout 120 "$exe" check --group roster.csv --time-limit 3 >"$work/out" 2>"$work/err")
+for i in 1 2 3; do
+  grep -q "^Right $i .*все строки совпадают" "$work/out" || fail "$where: Right $i: $(grep "^Right $i" "$work/out")"
+done
+[ "$(living "gbomb_$$")" -eq 0 ] || fail "$where: bombs outlived the group's check"
+
 # A private TMPDIR of root's: the program is built there and still runs.
 if [ "$(id -u)" -eq 0 ]; then
   where="private TMPDIR"
