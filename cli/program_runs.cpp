@@ -11,6 +11,7 @@
 #include "check.h"
 #include "cli_internal.h"
 #include "evaluation.h"
+#include "run_end.h"
 #include "runner.h"
 #include "similar.h"
 #include "text.h"
@@ -48,7 +49,7 @@ StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
   told.ran = run.end != RunEnd::NotCompiled && run.end != RunEnd::NotStarted;
   told.ended = runEndedNormally(run);
   told.end = runEndNames(run.end).word;
-  told.outcome = runOutcomeText(run, options);
+  told.outcome = runOutcomeText(run, options, unfinishedTableWords(run.output));
   told.sandboxed = run.sandboxed;
   if (told.ran && !run.sandboxed) told.unsandboxedReason = run.unsandboxedReason;
   told.exitCode = run.exitCode;

@@ -35,70 +35,13 @@ std::string lineDirectiveName(const std::string& path) {
   return quoted;
 }
 
-// The last line of the output that holds anything, and whether it was ended
-// with a newline.
-std::string lastLine(const std::string& output, bool* complete) {
-  std::size_t end = output.size();
-  while (end > 0 && (output[end - 1] == '\n' || output[end - 1] == '\r' || output[end - 1] == ' '))
-    --end;
-  *complete = end < output.size() && output.find('\n', end) != std::string::npos;
-  const std::size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
-  return output.substr(start == std::string::npos ? 0 : start + 1,
-                       end - (start == std::string::npos ? 0 : start + 1));
-}
-
-constexpr std::size_t kLongestRowText = 200;
 // The largest source (and header beside it) read, and how many headers.
 constexpr std::uintmax_t kLargestSource = 4u << 20;
 constexpr int kMostHeaders = 64;
 
-bool isDigitAt(const std::string& text, std::size_t i) {
-  return i < text.size() && text[i] >= '0' && text[i] <= '9';
-}
 bool isSpaceAt(const std::string& text, std::size_t i) {
   return i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
                              text[i] == '\r' || text[i] == '\v' || text[i] == '\f');
-}
-
-// The length of the number at `at` ("-0.7", "6.7e-01", "0,5"), 0 where none
-// starts there.
-std::size_t numberLength(const std::string& line, std::size_t at) {
-  std::size_t i = at;
-  if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
-  const std::size_t digits = i;
-  while (isDigitAt(line, i)) ++i;
-  if (i < line.size() && (line[i] == '.' || line[i] == ',') && isDigitAt(line, i + 1)) {
-    ++i;
-    while (isDigitAt(line, i)) ++i;
-  }
-  if (i == digits) return 0;
-  if (i < line.size() && (line[i] == 'e' || line[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < line.size() && (line[j] == '-' || line[j] == '+')) ++j;
-    if (isDigitAt(line, j)) {
-      while (isDigitAt(line, j)) ++j;
-      i = j;
-    }
-  }
-  return i - at;
-}
-
-// x of a row as printed: the number after an "x" label, else the row's first
-// number; "" when the line has none. The start of a long line is enough.
-std::string rowX(const std::string& whole) {
-  const std::string line = whole.substr(0, kLongestRowText);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != 'x' && line[i] != 'X') continue;
-    std::size_t at = i + 1;
-    while (isSpaceAt(line, at)) ++at;
-    if (at < line.size() && (line[at] == '=' || line[at] == ':')) ++at;
-    while (isSpaceAt(line, at)) ++at;
-    if (const std::size_t length = numberLength(line, at); length > 0)
-      return line.substr(at, length);
-  }
-  for (std::size_t i = 0; i < line.size(); ++i)
-    if (const std::size_t length = numberLength(line, i); length > 0) return line.substr(i, length);
-  return "";
 }
 
 // Text of the machine's or a compiler's own (a student's `#error`, a path)
@@ -284,13 +227,8 @@ const RunEndNames& runEndNames(RunEnd end) {
   return kRunEndNames[0];
 }
 
-std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
-  bool complete = false;
-  const std::string x = rowX(lastLine(run.output, &complete));
-  const std::string where = x.empty() ? std::string("; она ничего не напечатала")
-                                      : "; последняя строка x = " + x +
-                                            (complete ? ": цикл SE при следующем x не кончается"
-                                                      : ": цикл SE при этом x не кончается");
+std::string runOutcomeText(const ProgramRun& run, const RunOptions& options,
+                           const std::string& where) {
   std::string text;
   switch (run.end) {
     case RunEnd::NotCompiled:

@@ -87,8 +87,10 @@ bool runEndedNormally(const ProgramRun& run);
 
 // The run's end in the report's words: the verdict, the time and memory
 // used, then "программа закончилась с кодом 0", "программа не закончилась
-// за 10 с; последняя строка x = 3.141593: цикл SE при этом x не кончается",
-// "программа завершилась аварийно: деление на ноль"... and, for a run
-// outside the sandbox, "без песочницы" and why: "выполнена (0.05 с,
-// 1.9 МиБ): программа закончилась с кодом 0 (в песочнице)".
-std::string runOutcomeText(const ProgramRun& run, const RunOptions& options);
+// за 10 с", "программа завершилась аварийно: деление на ноль"... with
+// `where` (what the end means for its table, the check's words) after an
+// end of time, and, for a run outside the sandbox, "без песочницы" and why:
+// "выполнена (0.05 с, 1.9 МиБ): программа закончилась с кодом 0 (в
+// песочнице)".
+std::string runOutcomeText(const ProgramRun& run, const RunOptions& options,
+                           const std::string& where = "");

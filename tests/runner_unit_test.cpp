@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner.h"
+#include "run_end.h"
 #include "runner_internal.h"
 
 namespace {
@@ -211,6 +212,28 @@ TEST(ChooseCompiler, NoneFoundIsNoFaultOfTheProgramsAndSaysWhatToDo) {
   const ProgramRun run = compileAndRun("/nonexistent/lab.c", named);
   EXPECT_EQ(run.end, RunEnd::NotStarted);
   EXPECT_EQ(run.problem, "компилятор '/nonexistent/cc' не найден");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnfinishedTableWords, TheLastRowsXAndWhetherThatRowWasFinished) {
+  struct Case {
+    const char* output;
+    const char* words;
+  };
+  for (const Case& c : {
+           Case{"X=-0.7 SN=0.67 SE=0.66 Y=0.67\nX=2.513276 SN=1 SE=2 Y=3\n",
+                "; последняя строка x = 2.513276: цикл SE при следующем x не кончается"},
+           Case{"X=-0.7 SN=0.67 SE=0.66 Y=0.67\n  SN=1.5 x = -0.380000 SE=",
+                "; последняя строка x = -0.380000: цикл SE при этом x не кончается"},
+           Case{"0.5  0.61  0.62  0.63\r\n\n  \n", "; последняя строка x = 0.5: цикл SE при "
+                                                   "следующем x не кончается"},
+           Case{"", "; она ничего не напечатала"},
+           Case{"Введите a, b, E, N: ", "; она ничего не напечатала"},
+       })
+    EXPECT_EQ(unfinishedTableWords(c.output), c.words) << c.output;
 }
 
 }  // namespace
