@@ -138,7 +138,7 @@ int runOptionMisplaced(const Arguments& args) {
 // that is a program's source is compiled and run [--input TEXT]
 // [--time-limit S] [--compiler C].
 // check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]
-// [--template FILE]...:
+// [--template FILE]... [--html FILE]:
 // every student of a roster, whose files may be programs' sources.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
@@ -159,10 +159,15 @@ int checkCommand(const Arguments& args) {
     if (!runOptions(args, &options)) return 2;
     std::vector<std::string> templates;
     if (!readTemplates(args, &templates)) return 2;
+    const std::string_view* html = args.value("--html");
+    if (html != nullptr && html->empty()) return usageError("пустое имя файла после --html");
+    const std::string htmlPath = html == nullptr ? std::string() : std::string(*html);
     return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options, templates);
+                        csv == nullptr ? nullptr : &csvPath, options, templates,
+                        html == nullptr ? nullptr : &htmlPath);
   }
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
+  if (args.value("--html") != nullptr) return usageError("--html — только вместе с --group");
   if (args.value("--template") != nullptr)
     return usageError("--template — только вместе с --group или в similar");
   if (operands.empty() || operands.size() > 2)

@@ -78,10 +78,12 @@ std::string versionText();
 // the programs' runs, returning its exit status, and its three outputs;
 // `copied` the pairs of near copies among the programs (findNearCopies).
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, const std::vector<std::string>& templates = {});
+                 const RunOptions& options, const std::vector<std::string>& templates = {},
+                 const std::string* htmlPath = nullptr);
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
-std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);
+std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results,
+                     const std::vector<SimilarPair>& copied = {});
 std::string groupJson(const std::string& rosterPath, const Roster& roster,
                       const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
@@ -132,4 +134,5 @@ class GroupPrograms {
 // The pairs of the group's programs that are near copies, each noted in both
 // students' results (nearCopies); the verdicts are left as they are.
 std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results,
-                                        const std::vector<std::string>& templates = {});
+                                        const std::vector<std::string>& templates = {},
+                                        std::string* html = nullptr);

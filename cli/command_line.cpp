@@ -255,9 +255,9 @@ const Command kCommands[] = {
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--template"}},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--template", "--html"}},
     {"list", {}, listCommand},
-    {"similar", {"--json"}, similarCommand, {"--threshold", "--template"}},
+    {"similar", {"--json"}, similarCommand, {"--threshold", "--template", "--html"}},
 };
 
 // --help and --version stand alone.

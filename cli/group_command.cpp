@@ -189,6 +189,23 @@ std::string similarityText(double similarity) {
   return number;
 }
 
+// The student's near copies, each with its pair's similarity and
+// confidence where the pair is given: "Петров (0.93, почти наверняка
+// списано)".
+std::string nearCopiesText(const Roster& roster, const std::vector<SimilarPair>& copied,
+                           std::size_t student, const std::vector<std::size_t>& partners) {
+  std::vector<std::string> shown;
+  for (std::size_t partner : partners) {
+    std::string text = roster.students[partner].name;
+    for (const SimilarPair& pair : copied)
+      if (std::minmax(pair.a, pair.b) == std::minmax(student, partner))
+        text +=
+            " (" + similarityText(pair.similarity) + ", " + confidenceText(pair.confidence) + ")";
+    shown.push_back(std::move(text));
+  }
+  return joined(shown, ", ");
+}
+
 }  // namespace
 
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
@@ -235,7 +252,8 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
   return out;
 }
 
-std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results) {
+std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results,
+                     const std::vector<SimilarPair>& copied) {
   const char sep = roster.separator;
   // The byte order mark tells a spreadsheet that the text is UTF-8.
   // A roster of programs has three columns more: how each ran, where, and
@@ -268,7 +286,7 @@ std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& resu
                      !ran               ? ""
                      : r.run->sandboxed ? "да"
                                         : "без песочницы: " + r.run->unsandboxedReason,
-                     joined(studentNames(roster, r.nearCopies), ", ")});
+                     nearCopiesText(roster, copied, i, r.nearCopies)});
     }
     fields.push_back(verdictText(roster, r, asIs, true));
     out += csvLine(fields, sep);
@@ -359,15 +377,17 @@ int groupError(const std::string& rosterPath, bool json, const std::string& mess
 }  // namespace
 
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, const std::vector<std::string>& templates) {
+                 const RunOptions& options, const std::vector<std::string>& templates,
+                 const std::string* htmlPath) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error))
     return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
-  if (csvPath != nullptr) {
-    if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
+  for (const auto& [option, path] : {std::pair{"--csv", csvPath}, {"--html", htmlPath}}) {
+    if (path == nullptr) continue;
+    if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,
-                        "--csv " + shown(*csvPath) + ": " + why + "; результаты не записаны");
+                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
   }
   std::vector<StudentCheck> results;
   GroupPrograms programs(options);
@@ -380,10 +400,14 @@ int groupCommand(const std::string& rosterPath, bool json, const std::string* cs
           return programs(student, run, output);
         });
   }
-  const std::vector<SimilarPair> copied = findNearCopies(roster, &results, templates);
+  std::string html;
+  const std::vector<SimilarPair> copied =
+      findNearCopies(roster, &results, templates, htmlPath == nullptr ? nullptr : &html);
   writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
                          : groupText(roster, results, copied));
-  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results)))
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
+    return exitStatus(Outcome::CannotCheck);
+  if (htmlPath != nullptr && !writeOutputFile(*htmlPath, html))
     return exitStatus(Outcome::CannotCheck);
   return exitStatus(groupStatus(results));
 }

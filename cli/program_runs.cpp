@@ -150,7 +150,8 @@ std::size_t GroupPrograms::compiled() const {
 }
 
 std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results,
-                                        const std::vector<std::string>& templates) {
+                                        const std::vector<std::string>& templates,
+                                        std::string* html) {
   std::vector<SourceText> sources;
   std::vector<std::size_t> students;  // each source's place in the roster
   for (std::size_t i = 0; i < roster.students.size(); ++i) {
@@ -163,10 +164,12 @@ std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<Studen
     students.push_back(i);
   }
   std::vector<SimilarPair> copied;
-  if (sources.size() < 2) return copied;
   SimilarityOptions options;
   options.templates = templates;
-  for (SimilarPair pair : findSimilarPairs(sources, options)) {
+  const std::vector<SimilarPair> pairs =
+      sources.size() < 2 ? copied : findSimilarPairs(sources, options);
+  if (html != nullptr) *html = similarHtml(sources, pairs);
+  for (SimilarPair pair : pairs) {
     if (!pair.reported()) break;  // the reported pairs come first
     pair.a = students[pair.a];
     pair.b = students[pair.b];

@@ -1,5 +1,5 @@
-// similar FILE... [--json] [--threshold P] [--template FILE]...: which of the students' programs
-// are near copies of each other, every pair judged.
+// similar FILE... [--json] [--threshold P] [--template FILE]... [--html FILE]: which of the
+// students' programs are near copies of each other, every pair judged.
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -77,6 +77,12 @@ std::string similarText(const std::vector<SourceText>& sources,
       text += "      строки " + lineRange(region.firstA, region.lastA) + "  ~  строки " +
               lineRange(region.firstB, region.lastB) + "\n";
   }
+  for (const std::vector<std::size_t>& cluster : findClusters(pairs, sources.size())) {
+    text += "Одна программа у " + std::to_string(cluster.size()) + ":";
+    for (std::size_t i = 0; i < cluster.size(); ++i)
+      text += (i > 0 ? ", " : " ") + printableText(sources[cluster[i]].name);
+    text += "\n";
+  }
   std::snprintf(number, sizeof number, "%.2f", threshold);
   const std::size_t n = sources.size();
   const std::string judged = "Проверено пар: " + std::to_string(n * (n - 1) / 2) + ".";
@@ -107,7 +113,14 @@ std::string similarJson(const std::vector<SourceText>& sources,
          {"file", include.file},
          {"of", include.of.has_value() ? nlohmann::ordered_json(sources[*include.of].name)
                                        : nlohmann::ordered_json()}});
+  nlohmann::ordered_json clusters = nlohmann::ordered_json::array();
+  for (const std::vector<std::size_t>& cluster : findClusters(pairs, sources.size())) {
+    nlohmann::ordered_json members = nlohmann::ordered_json::array();
+    for (std::size_t p : cluster) members.push_back(sources[p].name);
+    clusters.push_back(std::move(members));
+  }
   const nlohmann::ordered_json json = {{"pairs", std::move(list)},
+                                       {"clusters", std::move(clusters)},
                                        {"includes", std::move(includes)}};
   return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
@@ -171,6 +184,8 @@ int similarCommand(const Arguments& args) {
       threshold != nullptr && !parseThreshold(*threshold, &options.threshold))
     return usageError("--threshold ждёт число от 0 до 1, а не " + shown(*threshold));
   if (!readTemplates(args, &options.templates)) return 2;
+  const std::string_view* html = args.value("--html");
+  if (html != nullptr && html->empty()) return usageError("пустое имя файла после --html");
   std::vector<SourceText> sources;
   for (std::string_view operand : args.operands) {
     SourceText source{std::string(operand), {}};
@@ -181,7 +196,15 @@ int similarCommand(const Arguments& args) {
     }
     sources.push_back(std::move(source));
   }
+  FileIdentity target;
+  FileIdentity input;
+  if (html != nullptr && fileIdentity(std::string(*html), &target))
+    for (const SourceText& source : sources)
+      if (fileIdentity(source.name, &input) && input == target)
+        return usageError("--html " + shown(*html) + ": это одна из программ");
   const std::vector<SimilarPair> pairs = findSimilarPairs(sources, options);
+  if (html != nullptr && !writeOutputFile(std::string(*html), similarHtml(sources, pairs)))
+    return 2;
   writeText(stdout, args.has("--json") ? similarJson(sources, pairs)
                                        : similarText(sources, pairs, options.threshold));
   return !pairs.empty() && pairs.front().reported() ? 1 : 0;

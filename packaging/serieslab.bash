@@ -26,8 +26,8 @@ _serieslab() {
   case ${words[1]} in
     terms) valued="--row" ;;
     plot) valued="--svg" ;;
-    check) valued="--group --csv --input --time-limit --compiler --template" ;;
-    similar) valued="--threshold --template" ;;
+    check) valued="--group --csv --input --time-limit --compiler --template --html" ;;
+    similar) valued="--threshold --template --html" ;;
   esac
   local operands=0 options="" ended=0 i
   for ((i = 2; i < cword; i++)); do
@@ -87,7 +87,7 @@ _serieslab() {
       elif [[ $prev_word == --compiler ]] && ((!ended)); then
         mapfile -t COMPREPLY < <(compgen -c -- "$cur")
         return
-      elif [[ $prev_word == --group || $prev_word == --csv || $prev_word == --template ]] && ((!ended)); then
+      elif [[ $prev_word == --group || $prev_word == --csv || $prev_word == --template || $prev_word == --html ]] && ((!ended)); then
         if declare -F _filedir >/dev/null; then
           _filedir
         else
@@ -95,9 +95,9 @@ _serieslab() {
         fi
         return
       elif [[ " $options " == *" --group "* || " $options " == *" --csv "* ]]; then
-        candidates="--group --csv --json --template"
+        candidates="--group --csv --json --template --html"
       elif ((option && operands == 0)); then
-        candidates="--group --csv --json --input --time-limit --compiler --template"
+        candidates="--group --csv --json --input --time-limit --compiler --template --html"
       elif ((option || operands >= 2)); then
         candidates="--json"
         # A program's source takes the options of its run.
@@ -119,8 +119,8 @@ _serieslab() {
       # Source files, and the options.
       if [[ $prev_word == --threshold ]]; then
         return
-      elif ((option)) && [[ $prev_word != --template ]]; then
-        candidates="--json --threshold --template"
+      elif ((option)) && [[ $prev_word != --template && $prev_word != --html ]]; then
+        candidates="--json --threshold --template --html"
       elif declare -F _filedir >/dev/null; then
         _filedir
         return

@@ -33,8 +33,9 @@ constexpr std::size_t kShortestMatch = 3;
 // program: a few lines are no evidence.
 constexpr int kFewestCopiedTokens = 30;
 // In a group of at least this many programs, a run that more than half of
-// them hold is part of the skeleton.
-constexpr std::size_t kGroupForSkeleton = 4;
+// them hold is part of the skeleton; in a smaller one the copies of one
+// program may be the half.
+constexpr std::size_t kGroupForSkeleton = 10;
 
 // Without rare evidence, a pair is reported on its code alone from this
 // similarity, and only where the group's own pairs seldom come near it.

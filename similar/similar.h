@@ -91,3 +91,14 @@ struct SimilarityOptions {
 // but only these are kept: memory grows with the programs, not their pairs.
 std::vector<SimilarPair> findSimilarPairs(const std::vector<SourceText>& sources,
                                           const SimilarityOptions& options = {});
+
+// The clusters of three programs or more that reported pairs join, each in
+// the order of the programs, the clusters in the order of their first.
+std::vector<std::vector<std::size_t>> findClusters(const std::vector<SimilarPair>& pairs,
+                                                   std::size_t programs);
+
+// One self-contained page (no network): the clusters, then the reported
+// pairs, the surest first, each opening both programs side by side with the
+// matching regions marked in one colour a region.
+std::string similarHtml(const std::vector<SourceText>& sources,
+                        const std::vector<SimilarPair>& pairs);

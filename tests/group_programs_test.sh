@@ -108,7 +108,7 @@ grep -q '"error": "программа не компилируется:\\na/compi
 
 # The CSV: the run in words, the sandbox, the near copies (the two files of
 # the compile error are the same bytes, but too short to say anything).
-for line in "^3;Copy A;3;a/right_3.c;сдано;11;11;;;;закончилась;да;Right, Copy B" \
+for line in "^3;Copy A;3;a/right_3.c;сдано;11;11;;;;закончилась;да;Right (1.00, почти наверняка списано), Copy B (1.00, почти наверняка списано)" \
   "^9;Hang;3;hangs_after_rows_3.c;не сдано;3;11;rows-missing;.*;не закончилась вовремя;да;;" \
   "^6;Broken;3;compile_error.c;не проверено;;;;;;не компилируется;;;" \
   "^13;Missing;3;absent.c;не проверено;;;;;;не запустилась;;;не проверен: не удаётся открыть"; do
@@ -140,7 +140,13 @@ Alone,3,e3_double_sum_functions.c
 Labels,3,s5_double_while_labels.c
 Same bytes,3,a/s5_double_while_labels.c
 EOF
-"$exe" check --group copies/roster.csv --json >copies.json 2>err
+"$exe" check --group copies/roster.csv --json --html copies.html >copies.json 2>err
+grep -q "Original и Disguised</summary>" copies.html || fail "the page lacks the pair: $(cat copies.html)"
+[ "$(grep -o '<div class="program">' copies.html | wc -l)" = 4 ] || fail "the page: two pairs, side by side"
+"$exe" check --group copies/roster.csv --html copies/s1_medium.c >/dev/null 2>err
+grep -q "^serieslab check: --html 'copies/s1_medium.c': это файл студента Disguised" err ||
+  fail "--html over a student's file: $(cat err)"
+cmp -s copies/s1_medium.c "$similar/s1_medium.c" || fail "--html wrote over a student's file"
 python3 - copies.json <<'EOF' || fail "near copies: $(cat copies.json)"
 import json, sys
 d = json.load(open(sys.argv[1]))

@@ -62,6 +62,30 @@ PY
 "$exe" similar "$work/s1_light.c" "$work/b/main.c" "$work/c.c" >"$work/out"
 grep -q "c.c включает файл вне группы: helper.c" "$work/out" || fail "text: $(cat "$work/out")"
 
+# The page: self-contained, both programs of a pair side by side, their text
+# escaped, the matching lines marked; never written over a program.
+sed 's/^    /\t/; s/$/\r/' "$fixtures/s1_float_printf_pow.c" >"$work/s1_tabs.c"
+[ "$(status_of similar "$fixtures"/e2_*.cpp "$fixtures/s1_float_printf_pow.c" "$work/s1_tabs.c" \
+  --html "$work/page.html")" = 1 ] ||
+  fail "--html with copies should give status 1"
+grep -q "Одна программа у 3: " "$work/out" || fail "the text should name the cluster: $(cat "$work/out")"
+python3 - "$work/page.html" "$fixtures" <<'PY' || fail "the page is not as it should be"
+import sys, re
+page, fixtures = open(sys.argv[1], encoding="utf-8").read(), sys.argv[2]
+assert page.startswith("<!DOCTYPE html>") and page.rstrip().endswith("</html>")
+assert not re.search(r"(src|href)=|https?:", page), "nothing from the network"
+assert "&lt;iostream&gt;" in page and "<iostream>" not in page
+assert page.count("<details") >= 2 and "почти наверняка списано" in page or "похоже" in page
+assert page.count('<div class="program">') == 2 * page.count("<details")
+assert 'class="m0"' in page
+assert "s1_tabs.c" in page and "\\x09" not in page and "\\x0D" not in page and "\r" not in page
+assert "Группы из трёх программ и больше" in page and fixtures + "/e2_light.cpp" in page
+PY
+cp "$fixtures/s1_light.c" "$work/keep.c"
+[ "$(status_of similar "$work/keep.c" "$fixtures/s1_medium.c" --html "$work/keep.c")" = 2 ] ||
+  fail "--html over a program should be refused"
+cmp -s "$work/keep.c" "$fixtures/s1_light.c" || fail "--html wrote over a program"
+
 # The teacher's template counts for nothing: a copy of it is no copy.
 [ "$(status_of similar "$fixtures/s1_float_printf_pow.c" "$fixtures/s1_light.c" \
   --template "$fixtures/s1_float_printf_pow.c" --template "$fixtures/s2_light.cpp")" = 0 ] ||

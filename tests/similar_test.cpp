@@ -248,12 +248,22 @@ TEST(Similar, ClusterOfThreeAllReported) {
   group.push_back(named(similar, "e2_light"));
   group.push_back(named(similar, "e2_medium"));
   int reported = 0;
-  for (const SimilarPair& pair : findSimilarPairs(group)) {
+  const std::vector<SimilarPair> pairs = findSimilarPairs(group);
+  for (const SimilarPair& pair : pairs) {
     if (!pair.reported()) continue;
     ++reported;
     EXPECT_EQ(group[pair.a].name.substr(0, 3) + group[pair.b].name.substr(0, 3), "e2_e2_");
   }
   EXPECT_EQ(reported, 3);
+  const std::size_t e2 = &named(group, "e2_") - group.data();
+  const std::vector<std::vector<std::size_t>> one = {{e2, group.size() - 2, group.size() - 1}};
+  EXPECT_EQ(findClusters(pairs, group.size()), one);
+  // A pair alone is no cluster.
+  std::vector<SimilarPair> two;
+  for (const SimilarPair& pair : pairs)
+    if (pair.reported() && pair.a == e2) two.push_back(pair);
+  two.pop_back();
+  EXPECT_TRUE(findClusters(two, group.size()).empty());
 }
 
 // However many threads judge the pairs, the same pairs come out in the same

@@ -173,3 +173,6 @@ struct Cp1251Text {
 // as a command. Control characters and bytes that are not UTF-8 are shown as
 // \xHH, everything else as it is.
 std::string printableText(std::string_view bytes);
+
+// Text for an HTML or SVG page: &, <, > and " as their entities.
+std::string markupEscaped(std::string_view text);

@@ -21,29 +21,6 @@ std::string number(double v) {
   return text;
 }
 
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The mark of a table point at (x, y): a wide circle on Y, a square on SN and
 // a small diamond on SE, hollow, so that where the three coincide all show.
 std::string marker(unsigned bit, double x, double y) {
@@ -83,7 +60,7 @@ std::string plotSvg(const PlotData& data, PlotKind kind) {
       "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"13\">\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   out += "<text x=\"" + number(kWidth / 2) +
-         "\" y=\"30\" text-anchor=\"middle\" font-size=\"18\">" + escaped(plotTitle(data, kind)) +
+         "\" y=\"30\" text-anchor=\"middle\" font-size=\"18\">" + markupEscaped(plotTitle(data, kind)) +
          "</text>\n";
 
   // Legend: a stretch of each curve with its mark, in a row under the title.
@@ -94,7 +71,7 @@ std::string plotSvg(const PlotData& data, PlotKind kind) {
            "\" y2=\"58\" stroke=\"" + style.colour + "\" stroke-width=\"2\"" + style.dashes +
            "/>\n";
     out += marker(c.bit, legendX + 20, 58);
-    out += "<text x=\"" + number(legendX + 48) + "\" y=\"62\">" + escaped(c.name) + "</text>\n";
+    out += "<text x=\"" + number(legendX + 48) + "\" y=\"62\">" + markupEscaped(c.name) + "</text>\n";
     legendX += 70 + 8 * characters(c.name);
   }
   out +=
