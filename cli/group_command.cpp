@@ -343,6 +343,10 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
       pairs.push_back(
           similarPairJson(roster.students[pair.a].name, roster.students[pair.b].name, pair));
     json["copiedPairs"] = std::move(pairs);
+    Json clusters = Json::array();
+    for (const std::vector<std::size_t>& cluster : findClusters(copied, roster.students.size()))
+      clusters.push_back(studentNames(roster, cluster));
+    json["clusters"] = std::move(clusters);
   }
   return dumped(json);
 }

@@ -69,6 +69,8 @@ for s in json.load(open(sys.argv[1]))["students"]:
                      run.get("outcome", "-").replace("\n", " ")]))
 EOF
 [ "$(wc -l <students)" -eq 12 ] || fail "JSON: $(wc -l <students) students, expected 12"
+python3 -c 'import json, sys; c = json.load(open(sys.argv[1]))["clusters"]; assert c == [["Right", "Copy A", "Copy B"]], c' out.json ||
+  fail "JSON: the three of one program should be a cluster: $(grep -A6 clusters out.json)"
 while IFS='|' read -r name file input status end sandboxed outcome; do
   if [ -n "$input" ]; then
     "$exe" check 3 "$file" --time-limit 1 --input "$input" >/dev/null 2>&1 </dev/null
@@ -156,6 +158,7 @@ assert near == {"Original": ["Disguised"], "Disguised": ["Original"], "Apart": [
 pairs = {frozenset((p["a"], p["b"])) for p in d["copiedPairs"]}
 assert pairs == {frozenset(("Original", "Disguised")), frozenset(("Labels", "Same bytes"))}, pairs
 assert all(p["confidence"] == "copied" and p["reasons"] and p["regions"] for p in d["copiedPairs"])
+assert d["clusters"] == [], d["clusters"]
 EOF
 python3 - copies.json >copies_status <<'EOF'
 import json, sys
