@@ -68,7 +68,7 @@ sed 's/^    /\t/; s/$/\r/' "$fixtures/s1_float_printf_pow.c" >"$work/s1_tabs.c"
 [ "$(status_of similar "$fixtures"/e2_*.cpp "$fixtures/s1_float_printf_pow.c" "$work/s1_tabs.c" \
   --html "$work/page.html")" = 1 ] ||
   fail "--html with copies should give status 1"
-grep -q "Одна программа у 3: " "$work/out" || fail "the text should name the cluster: $(cat "$work/out")"
+grep -q "^Одна программа у [34]: .*e2_light.cpp" "$work/out" || fail "the text should name the cluster: $(cat "$work/out")"
 python3 - "$work/page.html" "$fixtures" <<'PY' || fail "the page is not as it should be"
 import sys, re
 page, fixtures = open(sys.argv[1], encoding="utf-8").read(), sys.argv[2]

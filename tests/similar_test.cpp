@@ -47,8 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "double a = 1; int b; float c = 2;"},
         SameForm{"std:: and using namespace", "using namespace std; cout << x << endl;",
                  "std::cout << y << std::endl;"},
-        SameForm{"an endless for and while (true)", "for (;;) { s += t; }",
-                 "while (true) s += t;"}),
+        SameForm{"an endless for and while (true)", "for (;;) { s += t; }", "while (true) s += t;"},
+        SameForm{
+            "a function of one return in place of its calls",
+            "float f(float v, int m) { return pow(v, m) / m; } void g() { s += f(x, k + 1); }",
+            "float f(float v, int m) { return pow(v, m) / m; } void g() { s += pow(x, k + 1) / "
+            "(k + 1); }"}),
     // Each case named by its index, so that ctest lists it readably.
     [](const testing::TestParamInfo<SameForm>& param) { return std::to_string(param.index); });
 
@@ -150,8 +154,11 @@ TEST_P(Copies, FoundInTheGroup) {
 // of declarations, float and double; heavy: besides, the loops put into
 // functions of their own. s2's copies share no unusual name, text or
 // comment with it: they are taken on their code alone, which the medium
-// copy shares too little of to accuse (0.82). The heavy copies keep too
-// little of the code; s1's keeps its printed texts.
+// copy shares too little of to accuse (0.79). Of the heavy copies, e2's is
+// found once its term function is put back in place of its calls (0.64)
+// and it keeps a printed text; s1's keeps little code (0.32) but two texts;
+// s2's keeps nothing rare, and its loops moved into functions of several
+// statements, which are not put back (0.41).
 INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                          testing::Values(Disguised{"s1_", "s1_light", Confidence::Copied},
                                          Disguised{"s2_", "s2_light", Confidence::Likely},
@@ -161,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                                          Disguised{"e2_", "e2_medium", Confidence::Copied},
                                          Disguised{"s1_", "s1_heavy", Confidence::Likely, false},
                                          Disguised{"s2_", "s2_heavy", Confidence::None, false},
-                                         Disguised{"e2_", "e2_heavy", Confidence::None, false}),
+                                         Disguised{"e2_", "e2_heavy", Confidence::Likely, false}),
                          [](const testing::TestParamInfo<Disguised>& param) {
                            std::string name = param.param.copy;
                            return name;
