@@ -266,7 +266,7 @@ class Comparison {
   // The weight of a feature both programs hold.
   double featureWeight(const Feature& f) const {
     if (reference().features.count(f.key) || templateFeatures_.count(f.key)) return 0;
-    return kFeatureWeights[int(f.kind)] * rarity(featureHolders_.at(f.key), distinct_);
+    return f.weight * rarity(featureHolders_.at(f.key), distinct_);
   }
 
   SimilarPair judgePair(std::size_t a, std::size_t b, Scratch* scratch) const {

@@ -52,6 +52,17 @@ bool commonName(std::string_view name) {
   return std::find(kCommonNames.begin(), kCommonNames.end(), folded) != kCommonNames.end();
 }
 
+// A shared line laid out alike is weak evidence; so is a name that is a
+// plain lower-case word (partial, power), which independent programs share
+// more often than a made-up one (sumCount, s_n2).
+constexpr double kLineWeight = 0.25;
+constexpr double kPlainWordWeight = 0.5;
+
+bool plainWord(std::string_view name) {
+  return name.size() <= 8 &&
+         std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::islower(c); });
+}
+
 // A string worth comparing: more than a line break or a few separators.
 bool telling(std::string_view literal) {
   int visible = 0;
@@ -73,7 +84,10 @@ std::vector<Feature> programFeatures(std::string_view source) {
   std::vector<Feature> features;
   const auto add = [&](Feature::Kind kind, std::string text) {
     const std::uint64_t key = textHash(text, textHash(std::string(1, "NTCL"[int(kind)])));
-    features.push_back({kind, key, std::move(text)});
+    const double weight = kind == Feature::Kind::Line                      ? kLineWeight
+                          : kind == Feature::Kind::Name && plainWord(text) ? kPlainWordWeight
+                                                                           : 1;
+    features.push_back({kind, key, std::move(text), weight});
   };
   for (const Token& t : tokens) {
     if (t.text == "I" && !commonName(t.name)) add(Feature::Kind::Name, t.name);

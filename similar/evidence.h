@@ -17,11 +17,8 @@ struct Feature {
   Kind kind = Kind::Name;
   std::uint64_t key = 0;  // of the kind and the text
   std::string text;       // as the reasons show it
+  double weight = 1;      // as evidence, before the group's rarity
 };
-
-// How much one shared feature of a kind weighs: a line laid out alike is
-// weaker evidence than a name, a text or a comment.
-constexpr double kFeatureWeights[] = {1, 1, 1, 0.25};
 
 // A program's features, each once, in the order of their keys.
 std::vector<Feature> programFeatures(std::string_view source);

@@ -75,7 +75,7 @@ const SourceText& named(const std::vector<SourceText>& sources, const std::strin
   throw std::runtime_error("no fixture " + prefix);
 }
 
-// A group as a teacher has one: independent programs of two variants written
+// A group as a teacher has one: independent programs of three variants written
 // in many styles (tests/fixtures/independent), and the independent programs
 // of tests/fixtures/similar, the originals of its copies among them.
 std::vector<SourceText> independentGroup() {
@@ -106,11 +106,11 @@ TEST(Similar, NoPairOfIndependentProgramsReported) {
   ASSERT_GE(group.size(), 25u);
   const std::vector<SimilarPair> pairs = findSimilarPairs(group);
   for (const SimilarPair& pair : pairs) EXPECT_FALSE(pair.reported()) << names(group, pair);
-  // Nor when two of them are judged alone, without a group to learn from.
-  for (const auto& [one, other] : {std::pair{"a01_", "a06_"}, {"b05_", "b07_"}, {"s1_", "a01_"}}) {
-    const std::vector<SourceText> two = {named(group, one), named(group, other)};
-    EXPECT_FALSE(findSimilarPairs(two).front().reported()) << one << " " << other;
-  }
+  // Nor when any two of them are judged alone, without a group to learn from.
+  for (std::size_t a = 0; a < group.size(); ++a)
+    for (std::size_t b = a + 1; b < group.size(); ++b)
+      for (const SimilarPair& pair : findSimilarPairs({group[a], group[b]}))
+        EXPECT_FALSE(pair.reported()) << group[a].name << " " << group[b].name << " alone";
 }
 
 struct Disguised {
