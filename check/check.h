@@ -354,6 +354,10 @@ std::string inputProblemMessage(InputProblem problem, const std::string& noRowsR
 // few digits matches without proving anything), else Differs.
 Outcome checkStatus(const CheckReport& report);
 
+// The verdict the report leads with: "Сдано: ..." for Match, else "Не сдано: "
+// and the mistakes named, each once ("не те члены в SN (sn-range), ...").
+std::string checkVerdict(const CheckReport& report);
+
 std::string formatCheckReport(const CheckReport& report, bool colour);
 std::string formatCheckJson(const CheckReport& report);
 // The JSON for input that cannot be checked (Outcome::CannotCheck):

@@ -110,14 +110,15 @@ bool fewerDigits(NumberStyle style) {
   return style.kind == NumberStyle::Kind::Exponent ? style.digits + 1 < 6 : style.digits < 6;
 }
 
-// X printed so coarsely that some x of the grid is not shown as the table
-// shows it: "%.2f" is enough for a step of 0.16 and too little for pi/10.
+// X printed so coarsely that the rows cannot be told apart on the grid: two
+// x of it print alike. "%.2f" tells pi/10 steps apart as well as 0.16 ones,
+// and every row still lines up with its own x.
 bool xLosesGrid(const Context& ctx, NumberStyle style) {
+  std::vector<std::string> shown;
   for (double x : gridsOf(ctx.k).reference) {
-    PrintedNumber shownX;
-    if (!parsePrintedNumber(formatInStyle(x, style), &shownX) ||
-        std::fabs(shownX.value - x) > 5e-7 * std::max(1.0, std::fabs(x)))
-      return true;
+    std::string text = formatInStyle(x, style);
+    if (std::find(shown.begin(), shown.end(), text) != shown.end()) return true;
+    shown.push_back(std::move(text));
   }
   return false;
 }

@@ -99,6 +99,18 @@ std::string dumped(const nlohmann::ordered_json& json) {
 
 }  // namespace
 
+std::string checkVerdict(const CheckReport& report) {
+  if (checkStatus(report) == Outcome::Match) return "Сдано: таблица совпала с эталоном.";
+  std::string names;
+  for (const Diagnosis& d : report.diagnoses) {
+    const std::string titled = mistakeTitled(mistakeName(d.mistake));
+    if (names.find(titled) != std::string::npos) continue;
+    names += (names.empty() ? "" : ", ") + titled;
+  }
+  return "Не сдано: " + (names.empty() ? std::string("таблица не совпала с эталоном") : names) +
+         ".";
+}
+
 std::string formatCheckReport(const CheckReport& report, bool colour) {
   const Painter paint{colour};
   const SeriesParamsRecord& p = report.params;
@@ -113,8 +125,8 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
       inDouble |= cell.verdict == Verdict::Double;
     }
   }
-  out += "\n" +
-         paint(kBold, "Совпало строк: " + std::to_string(report.matchedRows) + " из " +
+  out += "\n" + paint(kBold, checkVerdict(report)) + "\n";
+  out += paint(kBold, "Совпало строк: " + std::to_string(report.matchedRows) + " из " +
                           std::to_string(report.referenceRows) + ".") +
          "\n";
   if (near)
@@ -155,6 +167,7 @@ std::string formatCheckJson(const CheckReport& report) {
                   {"function", report.function},
                   {"encoding", encodingName(report.encoding)},
                   {"status", exitStatus(checkStatus(report))},
+                  {"verdict", checkVerdict(report)},
                   {"rows", std::move(rows)},
                   {"summary",
                    {{"matchedRows", report.matchedRows},

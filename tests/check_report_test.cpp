@@ -357,12 +357,26 @@ TEST(CheckReport, TooFewDigitsSaysHowManyWerePrintedAndHowToPrintTheTable) {
     EXPECT_NE(found->message.find("setprecision(6)"), std::string::npos);
     EXPECT_EQ(checkStatus(report), Outcome::Differs);
   }
-  // Entry 26 steps by pi/5: X printed with two decimals loses the grid.
+  // Entry 26 steps by pi/5: its own table with X printed with two decimals
+  // lines up row by row and passes; with none, x = 0.63 and 1.26 both print
+  // as 1, and X is too coarse to tell the rows apart.
+  std::string twoDecimals, noDecimals;
+  for (const ValueRow& row : entryValueTable(26).rows) {
+    char line[128];
+    std::snprintf(line, sizeof line, " %.6f %.6f %.6f\n", row.sn, row.se, row.y);
+    char x[32];
+    std::snprintf(x, sizeof x, "%.2f", row.x);
+    twoDecimals += x + std::string(line);
+    std::snprintf(x, sizeof x, "%.0f", row.x);
+    noDecimals += x + std::string(line);
+  }
   InputProblem problem;
-  const CheckReport sine = checkStudentOutput(26, "0.00 0.000000 0.000000 0.000000\n", &problem);
-  ASSERT_FALSE(sine.diagnoses.empty());
-  EXPECT_NE(sine.diagnoses.back().message.find("X — 2 знака после точки"), std::string::npos)
-      << sine.diagnoses.back().message;
+  const CheckReport fine = checkStudentOutput(26, twoDecimals, &problem);
+  EXPECT_EQ(checkStatus(fine), Outcome::Match) << formatCheckReport(fine, false);
+  const CheckReport coarse = checkStudentOutput(26, noDecimals, &problem);
+  ASSERT_FALSE(coarse.diagnoses.empty());
+  EXPECT_NE(coarse.diagnoses.back().message.find("X — 0 знаков после точки"), std::string::npos)
+      << coarse.diagnoses.back().message;
 }
 
 TEST(CheckReport, UnexplainedValuesAreListedOnceWithTheirRowsAndTheTables) {

@@ -346,6 +346,7 @@
     }
     const nodes = [element("p", "heading",
       "Проверка таблицы функции " + report.function + " (вариант " + report.entry + ")")];
+    nodes.push(element("p", "verdict", report.verdict));
     nodes.push(element("p", "summary",
       "Совпало строк: " + report.summary.matchedRows + " из " + report.summary.referenceRows + "."));
     if (report.diagnoses.length > 0) {

@@ -230,8 +230,11 @@ def check_report(driver, base):
            "the diagnosis says its name in a bracket after the sentence: %s" % shown)
     # The verdict and the diagnosis come before the rows.
     order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
-    expect(order[:3] == ["heading", "summary", "diagnoses"] and order.index("scroll") == 3,
+    expect(order[:4] == ["heading", "verdict", "summary", "diagnoses"] and order.index("scroll") == 4,
            "the report gives the verdict and the diagnosis before the rows: %s" % order)
+    verdict = driver.find_element(By.CSS_SELECTOR, "#report .verdict").text
+    expect(verdict == "Не сдано: SE без последнего члена (se-skips-last-term).",
+           "the verdict names the mistake before the row count: %r" % verdict)
     first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(5)").text
     expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
     # Rows numbered as terms counts them, the output's line beside.
