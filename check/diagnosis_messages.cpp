@@ -65,10 +65,11 @@ constexpr MistakeText kMistakes[] = {
      "модуль целого числа, для double нужен fabs(t)."},
     {Mistake::WrongE, "wrong-e", "не то E",
      "SE: ваши числа получаются с E = %g, а в варианте E = %g. Возьмите E из задания."},
-    {Mistake::SeIntegerAbs, "se-int-abs", "abs вместо fabs",
+    {Mistake::SeIntegerAbs, "se-int-abs", "SE обрывается, как при E = 1",
      "SE: сумма обрывается на первом члене, который меньше 1 по модулю, как будто E = 1. Так "
-     "бывает, когда модуль члена взят через abs(t): в C abs — модуль целого числа, он "
-     "отбрасывает дробную часть. Для double нужен fabs(t)."},
+     "бывает, когда модуль члена взят через abs(t) (в C abs — модуль целого числа, он "
+     "отбрасывает дробную часть) или когда член считается в целых числах: 1/(2*n+1) при n >= 1 "
+     "— это 0. Модуль члена — fabs(t), а деления в члене — в double (1.0/(2*n+1))."},
     {Mistake::TermSign, "term-sign", "не тот знак членов ряда", ""},
     {Mistake::SeFixedCount, "se-fixed-count", "SE по постоянному числу членов",
      "SE: сумма всегда берётся по %s, а не до первого члена, меньшего E по модулю. Цикл для SE "
@@ -246,15 +247,23 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
     // Counts that print alike are said as a range: the digits tell no more.
     std::string count =
         printed("%d %s", r.seCount, countedNoun(r.seCount, "члену", "членам", "членам"));
-    if (countHigh >= kFixedCountCap)
-      count = printed("%d или большему числу членов (по напечатанным цифрам точнее не сказать)",
-                      r.seCount);
-    else if (countHigh > r.seCount)
-      count = printed(
-          "одному и тому же числу членов, от %d до %d (по напечатанным цифрам "
-          "точнее не сказать)",
-          r.seCount, countHigh);
-    say(Mistake::SeFixedCount, printed(messageOf(Mistake::SeFixedCount), count.c_str()));
+    if (countHigh >= kFixedCountCap) {
+      // Every count from here on prints alike: the values show that SE takes
+      // too many terms, not that their number is fixed.
+      say(Mistake::SeFixedCount,
+          printed("SE: значения совпадают с суммой %d или большего числа членов, а не с суммой до "
+                  "первого члена, меньшего E по модулю: цикл для SE берёт больше членов, чем "
+                  "нужно (постоянное их число или не то условие остановки). Он идёт, пока "
+                  "|t| >= E, и число членов у каждого x своё.",
+                  r.seCount));
+    } else {
+      if (countHigh > r.seCount)
+        count = printed(
+            "одному и тому же числу членов, от %d до %d (по напечатанным цифрам "
+            "точнее не сказать)",
+            r.seCount, countHigh);
+      say(Mistake::SeFixedCount, printed(messageOf(Mistake::SeFixedCount), count.c_str()));
+    }
   }
   if (r.limit != 0 && kUsualE[r.limit - 1] == 1)
     say(Mistake::SeIntegerAbs, messageOf(Mistake::SeIntegerAbs));
