@@ -238,7 +238,9 @@ enum class XStepping {
   PiMultiplied,
   PiAccumulated,
   FloatMultiplied,
-  FloatAccumulated
+  FloatAccumulated,
+  PrintedMultiplied,
+  PrintedAccumulated
 };
 
 // The eleven x of entry k's table: the reference's float steps, or in double
@@ -246,7 +248,9 @@ enum class XStepping {
 // plain float arithmetic. The double steps start from a and b as a student
 // types them (-0.7, not -0.699999988); the Pi ones take a bound that is a
 // multiple of pi at its double value instead (b = 2*M_PI, not 6.2831855), and
-// are the double ones where no bound is.
+// are the double ones where no bound is; the Printed ones take the bounds
+// as the parameter line prints them (0.10472 and 3.14159), as a student who
+// copies them types them.
 std::vector<double> xGrid(int k, XStepping stepping);
 
 // Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's

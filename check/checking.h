@@ -114,6 +114,7 @@ struct RowPoints {
 struct Grids {
   std::vector<double> reference, multiplied, accumulated, piMultiplied, piAccumulated;
   std::vector<double> floatMultiplied, floatAccumulated;
+  std::vector<double> printedMultiplied, printedAccumulated;  // from the bounds as printed
 };
 
 struct Context {

@@ -104,7 +104,8 @@ const Grids& gridsOf(int k) {
     g = {xGrid(k, XStepping::Reference),         xGrid(k, XStepping::DoubleMultiplied),
          xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::PiMultiplied),
          xGrid(k, XStepping::PiAccumulated),     xGrid(k, XStepping::FloatMultiplied),
-         xGrid(k, XStepping::FloatAccumulated)};
+         xGrid(k, XStepping::FloatAccumulated),  xGrid(k, XStepping::PrintedMultiplied),
+         xGrid(k, XStepping::PrintedAccumulated)};
   });
   return grids[i];
 }
@@ -209,7 +210,8 @@ double halfUnit(const PrintedNumber& number, NumberStyle style) {
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {
   const Verdict inFloat = judgeFloat(s, style, g.reference[j]);
   if (inFloat != Verdict::Differs) return inFloat;
-  for (double x : {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j]})
+  for (double x : {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j],
+                   g.printedMultiplied[j], g.printedAccumulated[j]})
     if (printsWithin(s, style, x, x)) return Verdict::Double;
   for (double x : {g.floatMultiplied[j], g.floatAccumulated[j]})
     if (printsWithin(s, style, x, x)) return Verdict::Near;
@@ -218,8 +220,8 @@ Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::s
 
 RowPoints gridPoints(const Grids& g, std::size_t j) {
   std::vector<double> xd;
-  for (double x :
-       {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j], g.reference[j]})
+  for (double x : {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j],
+                   g.reference[j], g.printedMultiplied[j], g.printedAccumulated[j]})
     if (std::find(xd.begin(), xd.end(), x) == xd.end()) xd.push_back(x);
   return {true,
           static_cast<float>(g.reference[j]),

@@ -4,6 +4,7 @@
 // catalogue's own.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -326,12 +327,18 @@ std::vector<double> xGrid(int k, XStepping stepping) {
     return xs;
   }
   double a = typedValue(entry.a), b = typedValue(entry.b);
+  if (stepping == XStepping::PrintedMultiplied || stepping == XStepping::PrintedAccumulated) {
+    const auto texts = parameterTexts(entryParams(k));
+    a = std::strtod(texts[0].value.c_str(), nullptr);
+    b = std::strtod(texts[1].value.c_str(), nullptr);
+  }
   if (stepping == XStepping::PiMultiplied || stepping == XStepping::PiAccumulated) {
     piMultiple(entry.a, &a);
     piMultiple(entry.b, &b);
   }
-  const bool multiplied =
-      stepping == XStepping::DoubleMultiplied || stepping == XStepping::PiMultiplied;
+  const bool multiplied = stepping == XStepping::DoubleMultiplied ||
+                          stepping == XStepping::PiMultiplied ||
+                          stepping == XStepping::PrintedMultiplied;
   const double h = (b - a) / 10;
   double x = a;
   for (int i = 0; i <= 10; ++i) {

@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Work in progress, no Y yet: checked on X, SN and SE, and incomplete.
         FixtureCase{"programs/without_y_column/output.txt", 3, 1, {"missing-column"}, 11},
         FixtureCase{"programs/tie_54_m_pi/output.txt", 54, 0, {}, 11},
+        // Bounds typed as the parameter line prints them (0.10472, 3.14159):
+        // a grid of its own, and right.
+        FixtureCase{"programs/typed_bounds_27/output.txt", 27, 0, {}, 11},
         FixtureCase{"programs/pair_wrong_e_skip_last/output.txt",
                     3,
                     1,
