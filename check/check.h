@@ -251,6 +251,8 @@ enum class XStepping {
 // are the double ones where no bound is; the Printed ones take the bounds
 // as the parameter line prints them (0.10472 and 3.14159), as a student who
 // copies them types them.
+std::vector<double> xGrid(const SeriesParamsRecord& p, XStepping stepping);
+// The same at entry k's own parameters.
 std::vector<double> xGrid(int k, XStepping stepping);
 
 // Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's

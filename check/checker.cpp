@@ -39,9 +39,7 @@ bool descending(const std::vector<Judged>& judged) {
 
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem) {
   Context ctx;
-  ctx.k = k;
-  ctx.reference = entryValueTable(k);
-  ctx.params = ctx.reference.params;
+  referenceContext(k, &ctx);
   CheckReport report{};
   report.entry = k;
   report.function = ctx.reference.text;

@@ -89,8 +89,10 @@ struct PointSums {
 };
 
 // A sum stops at `termCap` terms at most (kMaxRuleTerms or fewer).
-std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
-                                            Detail detail, int termCap = kMaxRuleTerms);
+// Entry k's formulas at parameters p (its own, or a course's).
+std::unique_ptr<PointSums> computePointSums(int k, const SeriesParamsRecord& p, double x,
+                                            const SeriesRules& rules, Detail detail,
+                                            int termCap = kMaxRuleTerms);
 
 // How many terms are worth walking where some sum takes `terms` to stop: a
 // few times more, for the other E choices and stopping rules, and no more.
@@ -117,10 +119,15 @@ struct Grids {
   std::vector<double> printedMultiplied, printedAccumulated;  // from the bounds as printed
 };
 
+// One check. Its reference, the parameters and the grids of x are set in one
+// place (referenceContext): what the check compares with is entry k's table
+// at `params`, whatever they are.
 struct Context {
   int k = 0;
   SeriesParamsRecord params{};
   ValueTable reference;
+  const Grids* grids = nullptr;
+  bool catalogueParams = true;  // params are entry k's own: the shared sums serve
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
   bool absent[kColumnCount] = {};  // columns the student's table does not print
@@ -131,8 +138,13 @@ struct Context {
 };
 
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules);
-// Entry k's grids, worked out once for the whole process.
+// Entry k's grids at its own parameters, worked out once for the whole process.
 const Grids& gridsOf(int k);
+// The grids of x of a table at parameters p.
+Grids gridsAt(const SeriesParamsRecord& p);
+// The check of entry k's table at its own parameters: its reference table,
+// parameters and grids.
+void referenceContext(int k, Context* ctx);
 
 bool accepted(Verdict v);
 double floatUlp(double v);

@@ -33,7 +33,7 @@ namespace {
 // steps (in float or in double) for some entries, so a loop `x <= b` loses it;
 // where neither does, the loop simply counted ten rows.
 bool lastRowOvershoots(const Context& ctx) {
-  const Grids& g = gridsOf(ctx.k);
+  const Grids& g = *ctx.grids;
   return g.floatAccumulated.back() > static_cast<double>(ctx.params.b) ||
          g.accumulated.back() > typedValue(ctx.params.b);
 }
@@ -41,7 +41,7 @@ bool lastRowOvershoots(const Context& ctx) {
 }  // namespace
 
 void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
-  const Grids& g = gridsOf(ctx.k);
+  const Grids& g = *ctx.grids;
   const double h = (g.multiplied.back() - g.multiplied.front()) / 10;
   const bool offStep = stepIsOff(ctx, judged);
   std::vector<int> indices;
@@ -115,7 +115,7 @@ bool fewerDigits(NumberStyle style) {
 // and every row still lines up with its own x.
 bool xLosesGrid(const Context& ctx, NumberStyle style) {
   std::vector<std::string> shown;
-  for (double x : gridsOf(ctx.k).reference) {
+  for (double x : ctx.grids->reference) {
     std::string text = formatInStyle(x, style);
     if (std::find(shown.begin(), shown.end(), text) != shown.end()) return true;
     shown.push_back(std::move(text));

@@ -59,7 +59,7 @@ const CatalogueSums& catalogueSums(int k) {
   std::call_once(once[i], [k, &sums = entries[i]] {
     for (double gridX : xGrid(k, XStepping::Reference)) {
       auto& at = sums.atX[gridX];
-      at = computePointSums(k, gridX, SeriesRules{}, Detail::Standard);
+      at = computePointSums(k, entryParams(k), gridX, SeriesRules{}, Detail::Standard);
       for (Arithmetic a : {Arithmetic::Float, Arithmetic::Double}) {
         SeriesRules rules;
         rules.arithmetic = a;
@@ -82,32 +82,44 @@ const PointSums* catalogueSumsAt(int k, double x) {
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules) {
   const Detail detail = detailFor(rules);
   const SumsKey key{k, x, rules.pi, rules.e, rules.sign, rules.intFactorial};
-  if (detail == Detail::Standard && rules.pi == ConstantValue::Catalogue &&
-      rules.e == ConstantValue::Catalogue && rules.sign == SignChoice::Catalogue &&
-      !rules.intFactorial) {
+  const bool own = k == ctx.k;  // another entry's table is at its own parameters
+  if (detail == Detail::Standard && (!own || ctx.catalogueParams) &&
+      rules.pi == ConstantValue::Catalogue && rules.e == ConstantValue::Catalogue &&
+      rules.sign == SignChoice::Catalogue && !rules.intFactorial) {
     if (const PointSums* shared = catalogueSumsAt(k, x)) return *shared;
   }
   auto& slot = ctx.sums[key];
   // A point asked for more than its standard sums is asked for every E soon:
   // the search tries them all. One walk for both costs less than two.
   if (!slot || !fits(slot->detail, detail))
-    slot = computePointSums(k, x, rules, detail == Detail::Standard ? detail : Detail::AllE,
+    slot = computePointSums(k, own ? ctx.params : entryParams(k), x, rules,
+                            detail == Detail::Standard ? detail : Detail::AllE,
                             termsWorthWalking(catalogueSums(k).longestSe));
   return *slot;
+}
+
+Grids gridsAt(const SeriesParamsRecord& p) {
+  return {xGrid(p, XStepping::Reference),         xGrid(p, XStepping::DoubleMultiplied),
+          xGrid(p, XStepping::DoubleAccumulated), xGrid(p, XStepping::PiMultiplied),
+          xGrid(p, XStepping::PiAccumulated),     xGrid(p, XStepping::FloatMultiplied),
+          xGrid(p, XStepping::FloatAccumulated),  xGrid(p, XStepping::PrintedMultiplied),
+          xGrid(p, XStepping::PrintedAccumulated)};
 }
 
 const Grids& gridsOf(int k) {
   static std::array<std::once_flag, kVariantCount> once;
   static std::array<Grids, kVariantCount> grids;
   const auto i = static_cast<std::size_t>(k);
-  std::call_once(once[i], [k, &g = grids[i]] {
-    g = {xGrid(k, XStepping::Reference),         xGrid(k, XStepping::DoubleMultiplied),
-         xGrid(k, XStepping::DoubleAccumulated), xGrid(k, XStepping::PiMultiplied),
-         xGrid(k, XStepping::PiAccumulated),     xGrid(k, XStepping::FloatMultiplied),
-         xGrid(k, XStepping::FloatAccumulated),  xGrid(k, XStepping::PrintedMultiplied),
-         xGrid(k, XStepping::PrintedAccumulated)};
-  });
+  std::call_once(once[i], [k, &g = grids[i]] { g = gridsAt(entryParams(k)); });
   return grids[i];
+}
+
+void referenceContext(int k, Context* ctx) {
+  ctx->k = k;
+  ctx->reference = entryValueTable(k);
+  ctx->params = ctx->reference.params;
+  ctx->grids = &gridsOf(k);
+  ctx->catalogueParams = true;
 }
 
 double floatUlp(double v) {

@@ -251,9 +251,9 @@ Detail detailFor(const SeriesRules& rules) {
   return Detail::Standard;
 }
 
-std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& rules,
-                                            Detail detail, int termCap) {
-  const EntryDefinition& entry = catalogueEntry(k);
+std::unique_ptr<PointSums> computePointSums(int k, const SeriesParamsRecord& p, double x,
+                                            const SeriesRules& rules, Detail detail, int termCap) {
+  const EntryDefinition& entry = catalogueEntry(k);  // its formulas; p its parameters
   auto sums = std::make_unique<PointSums>();
   sums->detail = detail;
   const bool shifts = detail != Detail::Standard;
@@ -264,21 +264,21 @@ std::unique_ptr<PointSums> computePointSums(int k, double x, const SeriesRules& 
   for (int a = 0; a < 3; ++a) {
     for (int f = 0; f < kShiftCount; ++f) {
       if (shifts || f == kMaxShift)
-        ruleSnSums(terms, entry.N0 + f - kMaxShift, entry.N - 1, static_cast<Arithmetic>(a),
+        ruleSnSums(terms, p.N0 + f - kMaxShift, p.N - 1, static_cast<Arithmetic>(a),
                    sums->sn[a][f]);
       else
         for (double& v : sums->sn[a][f]) v = kNotFinished;
     }
   }
-  if (detail == Detail::AllE) fixedCountSums(terms, entry.N0, *sums);
+  if (detail == Detail::AllE) fixedCountSums(terms, p.N0, *sums);
   const int eChoices = detail == Detail::AllE ? kEChoiceCount : 1;
   for (int d = 0; d < 2; ++d) {
     double limits[kEChoiceCount];
-    limits[0] = d == 0 ? static_cast<double>(entry.E) : typedValue(entry.E);
+    limits[0] = d == 0 ? static_cast<double>(p.E) : typedValue(p.E);
     for (int e = 1; e < kEChoiceCount; ++e)
       limits[e] = d == 0 ? static_cast<double>(static_cast<float>(kUsualE[e - 1])) : kUsualE[e - 1];
     for (int f = 0; f < kShiftCount; ++f)
-      stoppedSums(terms, shifts || f == kMaxShift ? entry.N0 + f - kMaxShift : -1, d == 1, limits,
+      stoppedSums(terms, shifts || f == kMaxShift ? p.N0 + f - kMaxShift : -1, d == 1, limits,
                   eChoices, termCap, sums->se[d][f]);
   }
   return sums;
@@ -303,21 +303,25 @@ double PointSums::value(int column, const SeriesRules& rules) const {
 }
 
 RuleValues computeRuleRow(int k, double x, SeriesRules rules) {
-  const std::unique_ptr<PointSums> sums = computePointSums(k, x, rules, detailFor(rules));
+  const std::unique_ptr<PointSums> sums =
+      computePointSums(k, entryParams(k), x, rules, detailFor(rules));
   const StoppedValue& se = sums->stopped(rules);
   const double sn = sums->value(kColumnSn, rules);
   return {sn, se.value, sums->value(kColumnY, rules), se.terms, se.finished && !std::isnan(sn)};
 }
 
 std::vector<double> xGrid(int k, XStepping stepping) {
+  return xGrid(entryParams(k), stepping);
+}
+
+std::vector<double> xGrid(const SeriesParamsRecord& p, XStepping stepping) {
   std::vector<double> xs;
   if (stepping == XStepping::Reference) {
-    for (float x : entryArguments(k)) xs.push_back(x);
+    for (float x : tableArguments(p)) xs.push_back(x);
     return xs;
   }
-  const EntryDefinition& entry = catalogueEntry(k);
   if (stepping == XStepping::FloatMultiplied || stepping == XStepping::FloatAccumulated) {
-    const float a = entry.a, b = entry.b;
+    const float a = p.a, b = p.b;
     const float h = (b - a) / 10;
     float x = a;
     for (int i = 0; i <= 10; ++i) {
@@ -326,15 +330,15 @@ std::vector<double> xGrid(int k, XStepping stepping) {
     }
     return xs;
   }
-  double a = typedValue(entry.a), b = typedValue(entry.b);
+  double a = typedValue(p.a), b = typedValue(p.b);
   if (stepping == XStepping::PrintedMultiplied || stepping == XStepping::PrintedAccumulated) {
-    const auto texts = parameterTexts(entryParams(k));
+    const auto texts = parameterTexts(p);
     a = std::strtod(texts[0].value.c_str(), nullptr);
     b = std::strtod(texts[1].value.c_str(), nullptr);
   }
   if (stepping == XStepping::PiMultiplied || stepping == XStepping::PiAccumulated) {
-    piMultiple(entry.a, &a);
-    piMultiple(entry.b, &b);
+    piMultiple(p.a, &a);
+    piMultiple(p.b, &b);
   }
   const bool multiplied = stepping == XStepping::DoubleMultiplied ||
                           stepping == XStepping::PiMultiplied ||
