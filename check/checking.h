@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "evaluation.h"
+#include "series_rules.h"
 
 // ---- Reading a student's output (student_input.cpp, column_labels.cpp) ----
 

@@ -3,6 +3,7 @@
 // student's text, and bad input. The fixtures' verdicts and the reports are in
 // check_report_test.cpp.
 #include "check.h"
+#include "series_rules.h"
 
 #include <gtest/gtest.h>
 

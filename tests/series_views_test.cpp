@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check.h"
+#include "series_rules.h"
 #include "evaluation.h"
 #include "views.h"
 
