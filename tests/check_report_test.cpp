@@ -129,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"programs/header_ukrainian_terms/output.txt", 3, 0, {}, 11},
         FixtureCase{"programs/english_header_sum_words/output.txt", 3, 0, {}, 11},
         FixtureCase{"programs/extra_columns_n_difference/output.txt", 3, 0, {}, 11},
+        // Lines that are no rows though they hold four numbers: the program's
+        // parameters printed bare above the table, a line of prose; and a
+        // header in Russian in Latin letters with a term count before Y.
+        FixtureCase{"programs/title_parameters_bare_3/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/prose_title_translit_header_3/output.txt", 3, 0, {}, 11},
         // Work in progress, no Y yet: checked on X, SN and SE, and incomplete.
         FixtureCase{"programs/without_y_column/output.txt", 3, 1, {"missing-column"}, 11},
         FixtureCase{"programs/tie_54_m_pi/output.txt", 54, 0, {}, 11},
