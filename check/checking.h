@@ -70,9 +70,10 @@ struct StoppedValue {
 // from one walk over the terms per start of SE, so asking for another stop
 // costs nothing. How much is filled is the detail it was asked for.
 enum class Detail {
-  Standard,  // the correct index ranges, the entry's E (every stop, every arithmetic)
-  Shifts,    // and every first and last index
-  AllE,      // and every E choice: the smallest E make the slow series run long
+  Standard,     // the correct index ranges, the entry's E (every stop, every arithmetic)
+  Shifts,       // and every first and last index
+  AllE,         // and every E choice: the smallest E make the slow series run long
+  FixedCounts,  // and SE over every fixed count of terms: a thousand terms a point
 };
 Detail detailFor(const SeriesRules& rules);
 
@@ -82,7 +83,7 @@ struct PointSums {
   double sn[3][kShiftCount][kShiftCount];  // arithmetic, first, last
   // float or double, first, stop, E choice
   StoppedValue se[2][kShiftCount][kSeStopCount][kEChoiceCount];
-  // SE over 1, 2, ... terms from N0, float and double (AllE only)
+  // SE over 1, 2, ... terms from N0, float and double (FixedCounts only)
   std::vector<double> fixed[2];
 
   double value(int column, const SeriesRules& rules) const;

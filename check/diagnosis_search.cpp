@@ -132,6 +132,9 @@ class Search {
         }
       }
     }
+    // A fixed count only where the stops leave values unexplained: its walk
+    // of a thousand terms at every point is the search's dearest.
+    if (best.score == static_cast<int>(cells_[kColumnSe].size())) return best;
     SeriesRules fixedCount = constants;
     fixedCount.seCount = likelyCount(constants);
     if (fixedCount.seCount > 0) consider(&best, fixedCount, score(kColumnSe, fixedCount), 1);
@@ -305,12 +308,19 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
     }
   };
   int tried = 0;
+  // Whether a formula of these departures may still do better in `column`:
+  // not where the column is explained whole with fewer (among equals the
+  // formula's own choices win).
+  const auto open = [&](int column, const SeriesRules& formula) {
+    const ColumnChoice& b = best[column];
+    return b.score < 0 || (search.differing(column) > 0 &&
+                           (b.score < static_cast<int>(search.cells(column).size()) ||
+                            b.departures >= constantDepartures(formula)));
+  };
   const auto tryFormula = [&](const SeriesRules& formula) {
     ++tried;
-    if (search.differing(kColumnSn) > 0 || best[kColumnSn].score < 0)
-      consider(kColumnSn, search.bestSn(formula), formula);
-    if (search.differing(kColumnSe) > 0 || best[kColumnSe].score < 0)
-      consider(kColumnSe, search.bestSe(formula), formula);
+    if (open(kColumnSn, formula)) consider(kColumnSn, search.bestSn(formula), formula);
+    if (open(kColumnSe, formula)) consider(kColumnSe, search.bestSe(formula), formula);
     consider(kColumnY, {formula, search.score(kColumnY, formula), 0, 0}, formula);
   };
   for (ConstantValue pi : piChoices) {

@@ -93,7 +93,7 @@ const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules)
   // the search tries them all. One walk for both costs less than two.
   if (!slot || !fits(slot->detail, detail))
     slot = computePointSums(k, own ? ctx.params : entryParams(k), x, rules,
-                            detail == Detail::Standard ? detail : Detail::AllE,
+                            detail == Detail::Standard ? detail : std::max(detail, Detail::AllE),
                             termsWorthWalking(catalogueSums(k).longestSe));
   return *slot;
 }

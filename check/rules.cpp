@@ -246,7 +246,8 @@ bool usesFactorial(int k) {
 }
 
 Detail detailFor(const SeriesRules& rules) {
-  if (rules.limit != 0 || rules.seCount != 0) return Detail::AllE;
+  if (rules.seCount != 0) return Detail::FixedCounts;
+  if (rules.limit != 0) return Detail::AllE;
   if (rules.snFirst != 0 || rules.snLast != 0 || rules.seFirst != 0) return Detail::Shifts;
   return Detail::Standard;
 }
@@ -270,8 +271,8 @@ std::unique_ptr<PointSums> computePointSums(int k, const SeriesParamsRecord& p, 
         for (double& v : sums->sn[a][f]) v = kNotFinished;
     }
   }
-  if (detail == Detail::AllE) fixedCountSums(terms, p.N0, *sums);
-  const int eChoices = detail == Detail::AllE ? kEChoiceCount : 1;
+  if (detail == Detail::FixedCounts) fixedCountSums(terms, p.N0, *sums);
+  const int eChoices = detail >= Detail::AllE ? kEChoiceCount : 1;
   for (int d = 0; d < 2; ++d) {
     double limits[kEChoiceCount];
     limits[0] = d == 0 ? static_cast<double>(p.E) : typedValue(p.E);
