@@ -23,8 +23,8 @@ constexpr double kOtherEntryShare = 0.75;
 constexpr int kFewestGained = 2;
 constexpr double kShareOfLeft = 0.5;
 // SE combinations depart from the correct program in at most this many of
-// first index, stop and E: enough for the pairs real programs hold.
-constexpr int kMaxSeDepartures = 2;
+// first index, stop and E: all three at once.
+constexpr int kMaxSeDepartures = 3;
 
 // One printed value the search scores.
 struct ScoredCell {

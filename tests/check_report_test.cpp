@@ -212,6 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     {"sn-range", "se-range", "se-no-abs"},
                     0},
+        // SE alone wrong three ways: its first index, E and where it stops.
+        FixtureCase{"programs/se_three_rules_float_1/output.txt",
+                    1,
+                    1,
+                    {"se-range", "se-skips-last-term", "wrong-e"},
+                    0},
+        // Right, with float in places the search must allow for: twelve
+        // decimals of a float program, a float x inside double sums.
+        FixtureCase{"programs/float_twelve_decimals_3/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/float_x_in_double_sum_1/output.txt", 1, 0, {}, 11},
         // SE over a fixed count of terms: 20, 50, 100.
         FixtureCase{"programs/se_twenty_terms_float_1/output.txt", 1, 1, {"se-fixed-count"}, 1},
         FixtureCase{"programs/se_fifty_terms_3/output.txt", 3, 1, {"se-fixed-count"}, 0},
