@@ -3,9 +3,11 @@
 // the state of one check. Private to check/; check.h is what it offers.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "check.h"
@@ -121,6 +123,26 @@ struct Grids {
   std::vector<double> printedMultiplied, printedAccumulated;  // from the bounds as printed
 };
 
+// What the sums of a point depend on beside the sums' own rules: the entry,
+// x and the formula's choices. The search asks for them by the thousand.
+struct SumsKey {
+  int k;
+  double x;
+  ConstantValue pi, e;
+  SignChoice sign;
+  bool intFactorial;
+  bool operator==(const SumsKey&) const = default;
+};
+struct SumsKeyHash {
+  std::size_t operator()(const SumsKey& key) const {
+    std::size_t h = std::hash<double>{}(key.x);
+    for (int part : {key.k, static_cast<int>(key.pi), static_cast<int>(key.e),
+                     static_cast<int>(key.sign), static_cast<int>(key.intFactorial)})
+      h = h * 31 + static_cast<std::size_t>(part);
+    return h;
+  }
+};
+
 // One check. Its reference, the parameters and the grids of x are set in one
 // place (referenceContext): what the check compares with is entry k's table
 // at `params`, whatever they are.
@@ -133,9 +155,7 @@ struct Context {
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
   bool absent[kColumnCount] = {};  // columns the student's table does not print
-  std::map<std::tuple<int, double, ConstantValue, ConstantValue, SignChoice, bool>,
-           std::unique_ptr<PointSums>>
-      sums;
+  std::unordered_map<SumsKey, std::unique_ptr<PointSums>, SumsKeyHash> sums;
   int offGridRows = 0;  // worked out at their own x so far
 };
 

@@ -92,7 +92,8 @@ class Search {
   const std::vector<ScoredCell>& cells(int column) const { return cells_[column]; }
 
   // The best SN choice with the constants fixed.
-  Choice bestSn(const SeriesRules& constants) {
+  // With at most `most` departures (first, last).
+  Choice bestSn(const SeriesRules& constants, int most = 2) {
     Choice best = withConstants(kColumnSn, constants);
     if (settled(kColumnSn, constants)) return best;
     for (int first = -kMaxShift; first <= kMaxShift; ++first) {
@@ -100,7 +101,7 @@ class Search {
         SeriesRules rules = constants;
         rules.snFirst = first;
         rules.snLast = last;
-        if (snDepartures(rules) == 0) continue;
+        if (snDepartures(rules) == 0 || snDepartures(rules) > most) continue;
         consider(&best, rules, score(kColumnSn, rules), snDepartures(rules),
                  std::abs(first) + std::abs(last));
       }
@@ -109,7 +110,8 @@ class Search {
   }
 
   // The best SE choice with the constants fixed.
-  Choice bestSe(const SeriesRules& constants) {
+  // With at most `most` departures of the sum's rules.
+  Choice bestSe(const SeriesRules& constants, int most = kMaxSeDepartures) {
     Choice best = withConstants(kColumnSe, constants);
     if (settled(kColumnSe, constants)) return best;
     // E = 1 last: where another choice explains the same values as well, a
@@ -124,7 +126,7 @@ class Search {
             rules.seStop = static_cast<SeStop>(stop);
             rules.limit = e;
             const int departures = seDepartures(rules);
-            if (departures == 0 || departures > kMaxSeDepartures) continue;
+            if (departures == 0 || departures > most) continue;
             // A usual E that is the entry's own is no other choice.
             if (e != 0 && static_cast<float>(kUsualE[e - 1]) == ctx_.params.E) continue;
             consider(&best, rules, score(kColumnSe, rules), departures, std::abs(first));
@@ -134,7 +136,7 @@ class Search {
     }
     // A fixed count only where the stops leave values unexplained: its walk
     // of a thousand terms at every point is the search's dearest.
-    if (best.score == static_cast<int>(cells_[kColumnSe].size())) return best;
+    if (best.score == static_cast<int>(cells_[kColumnSe].size()) || most < 2) return best;
     SeriesRules fixedCount = constants;
     fixedCount.seCount = likelyCount(constants);
     if (fixedCount.seCount > 0) consider(&best, fixedCount, score(kColumnSe, fixedCount), 1);
@@ -317,10 +319,20 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
                            (b.score < static_cast<int>(search.cells(column).size()) ||
                             b.departures >= constantDepartures(formula)));
   };
-  const auto tryFormula = [&](const SeriesRules& formula) {
+  // The sums' whole search (every rule, up to three departures of SE's and
+  // two of SN's) where the formula shows by itself: it explains at least
+  // kFewestGained SN or SE values more than the catalogue's formula does with
+  // no other departure; else each sum's rules one departure at a time.
+  const int plainSn = search.score(kColumnSn, SeriesRules{});
+  const int plainSe = search.score(kColumnSe, SeriesRules{});
+  const auto tryFormula = [&](const SeriesRules& formula, bool whole) {
     ++tried;
-    if (open(kColumnSn, formula)) consider(kColumnSn, search.bestSn(formula), formula);
-    if (open(kColumnSe, formula)) consider(kColumnSe, search.bestSe(formula), formula);
+    whole = whole || search.score(kColumnSn, formula) >= plainSn + kFewestGained ||
+            search.score(kColumnSe, formula) >= plainSe + kFewestGained;
+    if (open(kColumnSn, formula))
+      consider(kColumnSn, search.bestSn(formula, whole ? 2 : 1), formula);
+    if (open(kColumnSe, formula))
+      consider(kColumnSe, search.bestSe(formula, whole ? kMaxSeDepartures : 1), formula);
     consider(kColumnY, {formula, search.score(kColumnY, formula), 0, 0}, formula);
   };
   for (ConstantValue pi : piChoices) {
@@ -328,7 +340,7 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
       SeriesRules formula;
       formula.pi = pi;
       formula.e = e;
-      tryFormula(formula);
+      tryFormula(formula, true);
     }
   }
   // The sign of the terms and the int factorial, where a sum keeps values
@@ -355,7 +367,7 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
         for (SeriesRules formula : constants) {
           formula.sign = sign;
           formula.intFactorial = intFactorial;
-          tryFormula(formula);
+          tryFormula(formula, false);
         }
       }
     }

@@ -41,8 +41,6 @@ bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
 
 namespace {
 
-using SumsKey = std::tuple<int, double, ConstantValue, ConstantValue, SignChoice, bool>;
-
 // Entry k's sums on its own grid under the correct rules, computed on the
 // first call for k and kept for the whole process, never changed after:
 // telling another entry's table apart would otherwise cost every check 55
