@@ -178,11 +178,10 @@ z = zipfile.ZipFile("../download.zip")
 for info in z.infolist():
     if not info.flag_bits & 0x800: info.filename = info.filename.encode("cp437").decode("cp866")
     z.extract(info)')
-"$exe" check --group download.zip --roster variants.csv >zip_out 2>&1
-"$exe" check --group unpacked --roster variants.csv >folder_out 2>&1
 # (The programs' times aside, which differ from run to run.)
-untimed() { sed -E 's/, [0-9]+[.,][0-9]+ с$//' "$1"; }
-diff -u <(untimed zip_out) <(untimed folder_out) || fail "folder: the report differs from the zip's"
+"$exe" check --group download.zip --roster variants.csv 2>&1 | sed 's/, [0-9.]* с$//' >zip_out
+"$exe" check --group unpacked --roster variants.csv 2>&1 | sed 's/, [0-9.]* с$//' >folder_out
+diff -u zip_out folder_out || fail "folder: the report differs from the zip's"
 
 # Without a list of variants every variant is found from the output.
 "$exe" check --group download.zip >out 2>&1
