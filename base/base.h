@@ -34,12 +34,13 @@ class Fnv1a {
   static constexpr std::uint64_t kOffsetBasis = 14695981039346656037ull;
   static constexpr std::uint64_t kPrime = 1099511628211ull;
 
-  void add(unsigned char byte) { value_ = (value_ ^ byte) * kPrime; }
+  // From another start than the offset basis: a hash of something before.
+  explicit Fnv1a(std::uint64_t start = kOffsetBasis) : value_(start) {}
+
+  void add(unsigned char octet) { value_ = (value_ ^ octet) * kPrime; }
   void add(std::string_view bytes) {
     for (const char c : bytes) add(static_cast<unsigned char>(c));
   }
-  // From another start than the offset basis: a hash of something before.
-  explicit Fnv1a(std::uint64_t start = kOffsetBasis) : value_(start) {}
 
   std::uint64_t value() const { return value_; }
 
