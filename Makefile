@@ -97,7 +97,8 @@ bench: prerequisites
 	./$(BUILD)-bench/bench/terminal_bench
 	./bench/table_all_cost $(BUILD)-bench/serieslab $(BUILD)-bench/bench/straightforward_tables
 	./bench/group_check_time $(BUILD)-bench/serieslab tests/fixtures/check
-	./bench/similar_time $(BUILD)-bench/serieslab tests/fixtures/similar
+	./bench/download_check_time $(BUILD)-bench/serieslab tests/fixtures/check
+	./bench/similar_time $(BUILD)-bench/serieslab tests/fixtures/similar tests/fixtures/independent
 	./bench/group_programs_time $(BUILD)-bench/serieslab runner/student_headers
 
 # The program, its manual page and its bash completion under PREFIX, inside
@@ -107,10 +108,11 @@ install: build
 
 # The Debian package and the .tar.gz of the installed tree in $(BUILD)/packages,
 # and the zip for Windows when the Windows build ($(BUILD)-windows, made by
-# make windows) exists.
+# make windows) and the page ($(WEB_BUILD), made by make web) exist.
 package: build
 	cd $(BUILD) && cpack -B packages
-	@cmake -S . -B $(BUILD) -DSERIESLAB_WINDOWS_EXE=$(abspath $(BUILD)-windows)/serieslab.exe >/dev/null
+	@cmake -S . -B $(BUILD) -DSERIESLAB_WINDOWS_EXE=$(abspath $(BUILD)-windows)/serieslab.exe \
+	  -DSERIESLAB_WINDOWS_PAGE=$(abspath $(WEB_BUILD))/site/serieslab.html >/dev/null
 	cmake --build $(BUILD) --target windows_zip
 	@ls -l $(BUILD)/packages
 

@@ -44,27 +44,33 @@ bool formulaHolds(int k, const char* query);
 // The entries whose formula text holds query, in catalogue order.
 std::vector<int> matchingEntries(const char* query);
 
-// The constants a formula uses, at the values the catalogue gives them.
-struct Constants {
+// What a formula is computed with: pi and e at the values the catalogue gives
+// them unless another is asked for (M_PI, 3.14, 2.71), and n! and n!! as the
+// catalogue takes them or, with intFactorial, as a C program whose factorial
+// is an int computes them: the product wraps around 2^32 from 13! (and 21!!)
+// on, turns negative, and is 0 from 34! on. Data passed to the formulas, so a
+// caller may compute any mixture of them on any thread.
+struct FormulaChoices {
   long double pi = kPi;
   long double e = kE;
+  bool intFactorial = false;
+  bool operator==(const FormulaChoices&) const = default;
 };
+inline constexpr FormulaChoices kCatalogueChoices{};
 
-// One catalogue entry as data, as its family file writes it. x reaches exact
-// and term already widened, so no formula can fall back to float arithmetic.
-// The entries whose formulas use pi or e take them as a parameter as well:
-// exactWith and termWith are those formulas (nullptr where no constant
-// enters), and exact and term call them with Constants{}. So a caller can
-// compute an entry with another pi or e (M_PI, 3.14, 2.71) from the very same
-// formula.
+// One catalogue entry as data, as its family file writes it. x reaches the
+// formulas already widened, so no formula can fall back to float arithmetic.
+// Every formula takes the choices it is computed with; exact and term are the
+// catalogue's own, so a caller can compute an entry with another pi or e or
+// an int factorial from the very same formula.
 struct EntryDefinition {
   float a, b, E;
   int N, N0;
   const char* text;
-  long double (*exact)(long double x);
-  long double (*term)(long double x, int n);
-  long double (*exactWith)(long double x, const Constants& c) = nullptr;
-  long double (*termWith)(long double x, int n, const Constants& c) = nullptr;
+  long double (*exactWith)(long double x, const FormulaChoices& c);
+  long double (*termWith)(long double x, int n, const FormulaChoices& c);
+  long double exact(long double x) const { return exactWith(x, kCatalogueChoices); }
+  long double term(long double x, int n) const { return termWith(x, n, kCatalogueChoices); }
 };
 
 // Entry k's definition (0 <= k < kVariantCount), read without Init or globals.
@@ -72,21 +78,7 @@ const EntryDefinition& catalogueEntry(int k);
 
 // n! and n!! for whole n, each product taken in the same order as the
 // recursion v * (v - 1)! would; constant time for n up to where long double
-// overflows. Any other v (not whole) is multiplied out.
-long double factorial(long double v);
-long double doubleFactorial(long double v);
-
-// While one is alive, factorial and doubleFactorial on this thread give what
-// a C program whose factorial is an int computes: the product wraps around
-// 2^32 from 13! (and 21!!) on, turns negative, and is 0 from 34! on. The
-// check computes students' tables so.
-class IntegerFactorials {
- public:
-  IntegerFactorials();
-  ~IntegerFactorials();
-  IntegerFactorials(const IntegerFactorials&) = delete;
-  IntegerFactorials& operator=(const IntegerFactorials&) = delete;
-
- private:
-  bool previous_;
-};
+// overflows. Any other v (not whole) is multiplied out. With c.intFactorial,
+// whole n as a C int holds them (see FormulaChoices).
+long double factorial(long double v, const FormulaChoices& c = kCatalogueChoices);
+long double doubleFactorial(long double v, const FormulaChoices& c = kCatalogueChoices);

@@ -53,17 +53,6 @@ extern const EntryDefinition kTrigonometricSeries[kTrigonometricCount];
 extern const EntryDefinition kInverseTrigonometricSeries[kInverseTrigonometricCount];
 extern const EntryDefinition kLogarithmicSeries[kLogarithmicCount];
 
-// An entry's exact value and term from its formula with constants, at the
-// catalogue's constants.
-template <long double (*F)(long double, const Constants&)>
-long double withCatalogueConstants(long double x) {
-  return F(x, Constants{});
-}
-template <long double (*F)(long double, int, const Constants&)>
-long double withCatalogueConstants(long double x, int n) {
-  return F(x, n, Constants{});
-}
-
 // Extended-precision constants that the formulas multiply by instead of dividing.
 inline constexpr long double kThird = 1.0L / 3;
 inline constexpr long double kTwelfth = 1.0L / 12;

@@ -40,8 +40,6 @@ long double product(long double v, int step, const std::vector<long double>& tab
   return result;
 }
 
-thread_local bool integerProducts = false;
-
 // The same products in a 32-bit int, wrapping as a C program's do.
 std::vector<long double> integerProductTable(int step) {
   std::vector<long double> table(kProductTableSize, 1.0L);
@@ -64,30 +62,22 @@ long double integerProduct(long double v, int step, const std::vector<long doubl
 
 }  // namespace
 
-long double factorial(long double v) {
+long double factorial(long double v, const FormulaChoices& c) {
   static const std::vector<long double> table = productTable(1);
-  if (integerProducts) {
+  if (c.intFactorial) {
     static const std::vector<long double> wrapped = integerProductTable(1);
     return integerProduct(v, 1, wrapped);
   }
   return product(v, 1, table);
 }
 
-long double doubleFactorial(long double v) {
+long double doubleFactorial(long double v, const FormulaChoices& c) {
   static const std::vector<long double> table = productTable(2);
-  if (integerProducts) {
+  if (c.intFactorial) {
     static const std::vector<long double> wrapped = integerProductTable(2);
     return integerProduct(v, 2, wrapped);
   }
   return product(v, 2, table);
-}
-
-IntegerFactorials::IntegerFactorials() : previous_(integerProducts) {
-  integerProducts = true;
-}
-
-IntegerFactorials::~IntegerFactorials() {
-  integerProducts = previous_;
 }
 
 namespace {

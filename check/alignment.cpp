@@ -47,7 +47,7 @@ void spanPrintedX(Context& ctx, const StudentRow& row, RowPoints* points) {
   const PrintedNumber& printed = row.values[kColumnX];
   NumberStyle style;
   if (!styleOf(ctx, printed, kColumnX, &style)) return;
-  const Grids& g = gridsOf(ctx);
+  const Grids& g = *ctx.grids;
   const double x = numberValue(printed), half = halfUnit(printed, style);
   if (half > kMaxXIntervalShare * std::fabs(g.multiplied.back() - g.multiplied.front())) return;
   points->xLow = static_cast<float>(x - half);
@@ -55,7 +55,7 @@ void spanPrintedX(Context& ctx, const StudentRow& row, RowPoints* points) {
 }
 
 Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
-  const Grids& g = gridsOf(ctx);
+  const Grids& g = *ctx.grids;
   Judged judged{row.line, -1, {}, {}, &row};
   NumberStyle xStyle;
   const bool comparable = styleOf(ctx, row.values[kColumnX], kColumnX, &xStyle);
@@ -183,7 +183,7 @@ bool onStep(const Grids& g, double x) {
 }
 
 bool stepIsOff(Context& ctx, const std::vector<Judged>& judged) {
-  const Grids& g = gridsOf(ctx);
+  const Grids& g = *ctx.grids;
   std::vector<int> indices;
   for (const Judged& j : judged) {
     if (unprintable(j.row->values[kColumnX])) continue;  // told apart as a bad number
@@ -200,7 +200,7 @@ bool stepIsOff(Context& ctx, const std::vector<Judged>& judged) {
 }
 
 void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* report) {
-  const Grids& g = gridsOf(ctx);
+  const Grids& g = *ctx.grids;
   std::vector<bool> used(g.reference.size(), false);
   for (const Judged& j : judged)
     if (j.gridIndex >= 0) used[static_cast<std::size_t>(j.gridIndex)] = true;

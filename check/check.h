@@ -34,9 +34,11 @@
 //     plain float with the sums in double is a double table too.
 //
 // When values differ, the mistake is found by a search over the choices a
-// program makes (see SeriesRules): the combination that reproduces the most
-// printed values, with the fewest departures from the correct program, is
-// named departure by departure.
+// program makes (see SeriesRules), column by column: for each column the
+// combination that reproduces the most of its printed values, with the fewest
+// departures from the correct program, and of it each departure that the
+// column loses at least two values without (or its only one left); the
+// columns' departures are named together, one program's mistakes.
 //   - A row whose x is not the table's (a wrong step) is worked out at the x
 //     its X stands for: every value between those at the two ends of the
 //     interval that prints as X (half a unit in its last place either side)
@@ -155,102 +157,6 @@ struct StudentTable {
 StudentTable readStudentTable(const std::string& text, const std::string& ignore, RowFit fit,
                               const void* context);
 
-// ---- Tables computed under other rules ----
-
-// Float: the reference's own, each term added in extended precision and the
-// sum rounded to float. FloatTerms: each term rounded to float before it is
-// added, as in a program whose term function returns float (SN moves; SE adds
-// float terms either way). Double: terms and sums in double.
-enum class Arithmetic { Float, FloatTerms, Double };
-// How SE ends: after adding the first term below E in magnitude (Standard),
-// before adding it, at the first term <= E, one term after it, or at the first
-// term below E with its sign (no absolute value).
-enum class SeStop { Standard, SkipsLastTerm, StopsAtOrBelowE, OnePastSmallTerm, SignedStop };
-inline constexpr int kSeStopCount = 5;
-// pi and e in the formulas that use them: the catalogue's single-precision
-// 3.1415927f and 2.7182817f, the double M_PI and M_E, or short decimals typed
-// by hand, 3.14 and 2.71.
-enum class ConstantValue { Catalogue, Double, Short };
-// The sign of the terms: the catalogue's; every term negated, as (-1)^(n+1)
-// for (-1)^n does; or the alternation (-1)^n dropped, with either sign left.
-enum class SignChoice { Catalogue, Flipped, Dropped, DroppedFlipped };
-// SE summed over a fixed count of terms is looked for up to this many.
-inline constexpr int kFixedCountCap = 1000;
-
-// The values of E students write: 0.1, 0.01, ... 1e-9. Choice 0 is the entry's
-// own E, choice i the i-th of these.
-// E = 1 is what a C program's abs(t) makes of the stop: abs is the modulus of
-// an int, so abs(t) >= E holds only while |t| >= 1.
-inline constexpr double kUsualE[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
-inline constexpr int kEChoiceCount = 1 + sizeof kUsualE / sizeof kUsualE[0];
-
-// The choices a student's program makes that change its numbers.
-struct SeriesRules {
-  Arithmetic arithmetic = Arithmetic::Float;
-  int snFirst = 0;  // SN's first index less N0: -1, 0 or 1
-  int snLast = 0;   // SN's last index less N - 1: -1, 0 or 1
-  int seFirst = 0;  // SE's first index less N0: -1, 0 or 1
-  SeStop seStop = SeStop::Standard;
-  int limit = 0;  // SE's E: a kUsualE choice; 0 for the entry's E
-  ConstantValue pi = ConstantValue::Catalogue;
-  ConstantValue e = ConstantValue::Catalogue;  // Euler's number, not the E of SE
-  SignChoice sign = SignChoice::Catalogue;
-  int seCount = 0;            // SE over this many terms from N0 whatever E says; 0: SE stops at E
-  bool intFactorial = false;  // n! and n!! in a C int, which overflows past 12!
-  bool operator==(const SeriesRules&) const = default;
-};
-
-// The constants a program under `rules` computes with.
-Constants constantsOf(const SeriesRules& rules);
-
-// Whether entry k's formulas use pi (entries 7, 8, 9, 25, 35 and 53), e
-// (entries 16 to 25).
-bool usesPi(int k);
-bool usesE(int k);
-// Whether entry k's terms take a factorial that overflows an int within the
-// terms a table sums.
-bool usesFactorial(int k);
-
-// No rule may sum more terms than this: twice the catalogue's longest SE. The
-// terms compute expressions of n such as (2*n)*(2*n-1) in int, as the
-// catalogue's own tables do; up to this many terms they stay inside int.
-inline constexpr int kMaxRuleTerms = kTwiceLongestSe;
-
-struct RuleValues {
-  double sn, se, y;
-  int seTerms;
-  bool finished;  // false when a sum ran into kMaxRuleTerms; its value is NaN
-};
-
-// One row of entry k's table at x under `rules`, x a double as a double
-// program has it. Float arithmetic with the standard rules at a float x is
-// the reference table's own arithmetic.
-RuleValues computeRuleRow(int k, double x, SeriesRules rules);
-
-enum class XStepping {
-  Reference,
-  DoubleMultiplied,
-  DoubleAccumulated,
-  PiMultiplied,
-  PiAccumulated,
-  FloatMultiplied,
-  FloatAccumulated
-};
-
-// The eleven x of entry k's table: the reference's float steps, or in double
-// a + i*(b-a)/10, or a accumulated by adding (b-a)/10, or the same two in
-// plain float arithmetic. The double steps start from a and b as a student
-// types them (-0.7, not -0.699999988); the Pi ones take a bound that is a
-// multiple of pi at its double value instead (b = 2*M_PI, not 6.2831855), and
-// are the double ones where no bound is.
-std::vector<double> xGrid(int k, XStepping stepping);
-// The same at parameters p: p.rows values, (b-a)/(rows-1) apart.
-std::vector<double> xGrid(const TableParams& p, XStepping stepping);
-
-// Whether a bound of a table is p*pi/q (q up to 60), as the catalogue's
-// "2*pi" is; `value` gets its double value.
-bool piMultiple(float bound, double* value);
-
 // ---- The check ----
 
 // What the check of one output comes to, as `serieslab check` ends: every row
@@ -294,8 +200,8 @@ enum class Mistake {
   MissingColumn,    // missing-column: a table of three columns, checked on those
   PrecisePi,        // precise-pi: M_PI for the catalogue's float pi
   PreciseE,         // precise-e: M_E for the catalogue's float e
-  ShortPi,          // short-pi: pi typed as 3.14
-  ShortE,           // short-e: e typed as 2.71
+  ShortPi,          // short-pi: pi typed short: 3.14, 3.1416, 3.1415926
+  ShortE,           // short-e: e typed short: 2.71, 2.718
   SnRange,          // sn-range: SN's first or last index
   SeRange,          // se-range: SE's first index
   SeSkipsLastTerm,  // se-skips-last-term: SE ends before adding the term below E
@@ -356,6 +262,10 @@ std::string inputProblemMessage(InputProblem problem, const std::string& noRowsR
 // few digits matches without proving anything), else Differs.
 Outcome checkStatus(const CheckReport& report);
 
+// The verdict the report leads with: "Сдано: ..." for Match, else "Не сдано: "
+// and the mistakes named, each once ("не те члены в SN (sn-range), ...").
+std::string checkVerdict(const CheckReport& report);
+
 std::string formatCheckReport(const CheckReport& report, bool colour);
 std::string formatCheckJson(const CheckReport& report);
 // The JSON for input that cannot be checked (Outcome::CannotCheck):
@@ -408,120 +318,3 @@ struct StudentRun {
 FileCheck checkProgramOutput(int k, const StudentRun& run, const std::string& output);
 FileCheck checkProgramOutput(int k, const TableParams& p, const StudentRun& run,
                              const std::string& output);
-
-// ---- A group ----
-//
-// `serieslab check --group ROSTER` checks a whole group: ROSTER is a CSV file
-// as a spreadsheet saves it (comma or semicolon between fields, fields in
-// double quotes where they hold one, "" for a quote inside them; UTF-8 with or
-// without a byte order mark, UTF-16 with or without one, or Windows-1251).
-// Among its first lines that are not blank (titles may stand above it) one
-// names the columns, in any order and any letter case: the student (student,
-// name, ФИО, студент), the entry (entry, variant, вариант) and the student's
-// output file (file, output, файл), relative to the roster's folder, which
-// may instead be the source of the student's program (.c, .cpp, .cc, .cxx),
-// and, where the programs ask for their parameters, what they read (input,
-// ввод); other columns are ignored. Every student is checked exactly as `serieslab check K
-// FILE` checks that file; a line below the header that cannot be used is in
-// the results too, not checked, with its reason.
-
-// A roster has at most this many lines of students.
-inline constexpr std::size_t kMaxRosterLines = 5000;
-
-// One line of the roster below its header that is not blank: a student, or
-// why the line cannot be checked.
-struct RosterStudent {
-  int line = 0;      // the roster's line where the student's record starts
-  std::string name;  // as the roster has it
-  // -1 where the line has no entry that can be used; where the line gives
-  // none (and has no problem) the variant is found from the output.
-  int entry = -1;
-  std::string file;     // as the roster has it
-  std::string path;     // the file as it is opened: relative to the roster's folder
-  std::string problem;  // why the line cannot be checked; "" for a student
-  std::string input;    // the program's standard input, from the input column
-  // Where the roster numbers variants its course's way (courseNumbering):
-  // the variant as the roster has it, which the caller turns into an entry.
-  int variant = -1;
-  // The roster's own columns of a table's parameters (a, b, rows, N, N0, E),
-  // as they are; "" where the roster has none. The caller reads them.
-  std::array<std::string, 6> parameters{};
-  // The table the student is checked against, where not the entry's own
-  // (set by the caller, from a course and the columns above).
-  std::optional<TableParams> params{};
-};
-
-struct Roster {
-  char separator = ',';
-  std::vector<RosterStudent> students;  // in the roster's order
-  // The course's variants, where the caller checks the group in a course:
-  // the variant of a line that gives none is looked for among them.
-  std::vector<CourseVariantChoice> courseVariants;
-};
-
-// Reads a roster from its bytes; relative files are found in `folder` ("" for
-// the current one, else ending in a separator). False, with *error, when the
-// roster cannot be used: no header, no line below it, too many lines.
-// With courseNumbering the variant column holds a course's numbers (any
-// whole number from 0), kept in `variant` with the entry left at -1.
-bool parseRoster(const std::string& bytes, const std::string& folder, Roster* roster,
-                 std::string* error, bool courseNumbering = false);
-// The same from a file (a regular file of at most kMaxCheckInput bytes),
-// which may also be missing or unreadable.
-bool readRoster(const std::string& path, Roster* roster, std::string* error,
-                bool courseNumbering = false);
-
-// What the check of one student's file came to.
-struct StudentCheck {
-  Outcome status = Outcome::CannotCheck;  // as `serieslab check K FILE` ends
-  std::string error;                      // why the file cannot be checked (CannotCheck)
-  int matchedRows = 0;
-  int referenceRows = 0;
-  // The parameter line the student was checked at, where not the catalogue's.
-  std::string params;
-  // Where the roster gave no variant: what the output was found to be.
-  std::string found;
-  bool doubleTable = false;               // every row matches, some only as the double table
-  std::vector<std::string> diagnoses;     // the names of the mistakes, each once
-  std::vector<std::string> explanations;  // the first sentence of each message, each once
-  // The other students (their places in the roster) whose output is this
-  // one's, line ends aside, and wrong: copied, or made by one program.
-  std::vector<std::size_t> sameOutputAs;
-  // Where the roster names a program: how it ran.
-  std::optional<StudentRun> run;
-  // The other students (their places) whose programs are near copies of this
-  // one's; the verdict is the same with or without them.
-  std::vector<std::size_t> nearCopies;
-  bool operator==(const StudentCheck&) const = default;
-};
-
-StudentCheck studentCheckOf(const FileCheck& checked);
-
-// Runs the program of a student whose file is a program's source: true, with
-// how it ran and what it printed; false for an output file, which the group
-// reads itself. Called on several threads at once.
-using StudentProgramRunner =
-    std::function<bool(const RosterStudent& student, StudentRun* run, std::string* output)>;
-
-// Checks every student on `threads` threads (0: one a core), each file as
-// checkFile checks it, but for files that are not regular files (a folder, a
-// FIFO, a device), which are not read, and programs, which `runProgram` runs
-// when given and checkProgramOutput checks; the results in the roster's
-// order. `progress`, when given, is called after every file with how many are
-// done, on one thread at a time.
-std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
-                                     const std::function<void(std::size_t done)>& progress = {},
-                                     const StudentProgramRunner& runProgram = {});
-
-struct GroupSummary {
-  int students = 0;
-  int passed = 0;      // Outcome::Match
-  int notChecked = 0;  // Outcome::CannotCheck
-  // Each diagnosis with how many students it was named for, the most
-  // frequent first, then by name.
-  std::vector<std::pair<std::string, int>> mistakes;
-};
-GroupSummary summarizeGroup(const std::vector<StudentCheck>& results);
-
-// Match when every student passes, else Differs.
-Outcome groupStatus(const std::vector<StudentCheck>& results);

@@ -44,11 +44,7 @@ CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* pr
 CheckReport checkStudentOutput(int k, const TableParams& params, const std::string& bytes,
                                InputProblem* problem) {
   Context ctx;
-  ctx.k = k;
-  ctx.catalogueParams = sameParams(params, entryParams(k));
-  ctx.reference = valueTable(k, params);
-  ctx.params = params;
-  if (!ctx.catalogueParams) ctx.courseGrids = gridsAt(params);
+  referenceContext(k, params, &ctx);
   CheckReport report{};
   report.entry = k;
   report.function = ctx.reference.text;
@@ -93,7 +89,7 @@ CheckReport checkStudentOutput(int k, const TableParams& params, const std::stri
     report.notes.push_back(
         "Таблица напечатана от x = b к x = a: так тоже можно, строки сопоставлены по x.");
   if (table.cut)
-    report.notes.push_back("Во входе больше " + std::to_string(kMaxStudentRows) +
+    report.notes.push_back("В выводе программы больше " + std::to_string(kMaxStudentRows) +
                            " строк с числами: проверены только первые " +
                            std::to_string(kMaxStudentRows) + ".");
   reportRows(ctx, judged, &report);

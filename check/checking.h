@@ -3,13 +3,16 @@
 // the state of one check. Private to check/; check.h is what it offers.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "check.h"
 #include "evaluation.h"
+#include "series_rules.h"
 
 // ---- Reading a student's output (student_input.cpp, column_labels.cpp) ----
 
@@ -54,9 +57,10 @@ std::vector<int> headerOf(const std::string& line);
 
 // ---- Every rule of one row ----
 
-// SN and SE can start one term early, on time or late: index 0, 1, 2 for an
-// offset -1, 0, 1.
-inline constexpr int kShiftCount = 3;
+// SN's first and last index and SE's first may be off by up to kMaxShift
+// terms either way: index kMaxShift + offset.
+inline constexpr int kMaxShift = 3;
+inline constexpr int kShiftCount = 2 * kMaxShift + 1;
 
 struct StoppedValue {
   double value;
@@ -68,9 +72,10 @@ struct StoppedValue {
 // from one walk over the terms per start of SE, so asking for another stop
 // costs nothing. How much is filled is the detail it was asked for.
 enum class Detail {
-  Standard,  // the correct index ranges, the entry's E (every stop, every arithmetic)
-  Shifts,    // and every first and last index
-  AllE,      // and every E choice: the smallest E make the slow series run long
+  Standard,     // the correct index ranges, the entry's E (every stop, every arithmetic)
+  Shifts,       // and every first and last index
+  AllE,         // and every E choice: the smallest E make the slow series run long
+  FixedCounts,  // and SE over every fixed count of terms: a thousand terms a point
 };
 Detail detailFor(const SeriesRules& rules);
 
@@ -80,7 +85,7 @@ struct PointSums {
   double sn[3][kShiftCount][kShiftCount];  // arithmetic, first, last
   // float or double, first, stop, E choice
   StoppedValue se[2][kShiftCount][kSeStopCount][kEChoiceCount];
-  // SE over 1, 2, ... terms from N0, float and double (AllE only)
+  // SE over 1, 2, ... terms from N0, float and double (FixedCounts only)
   std::vector<double> fixed[2];
 
   double value(int column, const SeriesRules& rules) const;
@@ -89,7 +94,7 @@ struct PointSums {
 
 // A sum stops at `termCap` terms at most (kMaxRuleTerms or fewer, more only
 // for a course's table whose own SE takes more).
-// Entry k at parameters p (its own or a course's).
+// Entry k's formulas at parameters p (its own, or a course's).
 std::unique_ptr<PointSums> computePointSums(int k, const TableParams& p, double x,
                                             const SeriesRules& rules, Detail detail,
                                             int termCap = kMaxRuleTerms);
@@ -116,32 +121,56 @@ struct RowPoints {
 struct Grids {
   std::vector<double> reference, multiplied, accumulated, piMultiplied, piAccumulated;
   std::vector<double> floatMultiplied, floatAccumulated;
+  std::vector<double> printedMultiplied, printedAccumulated;  // from the bounds as printed
 };
 
+// What the sums of a point depend on beside the sums' own rules: the entry,
+// x and the formula's choices. The search asks for them by the thousand.
+struct SumsKey {
+  int k;
+  double x;
+  ConstantValue pi, e;
+  SignChoice sign;
+  bool intFactorial;
+  bool operator==(const SumsKey&) const = default;
+};
+struct SumsKeyHash {
+  std::size_t operator()(const SumsKey& key) const {
+    std::size_t h = std::hash<double>{}(key.x);
+    for (int part : {key.k, static_cast<int>(key.pi), static_cast<int>(key.e),
+                     static_cast<int>(key.sign), static_cast<int>(key.intFactorial)})
+      h = h * 31 + static_cast<std::size_t>(part);
+    return h;
+  }
+};
+
+// One check. Its reference, the parameters and the grids of x are set in one
+// place (referenceContext): what the check compares with is entry k's table
+// at `params`, whatever they are.
 struct Context {
   int k = 0;
   TableParams params{};
+  ValueTable reference;
+  const Grids* grids = nullptr;  // gridsOf(k), or courseGrids
   // Whether params are the catalogue's for k: then the sums and grids worked
   // out once for the whole process serve; a course's are worked out here.
   bool catalogueParams = true;
   Grids courseGrids;
-  ValueTable reference;
   int significant = 6;
   bool columnVaries[kColumnCount] = {};
   bool absent[kColumnCount] = {};  // columns the student's table does not print
-  std::map<std::tuple<int, double, ConstantValue, ConstantValue, SignChoice, bool>,
-           std::unique_ptr<PointSums>>
-      sums;
+  std::unordered_map<SumsKey, std::unique_ptr<PointSums>, SumsKeyHash> sums;
   int offGridRows = 0;  // worked out at their own x so far
 };
 
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules);
-// Entry k's grids at its catalogue parameters, worked out once for the whole
-// process; the checked table's grids at the check's parameters.
+// Entry k's grids at its own parameters, worked out once for the whole process.
 const Grids& gridsOf(int k);
-const Grids& gridsOf(const Context& ctx);
-// Every grid of a table at parameters p.
+// The grids of x of a table at parameters p.
 Grids gridsAt(const TableParams& p);
+// The check of entry k's table at parameters p (its own, or a course's): its
+// reference table, parameters and grids.
+void referenceContext(int k, const TableParams& p, Context* ctx);
 
 bool accepted(Verdict v);
 double floatUlp(double v);
@@ -203,8 +232,8 @@ void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
 // What is said about them (diagnosis_messages.cpp). The departures of `r`
 // from the correct program for parameters p (SE over r.seCount terms, or any
 // count up to countHigh); the rest one diagnosis each.
-void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
-                    int countHigh, std::vector<Diagnosis>* out);
+void nameDepartures(const TableParams& p, const SeriesRules& r, bool seDiffers, int countHigh,
+                    std::vector<Diagnosis>* out);
 // A value no rule explains: its table row (-1 off the grid), the student's
 // line, X and the value as printed, and the table's value printed so.
 struct UnexplainedValue {

@@ -26,24 +26,29 @@ class Words {
 
 const Words kSumWords{"S",    "SUM", "SUMA", "SUMMA", "СУММА",  "СУММЫ",  "СУМА",
                       "СУМИ", "РЯД", "РЯДА", "РЯДУ",  "TAYLOR", "SERIES", "PARTIAL"};
-const Words kCountWords{"N", "NTERMS", "ЧЛЕНОВ", "ЧЛЕНІВ", "СЛАГАЕМЫХ", "ДОДАНКІВ", "TERMS"};
+// Russian in Latin letters too ("chlenov", "tochnoe"), as a student without a
+// Cyrillic keyboard layout writes it.
+const Words kCountWords{"N",     "NTERMS",  "ЧЛЕНОВ", "ЧЛЕНІВ", "СЛАГАЕМЫХ", "ДОДАНКІВ", "TERMS",
+                        "ЧЛЕНЫ", "CHLENOV", "CHLENY", "KOLVO",  "KOL_VO",    "SLAGAEMYH"};
 const Words kPrecisionWords{"E",         "EPS",      "EPSILON",  "ТОЧНОСТЬ",  "ТОЧНОСТИ",
                             "ТОЧНОСТЬЮ", "ТОЧНІСТЬ", "ТОЧНІСТЮ", "PRECISION", "ACCURACY"};
 const Words kXWords{"X", "ARG", "ARGUMENT", "АРГУМЕНТ", "XI", "X_I"};
-const Words kSnWords{"SN", "SUMN", "S_N", "SUM_N", "SNN", "СУММАN", "S1", "SUMMAN"};
-const Words kSeWords{"SE",     "SUME",    "S_E", "SEPS", "S_EPS",    "SUM_E",
-                     "SUMEPS", "SUM_EPS", "SEE", "S2",   "SEPSILON", "СУММАE"};
-const Words kYWords{"Y",       "F",      "FX",      "F_X",     "YX",       "Y_X",
-                    "EXACT",   "YEXACT", "Y_EXACT", "FUNC",    "FUNCTION", "ТОЧНОЕ",
-                    "ТОЧНО",   "ТОЧНЕ",  "ТОЧНЕЕ",  "ФУНКЦИЯ", "ФУНКЦІЯ",  "ФУНКЦИИ",
-                    "ФУНКЦІЇ", "MATH",   "ЭТАЛОН",  "ЕТАЛОН",  "REAL"};
+const Words kSnWords{"SN", "SUMN", "S_N", "SUM_N", "SNN", "СУММАN", "S1", "SUMMAN", "SUMMA_N"};
+const Words kSeWords{"SE",       "SUME",   "S_E",     "SEPS",    "S_EPS",
+                     "SUM_E",    "SUMEPS", "SUM_EPS", "SEE",     "S2",
+                     "SEPSILON", "СУММАE", "SUMMAE",  "SUMMA_E", "SUMMA_EPS"};
+const Words kYWords{"Y",      "F",       "FX",      "F_X",      "YX",       "Y_X",       "EXACT",
+                    "YEXACT", "Y_EXACT", "FUNC",    "FUNCTION", "ТОЧНОЕ",   "ТОЧНО",     "ТОЧНЕ",
+                    "ТОЧНЕЕ", "ФУНКЦИЯ", "ФУНКЦІЯ", "ФУНКЦИИ",  "ФУНКЦІЇ",  "MATH",      "ЭТАЛОН",
+                    "ЕТАЛОН", "REAL",    "TOCHNOE", "TOCHNO",   "FUNKCIYA", "FUNKTSIYA", "ETALON"};
 const Words kParameterWords{
     "A",        "B",           "E",         "EPS",    "EPSILON", "N",          "N0",
     "H",        "I",           "K",         "STEP",   "ITER",    "ITERATIONS", "TERMS",
     "COUNT",    "NUM",         "NN",        "ШАГ",    "КРОК",    "№",          "НОМЕР",
     "DIFF",     "DIFFERENCE",  "DELTA",     "ERR",    "ERROR",   "РАЗНИЦА",    "РАЗНОСТЬ",
     "РІЗНИЦЯ",  "ПОГРЕШНОСТЬ", "ПОХИБКА",   "ОШИБКА", "ЧЛЕНОВ",  "ЧЛЕНІВ",     "СЛАГАЕМЫХ",
-    "ДОДАНКІВ", "КОЛИЧЕСТВО",  "КІЛЬКІСТЬ", "ЧИСЛО"};
+    "ДОДАНКІВ", "КОЛИЧЕСТВО",  "КІЛЬКІСТЬ", "ЧИСЛО",  "ЧЛЕНЫ",   "CHLENOV",    "CHLENY",
+    "KOLVO",    "KOL_VO",      "SLAGAEMYH", "SHAG"};
 
 }  // namespace
 
@@ -178,6 +183,7 @@ std::vector<int> headerOf(const std::string& line) {
 
   constexpr int kRepeated = -3;  // a column named twice: the second is read by its place
   std::vector<int> slots;
+  std::vector<std::size_t> bareSums;  // the slots of cells that say only "sum"
   bool named[kColumnCount] = {};
   const auto add = [&](int column) {
     if (column >= 0 && named[column]) column = kRepeated;
@@ -203,7 +209,19 @@ std::vector<int> headerOf(const std::string& line) {
     }
     std::vector<std::string> words;
     for (const Word& word : cell) words.push_back(word.label);
-    add(columnOfPhrase(words, cell.back().parens));
+    const int column = columnOfPhrase(words, cell.back().parens);
+    if (column < 0 && cell.size() == 1 && kSumWords.has(words[0]))
+      bareSums.push_back(slots.size());
+    add(column);
+  }
+  // "Сумма" or "summa" alone: the sums the other cells leave, in order.
+  for (std::size_t slot : bareSums) {
+    for (int c : {kColumnSn, kColumnSe}) {
+      if (named[c]) continue;
+      named[c] = true;
+      slots[slot] = c;
+      break;
+    }
   }
   for (int& slot : slots) {
     if (slot != kRepeated) continue;

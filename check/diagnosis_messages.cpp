@@ -44,10 +44,10 @@ constexpr MistakeText kMistakes[] = {
      "2.7182817 (float), а ваши числа получаются с e = 2.718281828459 (M_E или exp()). "
      "Возьмите double e = 2.7182817f; и возводите его в степень с pow, как таблица."},
     {Mistake::ShortPi, "short-pi", "слишком грубое pi",
-     "В программе pi = 3.14: это слишком грубо, таблица считает с pi = 3.1415927 (float). "
+     "В программе pi = %s: это слишком грубо, таблица считает с pi = 3.1415927 (float). "
      "Возьмите double pi = 3.1415927f;."},
     {Mistake::ShortE, "short-e", "слишком грубое e",
-     "В программе e = 2.71: это слишком грубо, таблица считает с e = 2.7182817 (float). "
+     "В программе e = %s: это слишком грубо, таблица считает с e = 2.7182817 (float). "
      "Возьмите double e = 2.7182817f;."},
     {Mistake::SnRange, "sn-range", "не те члены в SN",
      "SN: просуммированы члены с номерами от %d до %d, а нужно от N0 = %d до N − 1 = %d: цикл "
@@ -65,10 +65,11 @@ constexpr MistakeText kMistakes[] = {
      "модуль целого числа, для double нужен fabs(t)."},
     {Mistake::WrongE, "wrong-e", "не то E",
      "SE: ваши числа получаются с E = %g, а в варианте E = %g. Возьмите E из задания."},
-    {Mistake::SeIntegerAbs, "se-int-abs", "abs вместо fabs",
+    {Mistake::SeIntegerAbs, "se-int-abs", "SE обрывается, как при E = 1",
      "SE: сумма обрывается на первом члене, который меньше 1 по модулю, как будто E = 1. Так "
-     "бывает, когда модуль члена взят через abs(t): в C abs — модуль целого числа, он "
-     "отбрасывает дробную часть. Для double нужен fabs(t)."},
+     "бывает, когда модуль члена взят через abs(t) (в C abs — модуль целого числа, он "
+     "отбрасывает дробную часть) или когда член считается в целых числах: 1/(2*n+1) при n >= 1 "
+     "— это 0. Модуль члена — fabs(t), а деления в члене — в double (1.0/(2*n+1))."},
     {Mistake::TermSign, "term-sign", "не тот знак членов ряда", ""},
     {Mistake::SeFixedCount, "se-fixed-count", "SE по постоянному числу членов",
      "SE: сумма всегда берётся по %s, а не до первого члена, меньшего E по модулю. Цикл для SE "
@@ -213,8 +214,8 @@ std::string mistakeTitled(const std::string& name) {
   return name;
 }
 
-void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDiffers,
-                    int countHigh, std::vector<Diagnosis>* out) {
+void nameDepartures(const TableParams& p, const SeriesRules& r, bool seDiffers, int countHigh,
+                    std::vector<Diagnosis>* out) {
   const auto say = [out](Mistake mistake, std::string message) {
     out->push_back({mistake, std::move(message)});
   };
@@ -222,8 +223,12 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
     say(Mistake::PrecisePi,
         std::string(messageOf(Mistake::PrecisePi)) + (seDiffers ? kPiMovesSe : ""));
   if (r.e == ConstantValue::Double) say(Mistake::PreciseE, messageOf(Mistake::PreciseE));
-  if (r.e == ConstantValue::Short) say(Mistake::ShortE, messageOf(Mistake::ShortE));
-  if (r.pi == ConstantValue::Short) say(Mistake::ShortPi, messageOf(Mistake::ShortPi));
+  // A constant typed by hand, as the program types it.
+  const auto typed = [](long double v) { return printed("%.8g", static_cast<double>(v)); };
+  if (r.e != ConstantValue::Catalogue && r.e != ConstantValue::Double)
+    say(Mistake::ShortE, printed(messageOf(Mistake::ShortE), typed(eValue(r.e)).c_str()));
+  if (r.pi != ConstantValue::Catalogue && r.pi != ConstantValue::Double)
+    say(Mistake::ShortPi, printed(messageOf(Mistake::ShortPi), typed(piValue(r.pi)).c_str()));
   if (r.intFactorial) say(Mistake::IntFactorial, messageOf(Mistake::IntFactorial));
   if (r.sign == SignChoice::Flipped) say(Mistake::TermSign, kSignFlipped);
   if (r.sign == SignChoice::Dropped || r.sign == SignChoice::DroppedFlipped)
@@ -255,15 +260,23 @@ void nameDepartures(const SeriesParamsRecord& p, const SeriesRules& r, bool seDi
     // Counts that print alike are said as a range: the digits tell no more.
     std::string count =
         printed("%d %s", r.seCount, countedNoun(r.seCount, "члену", "членам", "членам"));
-    if (countHigh >= kFixedCountCap)
-      count = printed("%d или большему числу членов (по напечатанным цифрам точнее не сказать)",
-                      r.seCount);
-    else if (countHigh > r.seCount)
-      count = printed(
-          "одному и тому же числу членов, от %d до %d (по напечатанным цифрам "
-          "точнее не сказать)",
-          r.seCount, countHigh);
-    say(Mistake::SeFixedCount, printed(messageOf(Mistake::SeFixedCount), count.c_str()));
+    if (countHigh >= kFixedCountCap) {
+      // Every count from here on prints alike: the values show that SE takes
+      // too many terms, not that their number is fixed.
+      say(Mistake::SeFixedCount,
+          printed("SE: значения совпадают с суммой %d или большего числа членов, а не с суммой до "
+                  "первого члена, меньшего E по модулю: цикл для SE берёт больше членов, чем "
+                  "нужно (постоянное их число или не то условие остановки). Он идёт, пока "
+                  "|t| >= E, и число членов у каждого x своё.",
+                  r.seCount));
+    } else {
+      if (countHigh > r.seCount)
+        count = printed(
+            "одному и тому же числу членов, от %d до %d (по напечатанным цифрам "
+            "точнее не сказать)",
+            r.seCount, countHigh);
+      say(Mistake::SeFixedCount, printed(messageOf(Mistake::SeFixedCount), count.c_str()));
+    }
   }
   if (r.limit != 0 && kUsualE[r.limit - 1] == 1)
     say(Mistake::SeIntegerAbs, messageOf(Mistake::SeIntegerAbs));

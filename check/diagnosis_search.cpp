@@ -17,14 +17,14 @@
 namespace {
 
 constexpr double kOtherEntryShare = 0.75;
-// A departure is named when it explains this share of the values that differ
-// in its columns, give or take a few.
-constexpr double kExplainedShare = 0.75;
-constexpr int kFewValues = 1;
-constexpr double kShareOfDiffering = 0.25;
+// A departure is named when taking it away loses at least this many values
+// of its column (or the only one left), and this share of those the column
+// leaves unexplained without it.
+constexpr int kFewestGained = 2;
+constexpr double kShareOfLeft = 0.5;
 // SE combinations depart from the correct program in at most this many of
-// first index, stop and E: enough for the pairs real programs hold.
-constexpr int kMaxSeDepartures = 2;
+// first index, stop and E: all three at once.
+constexpr int kMaxSeDepartures = 3;
 
 // One printed value the search scores.
 struct ScoredCell {
@@ -37,6 +37,7 @@ struct Choice {
   SeriesRules rules;
   int score = 0;
   int departures = 0;
+  int shift = 0;  // how far the index ranges move, summed
 };
 
 bool catalogueConstants(const SeriesRules& r) {
@@ -91,29 +92,32 @@ class Search {
   const std::vector<ScoredCell>& cells(int column) const { return cells_[column]; }
 
   // The best SN choice with the constants fixed.
-  Choice bestSn(const SeriesRules& constants) {
+  // With at most `most` departures (first, last).
+  Choice bestSn(const SeriesRules& constants, int most = 2) {
     Choice best = withConstants(kColumnSn, constants);
     if (settled(kColumnSn, constants)) return best;
-    for (int first = -1; first <= 1; ++first) {
-      for (int last = -1; last <= 1; ++last) {
+    for (int first = -kMaxShift; first <= kMaxShift; ++first) {
+      for (int last = -kMaxShift; last <= kMaxShift; ++last) {
         SeriesRules rules = constants;
         rules.snFirst = first;
         rules.snLast = last;
-        if (snDepartures(rules) == 0) continue;
-        consider(&best, rules, score(kColumnSn, rules), snDepartures(rules));
+        if (snDepartures(rules) == 0 || snDepartures(rules) > most) continue;
+        consider(&best, rules, score(kColumnSn, rules), snDepartures(rules),
+                 std::abs(first) + std::abs(last));
       }
     }
     return best;
   }
 
   // The best SE choice with the constants fixed.
-  Choice bestSe(const SeriesRules& constants) {
+  // With at most `most` departures of the sum's rules.
+  Choice bestSe(const SeriesRules& constants, int most = kMaxSeDepartures) {
     Choice best = withConstants(kColumnSe, constants);
     if (settled(kColumnSe, constants)) return best;
     // E = 1 last: where another choice explains the same values as well, a
     // signed stop most often, that is the likelier mistake.
     for (int pass = 0; pass < 2; ++pass) {
-      for (int first = -1; first <= 1; ++first) {
+      for (int first = -kMaxShift; first <= kMaxShift; ++first) {
         for (int stop = 0; stop < kSeStopCount; ++stop) {
           for (int e = 0; e < kEChoiceCount; ++e) {
             if (integerAbs(e) != (pass == 1)) continue;
@@ -122,14 +126,17 @@ class Search {
             rules.seStop = static_cast<SeStop>(stop);
             rules.limit = e;
             const int departures = seDepartures(rules);
-            if (departures == 0 || departures > kMaxSeDepartures) continue;
+            if (departures == 0 || departures > most) continue;
             // A usual E that is the entry's own is no other choice.
             if (e != 0 && static_cast<float>(kUsualE[e - 1]) == ctx_.params.E) continue;
-            consider(&best, rules, score(kColumnSe, rules), departures);
+            consider(&best, rules, score(kColumnSe, rules), departures, std::abs(first));
           }
         }
       }
     }
+    // A fixed count only where the stops leave values unexplained: its walk
+    // of a thousand terms at every point is the search's dearest.
+    if (best.score == static_cast<int>(cells_[kColumnSe].size()) || most < 2) return best;
     SeriesRules fixedCount = constants;
     fixedCount.seCount = likelyCount(constants);
     if (fixedCount.seCount > 0) consider(&best, fixedCount, score(kColumnSe, fixedCount), 1);
@@ -179,9 +186,13 @@ class Search {
     return catalogueConstants(constants) && differing_[column] == 0;
   }
 
-  static void consider(Choice* best, const SeriesRules& rules, int score, int departures) {
-    if (score > best->score || (score == best->score && departures < best->departures))
-      *best = {rules, score, departures};
+  // Among equal scores the fewest departures, then the smallest shift.
+  static void consider(Choice* best, const SeriesRules& rules, int score, int departures,
+                       int shift = 0) {
+    if (score > best->score ||
+        (score == best->score && (departures < best->departures ||
+                                  (departures == best->departures && shift < best->shift))))
+      *best = {rules, score, departures, shift};
   }
 
   Context& ctx_;
@@ -190,24 +201,30 @@ class Search {
   int countLow_ = 0, countHigh_ = 0;
 };
 
-// Whether what a departure adds explains the values of its columns: (almost)
-// every value the other departures leave unexplained, and a good share of all
-// that differ, so that one value some rule happens to print is no diagnosis.
-// `gain` values of `left` unexplained without it, of `differing` in all.
-bool explains(int gain, int left, int differing) {
-  return gain > 0 && kExplainedShare * left <= static_cast<double>(gain + kFewValues) &&
-         kShareOfDiffering * differing <= static_cast<double>(gain);
+// Whether what a departure adds to its column is a diagnosis: taking it away
+// loses at least kFewestGained values of the column (or every one left, where
+// only one is), and a good share of those the column leaves unexplained
+// without it, so that one value some rule happens to print among many is
+// none. `gain` values of `left` unexplained without it.
+bool explains(int gain, int left) {
+  return gain > 0 && (gain >= kFewestGained || gain == left) &&
+         kShareOfLeft * left <= static_cast<double>(gain);
 }
 
-// The part of the best combination that explains: each departure is kept only
-// where it reproduces (almost) every differing value of its columns on top of
-// the others. An SN range is about SN, the rules of SE about SE, the constants
-// about every column they move.
-SeriesRules explainingPart(Search& search, SeriesRules best) {
-  // Each departure with how to undo it and the column it is judged on (-1:
-  // every column).
+// A column's best combination, and how it was found.
+struct ColumnChoice {
+  SeriesRules rules;
+  int score = -1;
+  int departures = 0;
+  int ruleDepartures = 0;  // of the sums' rules, not of the formula
+  int shift = 0;
+};
+
+// The part of a column's best combination that explains it: each departure
+// is kept only where taking it away loses values of this column (explains).
+SeriesRules explainingPart(Search& search, int column, SeriesRules best) {
   struct Part {
-    int column;
+    int column;  // the column it is about; -1: a choice of the formula, any column
     void (*undo)(SeriesRules*);
   };
   const Part parts[] = {
@@ -226,105 +243,157 @@ SeriesRules explainingPart(Search& search, SeriesRules best) {
       {kColumnSe, [](SeriesRules* r) { r->seCount = 0; }},
   };
   for (const Part& part : parts) {
+    if (part.column >= 0 && part.column != column) continue;
     SeriesRules without = best;
     part.undo(&without);
     if (without == best) continue;
-    // The constants are judged on the columns they move.
-    int gain = 0, left = 0, differing = 0;
-    for (int c = kColumnSn; c < kColumnCount; ++c) {
-      if (part.column >= 0 && c != part.column) continue;
-      const int withoutScore = search.score(c, without);
-      const int moved = search.score(c, best) - withoutScore;
-      if (part.column < 0 && moved == 0) continue;
-      gain += moved;
-      left += static_cast<int>(search.cells(c).size()) - withoutScore;
-      differing += search.differing(c);
-    }
-    if (!explains(gain, left, differing)) best = without;
+    const int withoutScore = search.score(column, without);
+    const int gain = search.score(column, best) - withoutScore;
+    const int left = static_cast<int>(search.cells(column).size()) - withoutScore;
+    if (!explains(gain, left)) best = without;
   }
   return best;
 }
 
-// The search, and what it leaves unexplained column by column.
+// The columns' explaining parts as one program: the constants of Y first
+// (where a constant shows alone), then of SN and of SE; the sign and the
+// factorial wherever a sum has them; each sum's own rules.
+SeriesRules programOf(const SeriesRules (&columns)[kColumnCount]) {
+  SeriesRules program;
+  for (int c : {kColumnY, kColumnSn, kColumnSe}) {
+    const SeriesRules& r = columns[c];
+    if (program.pi == ConstantValue::Catalogue) program.pi = r.pi;
+    if (program.e == ConstantValue::Catalogue) program.e = r.e;
+    if (program.sign == SignChoice::Catalogue) program.sign = r.sign;
+    program.intFactorial = program.intFactorial || r.intFactorial;
+  }
+  const SeriesRules& sn = columns[kColumnSn];
+  program.snFirst = sn.snFirst;
+  program.snLast = sn.snLast;
+  const SeriesRules& se = columns[kColumnSe];
+  program.seFirst = se.seFirst;
+  program.seStop = se.seStop;
+  program.limit = se.limit;
+  program.seCount = se.seCount;
+  return program;
+}
+
+// The search, column by column: every choice of the formula with the best
+// rules of each sum under it, each column's best combination the one that
+// explains most of its values with the fewest departures; then what it
+// leaves unexplained column by column.
 void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
   Search search(ctx, judged);
   if (!search.anyDiffering()) return;
-  // The constants: each the catalogue's, M_PI or M_E, or typed short, where
-  // the entry's formulas use it.
-  const std::vector<ConstantValue> all{ConstantValue::Catalogue, ConstantValue::Double,
-                                       ConstantValue::Short};
-  const std::vector<ConstantValue> catalogueOnly{ConstantValue::Catalogue};
-  SeriesRules best;
-  int bestScore = -1, bestDepartures = 0, bestRuleDepartures = 0;
-  // `rules` alone, or with the best choices for SN and SE under them.
-  const auto tryChoice = [&](const SeriesRules& rules, bool withSums) {
-    const Choice sn =
-        withSums ? search.bestSn(rules) : Choice{rules, search.score(kColumnSn, rules)};
-    const Choice se =
-        withSums ? search.bestSe(rules) : Choice{rules, search.score(kColumnSe, rules)};
-    const int yScore = search.score(kColumnY, rules);
-    const int score = yScore + sn.score + se.score;
-    const int ruleDepartures = sn.departures + se.departures;
-    const int departures = constantDepartures(rules) + ruleDepartures;
+  const std::vector<ConstantValue> piChoices =
+      usesPi(ctx.k) ? std::vector<ConstantValue>{ConstantValue::Catalogue, ConstantValue::Double,
+                                                 ConstantValue::Short, ConstantValue::Rounded,
+                                                 ConstantValue::Typed}
+                    : std::vector<ConstantValue>{ConstantValue::Catalogue};
+  const std::vector<ConstantValue> eChoices =
+      usesE(ctx.k) ? std::vector<ConstantValue>{ConstantValue::Catalogue, ConstantValue::Double,
+                                                ConstantValue::Short, ConstantValue::Rounded}
+                   : std::vector<ConstantValue>{ConstantValue::Catalogue};
+  ColumnChoice best[kColumnCount];
+  const auto consider = [&](int column, const Choice& choice, const SeriesRules& formula) {
+    ColumnChoice& b = best[column];
+    const int departures = constantDepartures(formula) + choice.departures;
     // Among equals, constants of the student's own before mistakes in the
-    // sums: M_PI is common.
-    if (score > bestScore || (score == bestScore && (departures < bestDepartures ||
-                                                     (departures == bestDepartures &&
-                                                      ruleDepartures < bestRuleDepartures)))) {
-      best = rules;
-      best.snFirst = sn.rules.snFirst;
-      best.snLast = sn.rules.snLast;
-      best.seFirst = se.rules.seFirst;
-      best.seStop = se.rules.seStop;
-      best.limit = se.rules.limit;
-      best.seCount = se.rules.seCount;
-      bestScore = score;
-      bestDepartures = departures;
-      bestRuleDepartures = ruleDepartures;
+    // sums (M_PI is common), then the smallest shift of an index range.
+    if (choice.score > b.score ||
+        (choice.score == b.score &&
+         (departures < b.departures ||
+          (departures == b.departures &&
+           (choice.departures < b.ruleDepartures ||
+            (choice.departures == b.ruleDepartures && choice.shift < b.shift)))))) {
+      b = {choice.rules, choice.score, departures, choice.departures, choice.shift};
     }
   };
-  for (ConstantValue pi : usesPi(ctx.k) ? all : catalogueOnly) {
-    for (ConstantValue e : usesE(ctx.k) ? all : catalogueOnly) {
-      SeriesRules rules;
-      rules.pi = pi;
-      rules.e = e;
-      tryChoice(rules, true);
+  int tried = 0;
+  // Whether a formula of these departures may still do better in `column`:
+  // not where the column is explained whole with fewer (among equals the
+  // formula's own choices win).
+  const auto open = [&](int column, const SeriesRules& formula) {
+    const ColumnChoice& b = best[column];
+    return b.score < 0 || (search.differing(column) > 0 &&
+                           (b.score < static_cast<int>(search.cells(column).size()) ||
+                            b.departures >= constantDepartures(formula)));
+  };
+  // The sums' whole search (every rule, up to three departures of SE's and
+  // two of SN's) where the formula shows by itself: it explains at least
+  // kFewestGained SN or SE values more than the catalogue's formula does with
+  // no other departure; else each sum's rules one departure at a time.
+  const int plainSn = search.score(kColumnSn, SeriesRules{});
+  const int plainSe = search.score(kColumnSe, SeriesRules{});
+  const auto tryFormula = [&](const SeriesRules& formula, bool whole) {
+    ++tried;
+    whole = whole || search.score(kColumnSn, formula) >= plainSn + kFewestGained ||
+            search.score(kColumnSe, formula) >= plainSe + kFewestGained;
+    if (open(kColumnSn, formula))
+      consider(kColumnSn, search.bestSn(formula, whole ? 2 : 1), formula);
+    if (open(kColumnSe, formula))
+      consider(kColumnSe, search.bestSe(formula, whole ? kMaxSeDepartures : 1), formula);
+    consider(kColumnY, {formula, search.score(kColumnY, formula), 0, 0}, formula);
+  };
+  for (ConstantValue pi : piChoices) {
+    for (ConstantValue e : eChoices) {
+      SeriesRules formula;
+      formula.pi = pi;
+      formula.e = e;
+      tryFormula(formula, true);
     }
   }
-  // The sign of the terms, with the catalogue's constants and no other
-  // departure, only where the sums keep values unexplained: a walk of its own.
+  // The sign of the terms and the int factorial, where a sum keeps values
+  // unexplained: each with the catalogue's constants and with the sums' best
+  // ones so far (a coordinate step, not every product with the constants).
   const auto unexplainedIn = [&](int column) {
-    return search.score(column, best) < static_cast<int>(search.cells(column).size());
+    return best[column].score < static_cast<int>(search.cells(column).size());
   };
   if (unexplainedIn(kColumnSn) || unexplainedIn(kColumnSe)) {
-    for (SignChoice sign : {SignChoice::Flipped, SignChoice::Dropped, SignChoice::DroppedFlipped}) {
-      SeriesRules rules;
-      rules.sign = sign;
-      tryChoice(rules, false);
+    std::vector<SeriesRules> constants{SeriesRules{}};
+    for (int c : {kColumnSn, kColumnSe}) {
+      SeriesRules own;
+      own.pi = best[c].rules.pi;
+      own.e = best[c].rules.e;
+      if (std::find(constants.begin(), constants.end(), own) == constants.end())
+        constants.push_back(own);
     }
-    // The factorial in an int, where the entry has one that overflows it.
-    if (usesFactorial(ctx.k)) {
-      SeriesRules rules;
-      rules.intFactorial = true;
-      tryChoice(rules, false);
+    std::vector<bool> factorials{false};
+    if (usesFactorial(ctx.k)) factorials.push_back(true);
+    for (SignChoice sign : {SignChoice::Catalogue, SignChoice::Flipped, SignChoice::Dropped,
+                            SignChoice::DroppedFlipped}) {
+      for (bool intFactorial : factorials) {
+        if (sign == SignChoice::Catalogue && !intFactorial) continue;
+        for (SeriesRules formula : constants) {
+          formula.sign = sign;
+          formula.intFactorial = intFactorial;
+          tryFormula(formula, false);
+        }
+      }
     }
   }
-  best = explainingPart(search, best);
+  SeriesRules explained[kColumnCount];
+  for (int c = kColumnSn; c < kColumnCount; ++c)
+    explained[c] = search.differing(c) == 0 && catalogueConstants(best[c].rules)
+                       ? SeriesRules{}
+                       : explainingPart(search, c, best[c].rules);
+  const SeriesRules program = programOf(explained);
   int countHigh = 0;
-  if (best.seCount != 0) {
-    SeriesRules constants = best;
+  if (program.seCount != 0) {
+    SeriesRules constants = explained[kColumnSe];
     constants.seCount = 0;
     search.likelyCount(constants);  // the range under the chosen constants
     countHigh = search.countHigh();
   }
-  nameDepartures(ctx.params, best, search.differing(kColumnSe) > 0, countHigh, out);
+  nameDepartures(ctx.params, program, search.differing(kColumnSe) > 0, countHigh, out);
+  (void)tried;
 
   std::vector<UnexplainedColumn> unexplained;
   for (int c = kColumnSn; c < kColumnCount; ++c) {
     if (search.differing(c) == 0) continue;
     UnexplainedColumn column{c, {}};
     for (const ScoredCell& cell : search.cells(c)) {
-      if (accepted(search.judge(cell, best))) continue;
+      if (accepted(search.judge(cell, explained[c]))) continue;
       const Judged& j = *cell.judged;
       column.values.push_back({j.gridIndex, j.line, shortened(j.row->values[kColumnX].text, 24),
                                shortened(j.row->values[c].text, 24), j.cells[c].reference});

@@ -4,6 +4,7 @@
 // digits to judge.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -32,7 +33,7 @@ namespace {
 // steps (in float or in double) for some entries, so a loop `x <= b` loses it;
 // where neither does, the loop simply counted ten rows.
 bool lastRowOvershoots(const Context& ctx) {
-  const Grids& g = gridsOf(ctx);
+  const Grids& g = *ctx.grids;
   return g.floatAccumulated.back() > static_cast<double>(ctx.params.b) ||
          g.accumulated.back() > typedValue(ctx.params.b);
 }
@@ -40,7 +41,7 @@ bool lastRowOvershoots(const Context& ctx) {
 }  // namespace
 
 void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
-  const Grids& g = gridsOf(ctx);
+  const Grids& g = *ctx.grids;
   const double h =
       (g.multiplied.back() - g.multiplied.front()) / static_cast<double>(g.multiplied.size() - 1);
   const bool offStep = stepIsOff(ctx, judged);
@@ -110,14 +111,15 @@ bool fewerDigits(NumberStyle style) {
   return style.kind == NumberStyle::Kind::Exponent ? style.digits + 1 < 6 : style.digits < 6;
 }
 
-// X printed so coarsely that some x of the grid is not shown as the table
-// shows it: "%.2f" is enough for a step of 0.16 and too little for pi/10.
+// X printed so coarsely that the rows cannot be told apart on the grid: two
+// x of it print alike. "%.2f" tells pi/10 steps apart as well as 0.16 ones,
+// and every row still lines up with its own x.
 bool xLosesGrid(const Context& ctx, NumberStyle style) {
-  for (double x : gridsOf(ctx).reference) {
-    PrintedNumber shownX;
-    if (!parsePrintedNumber(formatInStyle(x, style), &shownX) ||
-        std::fabs(shownX.value - x) > 5e-7 * std::max(1.0, std::fabs(x)))
-      return true;
+  std::vector<std::string> shown;
+  for (double x : ctx.grids->reference) {
+    std::string text = formatInStyle(x, style);
+    if (std::find(shown.begin(), shown.end(), text) != shown.end()) return true;
+    shown.push_back(std::move(text));
   }
   return false;
 }
@@ -157,17 +159,20 @@ namespace {
 // Rows a running sum needs before it is told from a wrong one.
 constexpr int kFewestRunningRows = 3;
 
-// Whether every differing value of `column` is the table's running total:
-// the value of its row plus those of the rows printed before it.
-bool runsOn(Context& ctx, const std::vector<Judged>& judged, int column) {
+// Whether every differing value of `column` is the running total of the
+// table under `rules`: the value of its row plus those of the rows printed
+// before it.
+bool runsOn(Context& ctx, const std::vector<Judged>& judged, int column, const SeriesRules& rules) {
   double total = 0;
   int rows = 0, differing = 0;
+  const bool inDouble = rules.arithmetic == Arithmetic::Double;
   for (const Judged& j : judged) {
     if (j.gridIndex < 0 || !j.points.valid) return false;
     const PrintedNumber& printed = j.row->values[column];
     NumberStyle style;
     if (unprintable(printed) || !styleOf(ctx, printed, column, &style)) return false;
-    total += sumsAt(ctx, ctx.k, j.points.xf, SeriesRules{}).value(column, SeriesRules{});
+    const double x = inDouble && !j.points.xd.empty() ? j.points.xd[0] : j.points.xf;
+    total += sumsAt(ctx, ctx.k, x, rules).value(column, rules);
     if (!std::isfinite(total)) return false;
     ++rows;
     // The table in float beside a student's double: a few float ulps a row.
@@ -178,14 +183,48 @@ bool runsOn(Context& ctx, const std::vector<Judged>& judged, int column) {
   return rows >= kFewestRunningRows && differing >= 2;
 }
 
+// The rules under which `column` runs on, the fewest departures first: the
+// table in float or in double, with the sum's index range as it is or
+// shifted. False where none does.
+bool runningRules(Context& ctx, const std::vector<Judged>& judged, int column, SeriesRules* found) {
+  std::vector<SeriesRules> candidates;
+  for (int shift = 0; shift <= 2 * kMaxShift; ++shift) {
+    for (int first = -kMaxShift; first <= kMaxShift; ++first) {
+      for (int last = -kMaxShift; last <= kMaxShift; ++last) {
+        if (std::abs(first) + std::abs(last) != shift) continue;
+        if (column == kColumnSe && last != 0) continue;
+        for (Arithmetic a : {Arithmetic::Float, Arithmetic::Double}) {
+          SeriesRules rules;
+          rules.arithmetic = a;
+          (column == kColumnSn ? rules.snFirst : rules.seFirst) = first;
+          if (column == kColumnSn) rules.snLast = last;
+          if (runsOn(ctx, judged, column, rules)) {
+            *found = rules;
+            return true;
+          }
+        }
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void diagnoseRunningSums(Context& ctx, std::vector<Judged>* judged, std::vector<Diagnosis>* out) {
   bool running[kColumnCount] = {};
-  for (int c : {kColumnSn, kColumnSe}) running[c] = !ctx.absent[c] && runsOn(ctx, *judged, c);
+  SeriesRules rules[kColumnCount];
+  for (int c : {kColumnSn, kColumnSe})
+    running[c] = !ctx.absent[c] && runningRules(ctx, *judged, c, &rules[c]);
   if (!running[kColumnSn] && !running[kColumnSe]) return;
   for (Judged& j : *judged)
     for (int c : {kColumnSn, kColumnSe})
       if (running[c]) j.cells[c].verdict = Verdict::Match;
   out->push_back(sumsNotResetDiagnosis(running[kColumnSn], running[kColumnSe]));
+  // The index ranges the running sums take besides.
+  SeriesRules ranges;
+  ranges.snFirst = rules[kColumnSn].snFirst;
+  ranges.snLast = rules[kColumnSn].snLast;
+  ranges.seFirst = rules[kColumnSe].seFirst;
+  nameDepartures(ctx.params, ranges, running[kColumnSe], 0, out);
 }

@@ -41,8 +41,6 @@ bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
 
 namespace {
 
-using SumsKey = std::tuple<int, double, ConstantValue, ConstantValue, SignChoice, bool>;
-
 // Entry k's sums on its own grid under the correct rules, computed on the
 // first call for k and kept for the whole process, never changed after:
 // telling another entry's table apart would otherwise cost every check 55
@@ -102,17 +100,19 @@ const PointSums* catalogueSumsAt(int k, double x) {
 const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules) {
   const Detail detail = detailFor(rules);
   const SumsKey key{k, x, rules.pi, rules.e, rules.sign, rules.intFactorial};
-  if (ctx.catalogueParams && detail == Detail::Standard && rules.pi == ConstantValue::Catalogue &&
-      rules.e == ConstantValue::Catalogue && rules.sign == SignChoice::Catalogue &&
-      !rules.intFactorial) {
+  const bool own = k == ctx.k;  // another entry's table is at its own parameters
+  if (detail == Detail::Standard && (!own || ctx.catalogueParams) &&
+      rules.pi == ConstantValue::Catalogue && rules.e == ConstantValue::Catalogue &&
+      rules.sign == SignChoice::Catalogue && !rules.intFactorial) {
     if (const PointSums* shared = catalogueSumsAt(k, x)) return *shared;
   }
   auto& slot = ctx.sums[key];
   // A point asked for more than its standard sums is asked for every E soon:
   // the search tries them all. One walk for both costs less than two.
   if (!slot || !fits(slot->detail, detail))
-    slot = computePointSums(k, k == ctx.k ? ctx.params : entryParams(k), x, rules,
-                            detail == Detail::Standard ? detail : Detail::AllE, walkCap(ctx, k));
+    slot = computePointSums(k, own ? ctx.params : entryParams(k), x, rules,
+                            detail == Detail::Standard ? detail : std::max(detail, Detail::AllE),
+                            walkCap(ctx, k));
   return *slot;
 }
 
@@ -120,11 +120,8 @@ Grids gridsAt(const TableParams& p) {
   return {xGrid(p, XStepping::Reference),         xGrid(p, XStepping::DoubleMultiplied),
           xGrid(p, XStepping::DoubleAccumulated), xGrid(p, XStepping::PiMultiplied),
           xGrid(p, XStepping::PiAccumulated),     xGrid(p, XStepping::FloatMultiplied),
-          xGrid(p, XStepping::FloatAccumulated)};
-}
-
-const Grids& gridsOf(const Context& ctx) {
-  return ctx.catalogueParams ? gridsOf(ctx.k) : ctx.courseGrids;
+          xGrid(p, XStepping::FloatAccumulated),  xGrid(p, XStepping::PrintedMultiplied),
+          xGrid(p, XStepping::PrintedAccumulated)};
 }
 
 const Grids& gridsOf(int k) {
@@ -133,6 +130,19 @@ const Grids& gridsOf(int k) {
   const auto i = static_cast<std::size_t>(k);
   std::call_once(once[i], [k, &g = grids[i]] { g = gridsAt(entryParams(k)); });
   return grids[i];
+}
+
+void referenceContext(int k, const TableParams& p, Context* ctx) {
+  ctx->k = k;
+  ctx->catalogueParams = sameParams(p, entryParams(k));
+  ctx->reference = valueTable(k, p);
+  ctx->params = p;
+  if (ctx->catalogueParams) {
+    ctx->grids = &gridsOf(k);
+  } else {
+    ctx->courseGrids = gridsAt(p);
+    ctx->grids = &ctx->courseGrids;
+  }
 }
 
 double floatUlp(double v) {
@@ -235,7 +245,8 @@ double halfUnit(const PrintedNumber& number, NumberStyle style) {
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {
   const Verdict inFloat = judgeFloat(s, style, g.reference[j]);
   if (inFloat != Verdict::Differs) return inFloat;
-  for (double x : {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j]})
+  for (double x : {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j],
+                   g.printedMultiplied[j], g.printedAccumulated[j]})
     if (printsWithin(s, style, x, x)) return Verdict::Double;
   for (double x : {g.floatMultiplied[j], g.floatAccumulated[j]})
     if (printsWithin(s, style, x, x)) return Verdict::Near;
@@ -244,8 +255,8 @@ Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::s
 
 RowPoints gridPoints(const Grids& g, std::size_t j) {
   std::vector<double> xd;
-  for (double x :
-       {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j], g.reference[j]})
+  for (double x : {g.multiplied[j], g.accumulated[j], g.piMultiplied[j], g.piAccumulated[j],
+                   g.reference[j], g.printedMultiplied[j], g.printedAccumulated[j]})
     if (std::find(xd.begin(), xd.end(), x) == xd.end()) xd.push_back(x);
   return {true,
           static_cast<float>(g.reference[j]),

@@ -99,6 +99,18 @@ std::string dumped(const nlohmann::ordered_json& json) {
 
 }  // namespace
 
+std::string checkVerdict(const CheckReport& report) {
+  if (checkStatus(report) == Outcome::Match) return "Сдано: таблица совпала с эталоном.";
+  std::string names;
+  for (const Diagnosis& d : report.diagnoses) {
+    const std::string titled = mistakeTitled(mistakeName(d.mistake));
+    if (names.find(titled) != std::string::npos) continue;
+    names += (names.empty() ? "" : ", ") + titled;
+  }
+  return "Не сдано: " + (names.empty() ? std::string("таблица не совпала с эталоном") : names) +
+         ".";
+}
+
 std::string formatCheckReport(const CheckReport& report, bool colour) {
   const Painter paint{colour};
   const TableParams& p = report.params;
@@ -116,8 +128,8 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
       inDouble |= cell.verdict == Verdict::Double;
     }
   }
-  out += "\n" +
-         paint(kBold, "Совпало строк: " + std::to_string(report.matchedRows) + " из " +
+  out += "\n" + paint(kBold, checkVerdict(report)) + "\n";
+  out += paint(kBold, "Совпало строк: " + std::to_string(report.matchedRows) + " из " +
                           std::to_string(report.referenceRows) + ".") +
          "\n";
   if (near)
@@ -164,6 +176,7 @@ std::string formatCheckJson(const CheckReport& report) {
                   {"params", std::move(params)},
                   {"encoding", encodingName(report.encoding)},
                   {"status", exitStatus(checkStatus(report))},
+                  {"verdict", checkVerdict(report)},
                   {"rows", std::move(rows)},
                   {"summary",
                    {{"matchedRows", report.matchedRows},
@@ -213,13 +226,14 @@ std::string inputProblemMessage(InputProblem problem, const std::string& noRowsR
     case InputProblem::None:
       break;
     case InputProblem::Empty:
-      return "вход пуст: проверять нечего";
+      return "вывод программы пуст: проверять нечего";
     case InputProblem::NotText:
-      return "вход — не текст (в нём есть нулевые байты)";
+      return "вывод программы — не текст (в нём есть нулевые байты)";
     case InputProblem::NoDataRow:
-      if (!noRowsReason.empty()) return "во входе нет ни одной строки таблицы: " + noRowsReason;
-      return "во входе нет ни одной строки таблицы (строка таблицы — это строка, в которой "
-             "не меньше четырёх чисел: X, SN, SE и Y)";
+      if (!noRowsReason.empty())
+        return "в выводе программы нет ни одной строки таблицы: " + noRowsReason;
+      return "в выводе программы нет ни одной строки таблицы (строка таблицы — это строка, в "
+             "которой не меньше четырёх чисел: X, SN, SE и Y)";
   }
   return "";
 }

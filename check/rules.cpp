@@ -4,6 +4,7 @@
 // catalogue's own.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -16,45 +17,41 @@ namespace {
 constexpr double kNotFinished = std::numeric_limits<double>::quiet_NaN();
 constexpr int kMaxPiDenominator = 60;
 
-// One running sum: in float, each addition in extended precision and rounded
-// as the reference table rounds it, or the term first rounded to float as a
-// float program holds it; or plainly in double, the term rounded to double.
-struct Sum {
-  Arithmetic arithmetic;
-  double value = 0;
+// How a student's arithmetic holds and adds the terms of SN: in float as the
+// reference adds them, each term at extended precision; each term rounded to
+// float first, as a term function that returns float hands it over; or in
+// double.
+SumRule snRuleOf(Arithmetic arithmetic, int first, int count) {
+  SumRule rule;
+  rule.term = arithmetic == Arithmetic::Float        ? TermPrecision::Extended
+              : arithmetic == Arithmetic::FloatTerms ? TermPrecision::Float
+                                                     : TermPrecision::Double;
+  rule.sum = arithmetic == Arithmetic::Double ? SumPrecision::Double : SumPrecision::Float;
+  rule.first = first;
+  rule.count = count;
+  return rule;
+}
 
-  void add(long double t) {
-    switch (arithmetic) {
-      case Arithmetic::Float:
-        value = static_cast<float>(t + static_cast<float>(value));
-        break;
-      case Arithmetic::FloatTerms:
-        value = static_cast<float>(static_cast<float>(t) + static_cast<float>(value));
-        break;
-      case Arithmetic::Double:
-        value = value + static_cast<double>(t);
-        break;
-    }
-  }
-};
+// SE's arithmetic: the reference's float terms added in float, or double.
+SumRule seRuleOf(bool inDouble, int first, int cap) {
+  SumRule rule;
+  rule.term = inDouble ? TermPrecision::Double : TermPrecision::Float;
+  rule.sum = inDouble ? SumPrecision::Double : SumPrecision::Float;
+  rule.first = first;
+  rule.cap = cap;
+  return rule;
+}
 
-// The terms of one entry at one x with one pi, each computed once, on demand.
+// The terms of one entry at one x under one program's formula choices, each
+// computed once, on demand.
 class Terms {
  public:
   Terms(const EntryDefinition& entry, long double x, const SeriesRules& rules)
-      : entry_(entry),
-        x_(x),
-        constants_(constantsOf(rules)),
-        own_(rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue),
-        sign_(rules.sign),
-        intFactorial_(rules.intFactorial) {}
+      : entry_(entry), x_(x), choices_(formulaChoicesOf(rules)), sign_(rules.sign) {}
   long double operator[](int n) {
-    std::optional<IntegerFactorials> inInt;
-    if (intFactorial_) inInt.emplace();
     while (static_cast<int>(terms_.size()) <= n) {
       const int i = static_cast<int>(terms_.size());
-      const long double t =
-          own_ && entry_.termWith ? entry_.termWith(x_, i, constants_) : entry_.term(x_, i);
+      const long double t = entry_.termWith(x_, i, choices_);
       const bool odd = i % 2 != 0;
       switch (sign_) {
         case SignChoice::Catalogue:
@@ -77,19 +74,26 @@ class Terms {
  private:
   const EntryDefinition& entry_;
   long double x_;
-  Constants constants_;
-  bool own_;  // constants other than the catalogue's
+  FormulaChoices choices_;
   SignChoice sign_;
-  bool intFactorial_;
   std::vector<long double> terms_;
 };
 
-// SN under a student's rules: terms first..last in the rules' arithmetic.
-double ruleSnSum(Terms& terms, int first, int last, Arithmetic arithmetic) {
-  if (first < 0 || last - first + 1 > kMaxRuleTerms) return kNotFinished;
-  Sum sum{arithmetic};
-  for (int i = first; i <= last; ++i) sum.add(terms[i]);
-  return sum.value;
+// SN under a student's rules from one first index, for every last index
+// (N - 1 + offset) of the window, in one walk: out[kMaxShift + offset].
+void ruleSnSums(Terms& terms, int first, int lastIndex, Arithmetic arithmetic,
+                double (&out)[kShiftCount]) {
+  for (double& v : out) v = kNotFinished;
+  const int lowest = lastIndex - kMaxShift, highest = lastIndex + kMaxShift;
+  if (first < 0 || highest - first + 1 > kMaxRuleTerms) return;
+  // An empty sum (last before first) is 0, as a loop that never runs leaves it.
+  for (int last = lowest; last < first && last <= highest; ++last) out[last - lowest] = 0;
+  const auto termAt = [&terms](int n) { return terms[n]; };
+  sumSeries(termAt, snRuleOf(arithmetic, first, highest - first + 1),
+            [&](int n, long double, long double sum) {
+              if (n >= lowest) out[n - lowest] = static_cast<double>(sum);
+              return true;
+            });
 }
 
 // Every SE from one first index, in float or double, for every stopping rule
@@ -119,90 +123,111 @@ void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[
   // absolute value (|t| < E, and |t| <= E), and with its sign (t < E); and how
   // many of the first have had the one term more that OnePastSmallTerm adds.
   int below = 0, atOrBelow = 0, signedBelow = 0, onePast = 0;
-  Sum sum{inDouble ? Arithmetic::Double : Arithmetic::Float};
   // The other E choices are looked for within a few times the terms the
   // entry's own E takes: a walk to 1e-9 through a slow series would take the
   // whole cap at every x.
   int otherELimit = termCap;
-  for (int count = 0; count < termCap && open > 0; ++count) {
+  long double before = 0;  // the sum before the term
+  const auto termAt = [&terms](int n) { return terms[n]; };
+  const auto observe = [&](int n, long double held, long double now) {
+    const int count = n - first;
+    const double sum = static_cast<double>(now);
     if (count == otherELimit) {
       for (int s = 0; s < kSeStopCount; ++s)
         for (int e = 1; e < eChoices; ++e)
           if (!done[s][e]) done[s][e] = true, --open;
-      if (open == 0) break;
+      if (open == 0) return false;
     }
-    const long double exact = terms[first + count];
-    const double t =
-        inDouble ? static_cast<double>(exact) : static_cast<double>(static_cast<float>(exact));
+    const double t = static_cast<double>(held);
     const double size = std::fabs(t);
     int nowBelow = below;
     while (nowBelow < eChoices && size < limits[order[nowBelow]]) ++nowBelow;
     for (int i = below; i < nowBelow; ++i)
-      finish(SeStop::SkipsLastTerm, order[i], sum.value, count);
-    // The reference adds the float term; a double program adds the double one.
-    sum.add(inDouble ? exact : static_cast<long double>(t));
+      finish(SeStop::SkipsLastTerm, order[i], static_cast<double>(before), count);
+    before = now;
     // A sum that has overflowed or turned NaN (inf - inf, inf / inf in a term
     // past the interval) stays so: it gives no number however long it runs.
-    if (!std::isfinite(sum.value)) break;
+    if (!std::isfinite(sum)) return false;
     for (; onePast < below; ++onePast)
-      finish(SeStop::OnePastSmallTerm, order[onePast], sum.value, count + 1);
+      finish(SeStop::OnePastSmallTerm, order[onePast], sum, count + 1);
     for (; below < nowBelow; ++below) {
       if (order[below] == 0) otherELimit = std::min(otherELimit, termsWorthWalking(count));
-      finish(SeStop::Standard, order[below], sum.value, count + 1);
+      finish(SeStop::Standard, order[below], sum, count + 1);
     }
     for (; atOrBelow < eChoices && size <= limits[order[atOrBelow]]; ++atOrBelow)
-      finish(SeStop::StopsAtOrBelowE, order[atOrBelow], sum.value, count + 1);
+      finish(SeStop::StopsAtOrBelowE, order[atOrBelow], sum, count + 1);
     for (; signedBelow < eChoices && t < limits[order[signedBelow]]; ++signedBelow)
-      finish(SeStop::SignedStop, order[signedBelow], sum.value, count + 1);
-  }
+      finish(SeStop::SignedStop, order[signedBelow], sum, count + 1);
+    return open > 0;
+  };
+  SumRule rule = seRuleOf(inDouble, first, termCap);
+  rule.count = termCap;
+  sumSeries(termAt, rule, observe);
 }
 
 // SE over every fixed count of terms up to kFixedCountCap, in float and in
 // double, as far as the sums stay finite.
 void fixedCountSums(Terms& terms, int first, PointSums& sums) {
   const int cap = std::min(kFixedCountCap, kMaxRuleTerms);
+  const auto termAt = [&terms](int n) { return terms[n]; };
   for (int d = 0; d < 2; ++d) {
-    Sum sum{d == 1 ? Arithmetic::Double : Arithmetic::Float};
     auto& out = sums.fixed[d];
     out.reserve(static_cast<std::size_t>(cap));
-    for (int i = 0; i < cap && std::isfinite(sum.value); ++i) {
-      const long double exact = terms[first + i];
-      sum.add(d == 1 ? exact : static_cast<long double>(static_cast<float>(exact)));
-      out.push_back(sum.value);
-    }
+    SumRule rule = seRuleOf(d == 1, first, cap);
+    rule.count = cap;
+    sumSeries(termAt, rule, [&out](int, long double, long double sum) {
+      out.push_back(static_cast<double>(sum));
+      return std::isfinite(out.back());
+    });
   }
 }
 
 }  // namespace
 
-Constants constantsOf(const SeriesRules& rules) {
-  Constants c;
-  if (rules.pi == ConstantValue::Double) c.pi = std::numbers::pi;  // widened as kPi is
-  if (rules.pi == ConstantValue::Short) c.pi = 3.14;
-  if (rules.e == ConstantValue::Double) c.e = std::numbers::e;
-  if (rules.e == ConstantValue::Short) c.e = 2.71;
+FormulaChoices formulaChoicesOf(const SeriesRules& rules) {
+  FormulaChoices c;
+  c.intFactorial = rules.intFactorial;
+  c.pi = piValue(rules.pi);
+  c.e = eValue(rules.e);
   return c;
 }
 
 namespace {
 
+// pi and e under each ConstantValue in its order, each typed as a double
+// (widened as kPi is), not as a long double decimal; e has no Typed value.
+constexpr double kPiValues[] = {kPi, std::numbers::pi, 3.14, 3.1416, 3.1415926};
+constexpr double kEValues[] = {kE, std::numbers::e, 2.71, 2.718, kE};
+
+}  // namespace
+
+long double piValue(ConstantValue choice) {
+  return kPiValues[static_cast<int>(choice)];
+}
+
+long double eValue(ConstantValue choice) {
+  return kEValues[static_cast<int>(choice)];
+}
+
+namespace {
+
 // Whether changing the constants changes entry k's formulas at a.
-bool changes(int k, const Constants& other) {
+bool changes(int k, const FormulaChoices& other) {
   const EntryDefinition& entry = catalogueEntry(k);
   const long double x = entry.a;
-  for (int n = entry.N0; n < entry.N0 + 3 && entry.termWith; ++n)
-    if (entry.termWith(x, n, other) != entry.termWith(x, n, Constants{})) return true;
-  return entry.exactWith && entry.exactWith(x, other) != entry.exactWith(x, Constants{});
+  for (int n = entry.N0; n < entry.N0 + 3; ++n)
+    if (entry.termWith(x, n, other) != entry.term(x, n)) return true;
+  return entry.exactWith(x, other) != entry.exact(x);
 }
 
 }  // namespace
 
 bool usesPi(int k) {
-  return changes(k, {3, kE});
+  return changes(k, {3, kE, false});
 }
 
 bool usesE(int k) {
-  return changes(k, {kPi, 3});
+  return changes(k, {kPi, 3, false});
 }
 
 bool usesFactorial(int k) {
@@ -213,8 +238,7 @@ bool usesFactorial(int k) {
        {static_cast<long double>(entry.a), static_cast<long double>(entry.b)}) {
     for (int n = entry.N0; n < entry.N0 + kTermsLooked; ++n) {
       const long double t = entry.term(x, n);
-      IntegerFactorials inInt;
-      const long double wrapped = entry.term(x, n);
+      const long double wrapped = entry.termWith(x, n, {kPi, kE, true});
       if (t != wrapped && !(std::isnan(t) && std::isnan(wrapped))) return true;
     }
   }
@@ -222,52 +246,54 @@ bool usesFactorial(int k) {
 }
 
 Detail detailFor(const SeriesRules& rules) {
-  if (rules.limit != 0 || rules.seCount != 0) return Detail::AllE;
+  if (rules.seCount != 0) return Detail::FixedCounts;
+  if (rules.limit != 0) return Detail::AllE;
   if (rules.snFirst != 0 || rules.snLast != 0 || rules.seFirst != 0) return Detail::Shifts;
   return Detail::Standard;
 }
 
 std::unique_ptr<PointSums> computePointSums(int k, const TableParams& p, double x,
                                             const SeriesRules& rules, Detail detail, int termCap) {
-  const EntryDefinition& entry = catalogueEntry(k);
+  const EntryDefinition& entry = catalogueEntry(k);  // its formulas; p its parameters
   auto sums = std::make_unique<PointSums>();
   sums->detail = detail;
   const bool shifts = detail != Detail::Standard;
   Terms terms(entry, x, rules);
-  const bool own = rules.pi != ConstantValue::Catalogue || rules.e != ConstantValue::Catalogue;
-  const long double exact =
-      own && entry.exactWith ? entry.exactWith(x, constantsOf(rules)) : entry.exact(x);
+  const long double exact = entry.exactWith(x, formulaChoicesOf(rules));
   sums->y[0] = static_cast<float>(exact);
   sums->y[1] = static_cast<double>(exact);
-  for (int a = 0; a < 3; ++a)
-    for (int f = 0; f < kShiftCount; ++f)
-      for (int l = 0; l < kShiftCount; ++l)
-        sums->sn[a][f][l] =
-            shifts || (f == 1 && l == 1)
-                ? ruleSnSum(terms, p.N0 + f - 1, p.N - 1 + l - 1, static_cast<Arithmetic>(a))
-                : kNotFinished;
-  if (detail == Detail::AllE) fixedCountSums(terms, p.N0, *sums);
-  const int eChoices = detail == Detail::AllE ? kEChoiceCount : 1;
+  for (int a = 0; a < 3; ++a) {
+    for (int f = 0; f < kShiftCount; ++f) {
+      if (shifts || f == kMaxShift)
+        ruleSnSums(terms, p.N0 + f - kMaxShift, p.N - 1, static_cast<Arithmetic>(a),
+                   sums->sn[a][f]);
+      else
+        for (double& v : sums->sn[a][f]) v = kNotFinished;
+    }
+  }
+  if (detail == Detail::FixedCounts) fixedCountSums(terms, p.N0, *sums);
+  const int eChoices = detail >= Detail::AllE ? kEChoiceCount : 1;
   for (int d = 0; d < 2; ++d) {
     double limits[kEChoiceCount];
     limits[0] = d == 0 ? static_cast<double>(p.E) : typedValue(p.E);
     for (int e = 1; e < kEChoiceCount; ++e)
       limits[e] = d == 0 ? static_cast<double>(static_cast<float>(kUsualE[e - 1])) : kUsualE[e - 1];
     for (int f = 0; f < kShiftCount; ++f)
-      stoppedSums(terms, shifts || f == 1 ? p.N0 + f - 1 : -1, d == 1, limits, eChoices, termCap,
-                  sums->se[d][f]);
+      stoppedSums(terms, shifts || f == kMaxShift ? p.N0 + f - kMaxShift : -1, d == 1, limits,
+                  eChoices, termCap, sums->se[d][f]);
   }
   return sums;
 }
 
 const StoppedValue& PointSums::stopped(const SeriesRules& rules) const {
-  return se[rules.arithmetic == Arithmetic::Double ? 1 : 0][rules.seFirst + 1]
+  return se[rules.arithmetic == Arithmetic::Double ? 1 : 0][rules.seFirst + kMaxShift]
            [static_cast<int>(rules.seStop)][rules.limit];
 }
 
 double PointSums::value(int column, const SeriesRules& rules) const {
   if (column == kColumnSn)
-    return sn[static_cast<int>(rules.arithmetic)][rules.snFirst + 1][rules.snLast + 1];
+    return sn[static_cast<int>(rules.arithmetic)][rules.snFirst + kMaxShift]
+             [rules.snLast + kMaxShift];
   if (column == kColumnSe && rules.seCount > 0) {
     const auto& sums = fixed[rules.arithmetic == Arithmetic::Double ? 1 : 0];
     const auto i = static_cast<std::size_t>(rules.seCount - 1);
@@ -307,12 +333,18 @@ std::vector<double> xGrid(const TableParams& p, XStepping stepping) {
     return xs;
   }
   double a = typedValue(p.a), b = typedValue(p.b);
+  if (stepping == XStepping::PrintedMultiplied || stepping == XStepping::PrintedAccumulated) {
+    const auto texts = parameterTexts(p);
+    a = std::strtod(texts[0].value.c_str(), nullptr);
+    b = std::strtod(texts[1].value.c_str(), nullptr);
+  }
   if (stepping == XStepping::PiMultiplied || stepping == XStepping::PiAccumulated) {
     piMultiple(p.a, &a);
     piMultiple(p.b, &b);
   }
-  const bool multiplied =
-      stepping == XStepping::DoubleMultiplied || stepping == XStepping::PiMultiplied;
+  const bool multiplied = stepping == XStepping::DoubleMultiplied ||
+                          stepping == XStepping::PiMultiplied ||
+                          stepping == XStepping::PrintedMultiplied;
   const double h = (b - a) / steps;
   double x = a;
   for (int i = 0; i <= steps; ++i) {

@@ -229,6 +229,35 @@ std::vector<StudentRow> partialTable(const std::vector<LineRow>& partial, int* a
   return rows;
 }
 
+// Rows a table needs before its rhythm says which lines are none of it.
+constexpr std::size_t kRhythmRows = 4;
+
+// Whether `row`, at the start or the end of the table, is out of its rhythm:
+// a whole number in SN, SE or Y (X = 0 prints as 0 in a stream) where every
+// other row prints a point in that column, as a title line "-0.7 0.9 0.01 35"
+// of the parameters or a line of prose "вариант 3, курс 2, группа 15" does,
+// and no value but X fits the table.
+bool offRhythm(const std::vector<StudentRow>& rows, std::size_t at, RowFit fit,
+               const void* context) {
+  if (rows.size() < kRhythmRows) return false;
+  bool odd = false;
+  for (int c = kColumnSn; c < kColumnCount && !odd; ++c) {
+    if (!rows[at].values[c].integer) continue;
+    odd = true;
+    for (std::size_t i = 0; i < rows.size() && odd; ++i)
+      odd = i == at ||
+            (!rows[i].values[c].integer && rows[i].values[c].kind == PrintedNumber::Kind::Finite);
+  }
+  return odd && (fit == nullptr || fit(rows[at].values, context) <= 1);
+}
+
+// The lines at the start and the end of the table that its rhythm says are
+// no rows.
+void leaveAsideOffRhythm(std::vector<StudentRow>* rows, RowFit fit, const void* context) {
+  while (!rows->empty() && offRhythm(*rows, 0, fit, context)) rows->erase(rows->begin());
+  while (!rows->empty() && offRhythm(*rows, rows->size() - 1, fit, context)) rows->pop_back();
+}
+
 }  // namespace
 
 StudentTable readStudentTable(const std::string& text, const std::string& ignore, RowFit fit,
@@ -312,6 +341,7 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
     if (absent >= 0) table.absent[absent] = true;
     table.cut = partialCut && !table.rows.empty();
   }
+  leaveAsideOffRhythm(&table.rows, fit, context);
   if (!table.rows.empty()) table.noRowsReason.clear();
   return table;
 }

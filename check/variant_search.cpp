@@ -124,13 +124,13 @@ bool gridOf(const ReadColumns& t, TableParams* p, Bound* a, Bound* b, std::strin
 // catalogue's constants or M_PI and M_E, in float or double).
 bool yFits(int k, const ReadColumns& t, const std::vector<float>& xs) {
   const EntryDefinition& entry = catalogueEntry(k);
-  const Constants precise{std::numbers::pi, std::numbers::e};
+  const FormulaChoices precise{std::numbers::pi, std::numbers::e, false};
   int compared = 0;
   for (std::size_t i = 0; i < xs.size(); ++i) {
     if (!t.y[i].present) continue;
     const long double x = xs[i];
     const long double own = entry.exact(x);
-    const long double other = entry.exactWith ? entry.exactWith(x, precise) : own;
+    const long double other = entry.exactWith(x, precise);
     if (!fits(t.y[i], static_cast<float>(own)) && !fits(t.y[i], static_cast<double>(own)) &&
         !fits(t.y[i], static_cast<float>(other)) && !fits(t.y[i], static_cast<double>(other)))
       return false;

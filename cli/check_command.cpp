@@ -1,11 +1,15 @@
 // `serieslab check K [FILE]`: reads what a student's program printed (a file,
 // or standard input), or compiles and runs the program when FILE is its
-// source, checks it and prints the report or its JSON; the group's check
-// (`check --group`) is in group_command.cpp.
+// source, checks it and prints the report or its JSON; and the group's check
+// (`check --group`), whose run and reports are group/'s, with a progress bar
+// while a large group is checked.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -13,17 +17,66 @@
 
 #include "check.h"
 #include "cli_internal.h"
+#include "group.h"
 #include "runner.h"
 #include "text.h"
 #include "variant_search.h"
 
 namespace {
 
+// --jobs N: at most this many threads.
+constexpr int kMaxJobs = 256;
+constexpr std::size_t kProgressStudents = 50;  // a smaller group is checked in a moment
+constexpr std::size_t kProgressWidth = 40;
+
+// The bar on standard error, redrawn as students are done and wiped at the
+// end, so that what stays on the terminal is the report alone.
+class ProgressBar {
+ public:
+  ProgressBar(std::size_t total, bool shown) : total_(total), shown_(shown) {}
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  ~ProgressBar() {
+    if (!drawn_) return;
+    std::string wipe(lineWidth_ + 2, ' ');
+    wipe.front() = wipe.back() = '\r';
+    writeText(stderr, wipe);
+  }
+
+  void update(std::size_t done) {
+    if (!shown_) return;
+    const std::size_t filled = done * kProgressWidth / total_;
+    if (drawn_ && filled == filled_ && done != total_) return;
+    filled_ = filled;
+    const std::string line = "Проверено " + std::to_string(done) + " из " + std::to_string(total_) +
+                             " [" + std::string(filled, '#') +
+                             std::string(kProgressWidth - filled, '.') + "]";
+    lineWidth_ = displayWidth(line);
+    writeText(stderr, "\r" + line);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+ private:
+  std::size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+  std::size_t filled_ = 0;
+  std::size_t lineWidth_ = 0;
+};
+
 // Input that cannot be checked: the message on stderr and, for scripts that
-// check a whole group, as JSON on stdout too. Returns the exit status.
-int refuseInput(int k, bool json, const std::string& message) {
+// check a whole group, as JSON on stdout too, with the run of the program that
+// printed it where there was one. Returns the exit status.
+int refuseInput(int k, bool json, const std::string& message, const StudentRun* run = nullptr) {
   writeText(stderr, "serieslab check: " + message + "\n");
-  if (json) writeText(stdout, formatCheckErrorJson(k, message));
+  if (json && run == nullptr) writeText(stdout, formatCheckErrorJson(k, message));
+  if (json && run != nullptr) {
+    nlohmann::ordered_json document =
+        nlohmann::ordered_json::parse(formatCheckErrorJson(k, message));
+    document["run"] = runJson(*run);
+    writeText(stdout, jsonText(document));
+  }
   return exitStatus(Outcome::CannotCheck);
 }
 
@@ -37,9 +90,7 @@ int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
     nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
     document["status"] = exitStatus(verdict);
     document["run"] = runJson(*run);
-    writeText(
-        stdout,
-        document.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    writeText(stdout, jsonText(document));
   } else {
     writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
     if (run != nullptr) writeText(stdout, "Запуск: " + run->outcome + "\n");
@@ -93,7 +144,7 @@ int checkProgram(const TableChoice& choice, const std::string& path, bool json,
   const ProgramRun ran = compileAndRun(path, options);
   const StudentRun run = studentRunOf(ran, options);
   const FileCheck checked = checkProgramOutput(k, choice.params, run, ran.output);
-  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error);
+  if (checked.status == Outcome::CannotCheck) return refuseInput(k, json, checked.error, &run);
   return printReport(checked, json, &run);
 }
 
@@ -174,6 +225,60 @@ bool runOptions(const Arguments& args, RunOptions* options) {
   return true;
 }
 
+// Why the results may not be written to `output`: it is the roster or a file
+// the roster names, under whatever name; "" where it is neither.
+std::string overwrittenInput(const std::string& output, const std::string& rosterPath,
+                             const Roster& roster) {
+  FileIdentity target;
+  if (!fileIdentity(output, &target)) return "";  // a new file
+  FileIdentity input;
+  if (fileIdentity(rosterPath, &input) && input == target) return "это сам список";
+  for (const RosterStudent& s : roster.students) {
+    if (!s.path.empty() && fileIdentity(s.path, &input) && input == target)
+      return "это файл студента " + printableText(s.name) + " (строка " + std::to_string(s.line) +
+             " списка)";
+  }
+  return "";
+}
+
+// Why the results could not be written to `output` once the run is over: a
+// folder by that name, or a folder it cannot be written into; "" where a file
+// can be made beside it (and so renamed over it). A group of programs takes
+// minutes: that is found before, not after them.
+std::string unwritableOutput(const std::string& output) {
+  std::error_code error;
+  const std::filesystem::path path(std::u8string(output.begin(), output.end()));
+  if (std::filesystem::is_directory(path, error)) return "это папка, а не файл";
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+    return "";  // a device or a pipe, written as it is
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string probe = output + ".serieslab-" + std::to_string(attempt);
+    const std::filesystem::path probePath(std::u8string(probe.begin(), probe.end()));
+    if (std::filesystem::exists(probePath, error)) continue;
+    std::FILE* file = openFile(probe, "wb");
+    if (file == nullptr) return fileFailureReason(errno, true);
+    std::fclose(file);
+    std::filesystem::remove(probePath, error);
+    return "";
+  }
+  return "";
+}
+
+// check --group ROSTER: the command, with the options of the programs' runs
+// and the number of threads (0: one a processor); returns the exit status.
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course,
+                 const std::vector<std::string>& templates, const std::string* htmlPath) {
+  Roster roster;
+  std::string error;
+  if (!readRoster(rosterPath, &roster, &error, course.given))
+    return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  applyCourse(course, &roster);
+  std::vector<StudentCheck> results;
+  return checkRosterGroup(rosterPath, roster, json, csvPath, options, jobs, &results, {}, templates,
+                          htmlPath);
+}
+
 // The first option of a program's run on the command line, or nullptr.
 const char* runOptionGiven(const Arguments& args) {
   for (const char* option : {"--input", "--time-limit", "--compiler"})
@@ -186,13 +291,60 @@ int runOptionMisplaced(const Arguments& args) {
                     " — только для исходного текста программы (.c, .cpp, .cc, .cxx)");
 }
 
+constexpr const char* kDownloadOptions[] = {"--roster", "--worksheet", "--worksheet-out", "--grade",
+                                            "--grades"};
+
+const char* downloadOptionGiven(const Arguments& args) {
+  for (const char* option : kDownloadOptions)
+    if (args.value(option) != nullptr) return option;
+  return nullptr;
+}
+
+// check --group DOWNLOAD with its own options: the list of variants, the
+// worksheet in and out, the grading rule, the gradebook.
+int downloadCheck(const Arguments& args, const std::string& path, const std::string* csvPath,
+                  const RunOptions& runOptions, unsigned jobs, const CourseSetting& course) {
+  std::string values[std::size(kDownloadOptions)];
+  const std::string* given[std::size(kDownloadOptions)] = {};
+  for (std::size_t i = 0; i < std::size(kDownloadOptions); ++i) {
+    const std::string_view* value = args.value(kDownloadOptions[i]);
+    if (value == nullptr) continue;
+    if (value->empty())
+      return usageError("пустое значение после " + std::string(kDownloadOptions[i]));
+    values[i] = std::string(*value);
+    given[i] = &values[i];
+  }
+  DownloadOptions options{given[0], given[1], given[2], given[4], std::nullopt};
+  if ((options.worksheet == nullptr) != (options.worksheetOut == nullptr))
+    return usageError(
+        "--worksheet и --worksheet-out — только вместе: ведомость и куда записать "
+        "заполненную");
+  if (given[3] != nullptr) {
+    GradeRule rule;
+    std::string error;
+    if (!parseGradeRule(*given[3], &rule, &error)) return usageError("--grade: " + error);
+    options.rule = rule;
+  }
+  return downloadCommand(path, args.has("--json"), csvPath, runOptions, jobs, course, options);
+}
+
 }  // namespace
+
+int groupError(const std::string& rosterPath, bool json, const std::string& message) {
+  writeText(stderr, "serieslab check: " + message + "\n");
+  if (json)
+    writeText(stdout, jsonText({{"roster", rosterPath},
+                                {"status", exitStatus(Outcome::CannotCheck)},
+                                {"error", message}}));
+  return exitStatus(Outcome::CannotCheck);
+}
 
 // check K [FILE] [--json]: FILE absent or "-" reads standard input; a FILE
 // that is a program's source is compiled and run [--input TEXT]
 // [--time-limit S] [--compiler C].
-// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]:
-// every student of a roster, whose files may be programs' sources.
+// check --group ROSTER [--csv FILE] [--json] [--time-limit S] [--compiler C]
+// [--jobs N] [--template FILE]... [--html FILE]: every student of a roster,
+// whose files may be programs' sources, on N threads at once.
 int checkCommand(const Arguments& args) {
   const std::vector<std::string_view>& operands = args.operands;
   const std::string_view* roster = args.value("--group");
@@ -207,14 +359,42 @@ int checkCommand(const Arguments& args) {
                         shown(operands[0]));
     if (roster->empty()) return usageError("пустое имя файла списка группы");
     if (csv != nullptr && csv->empty()) return usageError("пустое имя файла после --csv");
+    unsigned jobs = 0;
+    if (const std::string_view* given = args.value("--jobs"); given != nullptr) {
+      int count = 0;
+      const auto [end, failed] =
+          std::from_chars(given->data(), given->data() + given->size(), count);
+      if (failed != std::errc() || end != given->data() + given->size() || count < 1 ||
+          count > kMaxJobs)
+        return usageError("--jobs ждёт число потоков от 1 до " + std::to_string(kMaxJobs) +
+                          ", а не " + shown(*given));
+      jobs = static_cast<unsigned>(count);
+    }
     const std::string csvPath = csv == nullptr ? std::string() : std::string(*csv);
     RunOptions options;
     CourseSetting course;
     if (!runOptions(args, &options) || !courseSetting(args, &course)) return 2;
-    return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options, course);
+    std::vector<std::string> templates;
+    if (!readTemplates(args, &templates)) return 2;
+    const std::string_view* html = args.value("--html");
+    if (html != nullptr && html->empty()) return usageError("пустое имя файла после --html");
+    const std::string htmlPath = html == nullptr ? std::string() : std::string(*html);
+    const std::string path(*roster);
+    if (isDownload(path))
+      return downloadCheck(args, path, csv == nullptr ? nullptr : &csvPath, options, jobs, course);
+    if (const char* option = downloadOptionGiven(args))
+      return usageError(std::string(option) +
+                        " — только для выгрузки задания с сайта курса (папка или zip)");
+    return groupCommand(path, args.has("--json"), csv == nullptr ? nullptr : &csvPath, options,
+                        jobs, course, templates, html == nullptr ? nullptr : &htmlPath);
   }
+  if (const char* option = downloadOptionGiven(args))
+    return usageError(std::string(option) + " — только вместе с --group");
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
+  if (args.value("--jobs") != nullptr) return usageError("--jobs — только вместе с --group");
+  if (args.value("--html") != nullptr) return usageError("--html — только вместе с --group");
+  if (args.value("--template") != nullptr)
+    return usageError("--template — только вместе с --group или в similar");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");
   // One operand that is no number: the file, its variant found from what it holds.
@@ -239,4 +419,42 @@ int checkCommand(const Arguments& args) {
   RunOptions options;
   if (!runOptions(args, &options)) return 2;
   return checkProgram(choice, path, args.has("--json"), options);
+}
+int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
+                     const std::string* csvPath, const RunOptions& options, unsigned jobs,
+                     std::vector<StudentCheck>* checked,
+                     const std::function<void(std::vector<StudentCheck>*)>& amend,
+                     const std::vector<std::string>& templates, const std::string* htmlPath) {
+  for (const auto& [option, path] : {std::pair{"--csv", csvPath}, {"--html", htmlPath}}) {
+    if (path == nullptr) continue;
+    if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
+      return groupError(rosterPath, json,
+                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
+    if (const std::string why = unwritableOutput(*path); !why.empty())
+      return groupError(
+          rosterPath, json,
+          "не удаётся записать " + shown(*path) + ": " + why + "; группа не проверялась");
+  }
+  std::vector<StudentCheck>& results = *checked;
+  GroupPrograms programs(options);
+  {
+    ProgressBar bar(roster.students.size(),
+                    roster.students.size() >= kProgressStudents && showsColours(stderr));
+    results = checkGroup(
+        roster, jobs, [&bar](std::size_t done) { bar.update(done); },
+        [&programs](const RosterStudent& student, StudentRun* run, std::string* output) {
+          return programs(student, run, output);
+        });
+  }
+  if (amend) amend(&results);
+  std::string html;
+  const std::vector<SimilarPair> copied =
+      findNearCopies(roster, programs, &results, templates, htmlPath == nullptr ? nullptr : &html);
+  writeText(stdout, json ? groupJson(rosterPath, roster, results, copied)
+                         : groupText(roster, results, copied));
+  if (csvPath != nullptr && !writeOutputFile(*csvPath, groupCsv(roster, results, copied)))
+    return exitStatus(Outcome::CannotCheck);
+  if (htmlPath != nullptr && !writeOutputFile(*htmlPath, html))
+    return exitStatus(Outcome::CannotCheck);
+  return exitStatus(groupStatus(results));
 }

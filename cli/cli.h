@@ -1,6 +1,8 @@
 // The program's entry point: the command-line modes (table, search, list,
 // terms, plot, check and the group's check), or the interactive screen
-// program when there are no arguments.
+// program when there are no arguments. The command line parses the
+// arguments and prints; of the environment it reads SERIESLAB_CC and
+// SERIESLAB_CXX, the compilers of students' programs.
 #pragma once
 
 // Returns the exit status.

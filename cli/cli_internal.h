@@ -1,32 +1,24 @@
 // Pieces of the command-line mode that its own files share.
 #pragma once
 
-#include <future>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <nlohmann/json_fwd.hpp>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "check.h"
 #include "course.h"
+#include "coursesite.h"
 #include "evaluation.h"
-#include "runner.h"
-#include "similar.h"
+#include "group.h"
+#include "text.h"
 
 // The command-line mode; argc > 1.
 int runCommandLine(int argc, char** argv);
 
 // Says what is wrong with the command line on standard error; returns 2.
 int usageError(const std::string& message);
-
-// A word from the command line as a message shows it: quoted, with control
-// characters and bytes that are not UTF-8 as \xHH.
-std::string shown(std::string_view word);
 
 // Writes bytes as the file named path (UTF-8), whole or not at all: a write
 // that fails leaves the file that was there as it was. On failure says why
@@ -110,63 +102,43 @@ void printCsv(const std::vector<int>& entries);
 // One table (a course's) as CSV, after the header line.
 void printCsv(const ValueTable& table);
 
-// The --help text: the synopsis, the commands and the options.
-const char* helpText();
+// The --help text: the synopsis, the commands and the options, its lines
+// wrapped to at most `columns` columns.
+std::string helpText(int columns);
 
 // "serieslab VERSION", with " (commit HASH)" when built from a git checkout,
 // and a newline.
 std::string versionText();
 
-// check --group ROSTER (group_command.cpp): the command, with the options of
-// the programs' runs, returning its exit status, and its three outputs;
-// `copied` the pairs of near copies among the programs (findNearCopies).
-int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options, const CourseSetting& course = {});
-std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
-                      const std::vector<SimilarPair>& copied = {});
-std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);
-std::string groupJson(const std::string& rosterPath, const Roster& roster,
-                      const std::vector<StudentCheck>& results,
-                      const std::vector<SimilarPair>& copied = {});
+// check --group ROSTER (check_command.cpp) for a roster made otherwise (a
+// downloaded assignment's), the course already applied, named `rosterPath`
+// in the JSON and in errors; the results into *checked, and `amend`, when
+// given, may change them before they are written.
+int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
+                     const std::string* csvPath, const RunOptions& options, unsigned jobs,
+                     std::vector<StudentCheck>* checked,
+                     const std::function<void(std::vector<StudentCheck>*)>& amend = {},
+                     const std::vector<std::string>& templates = {},
+                     const std::string* htmlPath = nullptr);
+// A group's error: said on standard error (and as JSON); returns 2.
+int groupError(const std::string& rosterPath, bool json, const std::string& message);
 
-// ---- Students' programs (program_runs.cpp) ----
-
-// A run in the check's terms; its end for a spreadsheet ("не компилируется");
-// its JSON, the same in the single check's report and in the group's.
-StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options);
-const char* runEndInRussian(const std::string& end);
-nlohmann::ordered_json runJson(const StudentRun& run);
-
-// A program's source, a regular file of at most 4 MiB; on failure says why,
-// in a sentence (similar_command.cpp).
-bool readProgramSource(const std::string& path, std::string* text, std::string* error);
-// A pair of programs in the JSON of `similar` and of the group.
-nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
-                                       const SimilarPair& pair);
-
-// The group's programs, run for checkGroup on its threads: each distinct
-// program (the same bytes, language, input and, where it includes a header
-// of its own, folder) compiled and run once, whoever else handed it in.
-class GroupPrograms {
- public:
-  explicit GroupPrograms(const RunOptions& options);
-  ~GroupPrograms();
-  GroupPrograms(const GroupPrograms&) = delete;
-  GroupPrograms& operator=(const GroupPrograms&) = delete;
-
-  // A StudentProgramRunner.
-  bool operator()(const RosterStudent& student, StudentRun* run, std::string* output);
-  // How many distinct programs were compiled.
-  std::size_t compiled() const;
-
- private:
-  struct Result;
-  using Key = std::tuple<bool, std::string, std::string, std::string>;
-  RunOptions options_;
-  mutable std::mutex mutex_;
-  std::map<Key, std::shared_future<std::shared_ptr<const Result>>> runs_;
+// check --group DOWNLOAD (download_command.cpp): an assignment as the
+// course site downloads it, a folder or a zip.
+struct DownloadOptions {
+  const std::string* variants = nullptr;  // --roster
+  const std::string* worksheet = nullptr;
+  const std::string* worksheetOut = nullptr;
+  const std::string* grades = nullptr;
+  std::optional<GradeRule> rule;
 };
+// Whether a path is a download: a folder, a .zip, or a file that starts as a
+// zip.
+bool isDownload(const std::string& path);
+int downloadCommand(const std::string& path, bool json, const std::string* csvPath,
+                    const RunOptions& runOptions, unsigned jobs, const CourseSetting& course,
+                    const DownloadOptions& options);
 
-// The pairs of the group's programs that are near copies, each noted in both
-// students' results (nearCopies); the verdicts are left as they are.
-std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results);
+// The texts of the teacher's templates given with --template, each a
+// program's source; on failure says why on standard error (similar_command.cpp).
+bool readTemplates(const Arguments& args, std::vector<std::string>* templates);

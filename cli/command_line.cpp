@@ -23,10 +23,6 @@ int usageError(const std::string& message) {
 }
 
 // A word from the command line as a message shows it.
-std::string shown(std::string_view word) {
-  return "'" + printableText(word) + "'";
-}
-
 bool parseEntry(std::string_view text, int* entry) {
   if (text.empty()) return false;
   int value = 0;
@@ -64,7 +60,6 @@ const std::string_view* Arguments::value(std::string_view option) const {
 namespace {
 
 constexpr int kTextColumn = 14;
-constexpr auto kNothingFound = Cp1251Text(u8"По Вашему запросу '%s' ничего не найдено");
 
 // Code page 866 to UTF-8 a byte at a time, from one conversion of all 128
 // bytes past ASCII: the tables are thousands of lines, most of them ASCII.
@@ -83,11 +78,11 @@ class Cp866Lines {
     }
   }
 
-  // Writes row `row` (1-based) of the console from `column` on, without
+  // Writes row `row` (1-based) of a screen from `column` on, without
   // trailing blanks, in UTF-8, into `text`, which holds kLineCapacity bytes;
   // returns the length.
-  std::size_t rowText(int row, int column, char* text) const {
-    const ScreenCell* cells = console.cells[row - 1];
+  std::size_t rowText(const Screen& screen, int row, int column, char* text) const {
+    const ScreenCell* cells = screen.cells[row - 1];
     int end = kScreenColumns;
     while (end >= column && cells[end - 1].ch == ' ') --end;
     std::size_t length = 0;
@@ -112,10 +107,10 @@ class Cp866Lines {
 
 // Prints row `row` of the screen from the text column on, without trailing
 // blanks, in UTF-8, and `suffix`, as one line.
-void printScreenLine(int row, std::string_view suffix = {}) {
+void printScreenLine(const Screen& screen, int row, std::string_view suffix = {}) {
   static const Cp866Lines lines;
   char text[Cp866Lines::kLineCapacity + 1];
-  std::size_t length = lines.rowText(row, kTextColumn, text);
+  std::size_t length = lines.rowText(screen, row, kTextColumn, text);
   if (!suffix.empty()) {
     writeText(stdout, std::string(text, length).append(suffix).append("\n"));
     return;
@@ -124,47 +119,49 @@ void printScreenLine(int row, std::string_view suffix = {}) {
   writeText(stdout, std::string_view(text, length));
 }
 
-// Drawn on the screen as the program draws it, from the row where the
-// program draws it, and read back from there: no more of the screen than the
-// table needs is cleared or read.
-// A table longer than the screen (a course's, of many rows) is drawn a
-// screenful of rows at a time.
+// Drawn on a screen of its own as the program draws it, from the row where
+// the program draws it, and read back from there: no more of the screen than
+// the table needs is read. A table longer than the screen (a course's, of
+// many rows) is drawn a screenful of rows at a time.
 void printTable(const ValueTable& table, bool withTerms) {
-  resetConsole();
-  outputRow = kFirstOutputRow;
-  int firstRow = outputRow;
+  Screen screen;
+  screen.reset();
+  int row = kFirstOutputRow;
+  int firstRow = row;
   // The heading and the parameter line take four rows above the first data
   // row; a line end on the screen's last row would scroll the screen.
   const auto fitting = static_cast<std::size_t>(kScreenRows - (firstRow + 4));
-  drawValueTable(table, fitting);
+  drawValueTable(screen, &row, table, fitting);
   std::size_t done = std::min(fitting, table.rows.size());
-  int firstDataRow = outputRow - static_cast<int>(done);
+  int firstDataRow = row - static_cast<int>(done);
   std::size_t shownFrom = 0;
   for (;;) {
-    for (int row = firstRow; row < outputRow; ++row) {
-      if (withTerms && row >= firstDataRow)
+    for (int r = firstRow; r < row; ++r) {
+      if (withTerms && r >= firstDataRow)
         printScreenLine(
-            row, "  terms=" + std::to_string(table.rows[shownFrom + (row - firstDataRow)].seTerms));
+            screen, r,
+            "  terms=" + std::to_string(table.rows[shownFrom + (r - firstDataRow)].seTerms));
       else
-        printScreenLine(row);
+        printScreenLine(screen, r);
     }
     if (done == table.rows.size()) return;
-    resetConsole();
-    outputRow = firstRow = firstDataRow = 1;
+    screen.reset();
+    row = firstRow = firstDataRow = 1;
     shownFrom = done;
     const std::size_t next =
         std::min(done + static_cast<std::size_t>(kScreenRows - 1), table.rows.size());
-    drawValueRows(table, done, next);
+    drawValueRows(screen, &row, table, done, next);
     done = next;
   }
 }
 
 void printSearchLines(const std::vector<int>& entries) {
+  Screen screen;
   for (int k : entries) {
-    resetConsole();
-    gotoXY(kTextColumn, 1);
-    printSearchLine(k, catalogueEntry(k).text);
-    printScreenLine(1);
+    screen.reset();
+    screen.moveTo(kTextColumn, 1);
+    printSearchLine(screen, k, catalogueEntry(k).text);
+    printScreenLine(screen, 1);
   }
 }
 
@@ -255,9 +252,9 @@ int searchCommand(const Arguments& args) {
   const std::string query(args.operands[0]);
   const std::vector<int> entries = matchingEntries(query.c_str());
   if (entries.empty()) {
-    std::string message = cp866ToUtf8(toConsoleText(kNothingFound.c_str()));
+    std::string message = cp866ToUtf8(toConsoleText(nothingFoundFormat()));
     message.replace(message.find("%s"), 2, printableText(query));
-    writeText(stderr, message + "\n");
+    writeText(stderr, message);
     return 1;
   }
   printSearchLines(entries);
@@ -280,19 +277,23 @@ const Command kCommands[] = {
     {"check",
      {"--json"},
      checkCommand,
-     {"--group", "--csv", "--input", "--time-limit", "--compiler"},
+     {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs", "--template", "--html",
+      "--roster", "--worksheet", "--worksheet-out", "--grade", "--grades"},
      true},
     {"list", {}, listCommand},
-    {"similar", {"--json"}, similarCommand, {"--threshold"}},
+    {"similar", {"--json"}, similarCommand, {"--threshold", "--template", "--html"}},
 };
 
 // --help and --version stand alone.
 int aboutCommand(std::string_view option, const std::vector<std::string_view>& args) {
   if (!args.empty()) return usageError("у " + std::string(option) + " нет аргументов");
-  if (option == "--version")
-    std::fputs(versionText().c_str(), stdout);
-  else
-    std::fputs(helpText(), stdout);
+  // Through writeText, as every other text: a Windows console window shows
+  // UTF-8 bytes as the characters of its own code page.
+  // --help fits the terminal's width; in a file or a pipe, 80 columns. A line
+  // keeps off the last column, which makes some terminals wrap.
+  const StandardOutput out = describeStandardOutput();
+  const int columns = (out.terminal ? out.columns : 80) - 1;
+  writeText(stdout, option == "--version" ? versionText() : helpText(columns));
   return 0;
 }
 
@@ -323,7 +324,7 @@ int runCommand(std::string_view name, const std::vector<std::string_view>& args)
 int runCommandLine(int argc, char** argv) {
   const int status = runCommand(argv[1], std::vector<std::string_view>(argv + 2, argv + argc));
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "serieslab: не удаётся записать вывод\n");
+    writeText(stderr, "serieslab: не удаётся записать вывод\n");
     return 2;
   }
   return status;

@@ -16,17 +16,14 @@ namespace {
 
 int runInteractive() {
   if (!standardStreamsAreTerminal()) {
-    std::fprintf(stderr,
-                 "serieslab: программе нужен терминал; "
-                 "команды без него — в serieslab --help\n");
+    writeText(stderr,
+              "serieslab: программе нужен терминал; команды без него — в serieslab --help\n");
     return 2;
   }
   std::string reason;
   if (!openTerminal(&reason)) {
-    std::fprintf(stderr,
-                 "serieslab: не удаётся открыть терминал: %s; "
-                 "команды без него — в serieslab --help\n",
-                 reason.c_str());
+    writeText(stderr, "serieslab: не удаётся открыть терминал: " + reason +
+                          "; команды без него — в serieslab --help\n");
     return 2;
   }
   const int status = mainLoop();

@@ -1,5 +1,5 @@
-// similar FILE... [--json] [--threshold P]: which of the students' programs
-// are near copies of each other, every pair judged.
+// similar FILE... [--json] [--threshold P] [--template FILE]... [--html FILE]: which of the
+// students' programs are near copies of each other, every pair judged.
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,45 +10,13 @@
 #include <vector>
 
 #include "cli_internal.h"
+#include "group.h"
 #include "similar.h"
 #include "text.h"
 
 namespace {
 
-// A student's program is at most this long.
-constexpr std::size_t kMaxSource = 4u << 20;
-
-}  // namespace
-
-bool readProgramSource(const std::string& path, std::string* text, std::string* error) {
-  std::string reason;
-  std::FILE* file = openRegularFile(path, &reason);
-  if (file == nullptr) {
-    *error = "не удаётся открыть файл " + shown(path) + ": " + reason;
-    return false;
-  }
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() <= kMaxSource)
-    text->append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    *error =
-        "не удаётся прочитать файл " + shown(path) + ": " + fileFailureReason(readError, false);
-    return false;
-  }
-  if (text->size() > kMaxSource) {
-    *error = "файл " + shown(path) + " длиннее 4 МБ: это не программа студента";
-    return false;
-  }
-  return true;
-}
-
-namespace {
-
-// A similarity as the reports print it: two decimals, or three in JSON.
+// A similarity as the report prints it: two decimals (three in JSON).
 double rounded(double value, double scale) {
   return std::round(value * scale) / scale;
 }
@@ -60,20 +28,32 @@ std::string lineRange(int first, int last) {
 std::string similarText(const std::vector<SourceText>& sources,
                         const std::vector<SimilarPair>& pairs, double threshold) {
   std::string text;
+  for (const IncludedFile& include : findIncludes(sources))
+    if (!include.of.has_value())
+      text += printableText(sources[include.program].name) +
+              " включает файл вне группы: " + printableText(include.file) + "\n";
   std::size_t copied = 0;
   char number[32];
   for (const SimilarPair& pair : pairs) {
-    if (!pair.copied) break;
+    if (!pair.reported()) break;
     ++copied;
     std::snprintf(number, sizeof number, "%.2f", rounded(pair.similarity, 100));
     text += std::string(number) + "  " + printableText(sources[pair.a].name) + "  и  " +
-            printableText(sources[pair.b].name) + "\n";
+            printableText(sources[pair.b].name) + "  — " + confidenceText(pair.confidence) + "\n";
+    for (const std::string& reason : pair.reasons) text += "      " + printableText(reason) + "\n";
     for (const MatchingRegion& region : pair.regions)
       text += "      строки " + lineRange(region.firstA, region.lastA) + "  ~  строки " +
               lineRange(region.firstB, region.lastB) + "\n";
   }
+  for (const std::vector<std::size_t>& cluster : findClusters(pairs, sources.size())) {
+    text += "Одна программа у " + std::to_string(cluster.size()) + ":";
+    for (std::size_t i = 0; i < cluster.size(); ++i)
+      text += (i > 0 ? ", " : " ") + printableText(sources[cluster[i]].name);
+    text += "\n";
+  }
   std::snprintf(number, sizeof number, "%.2f", threshold);
-  const std::string judged = "Проверено пар: " + std::to_string(pairs.size()) + ".";
+  const std::size_t n = sources.size();
+  const std::string judged = "Проверено пар: " + std::to_string(n * (n - 1) / 2) + ".";
   if (copied == 0) {
     text += judged + " Похожих пар (сходство от " + number + ") нет.";
     if (!pairs.empty() && pairs.front().similarity > 0) {
@@ -94,22 +74,39 @@ std::string similarJson(const std::vector<SourceText>& sources,
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const SimilarPair& pair : pairs)
     list.push_back(similarPairJson(sources[pair.a].name, sources[pair.b].name, pair));
-  const nlohmann::ordered_json json = {{"pairs", std::move(list)}};
-  return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  nlohmann::ordered_json includes = nlohmann::ordered_json::array();
+  for (const IncludedFile& include : findIncludes(sources))
+    includes.push_back(
+        {{"program", sources[include.program].name},
+         {"file", include.file},
+         {"of", include.of.has_value() ? nlohmann::ordered_json(sources[*include.of].name)
+                                       : nlohmann::ordered_json()}});
+  nlohmann::ordered_json clusters = nlohmann::ordered_json::array();
+  for (const std::vector<std::size_t>& cluster : findClusters(pairs, sources.size())) {
+    nlohmann::ordered_json members = nlohmann::ordered_json::array();
+    for (std::size_t p : cluster) members.push_back(sources[p].name);
+    clusters.push_back(std::move(members));
+  }
+  const nlohmann::ordered_json json = {{"pairs", std::move(list)},
+                                       {"clusters", std::move(clusters)},
+                                       {"includes", std::move(includes)}};
+  return jsonText(json);
 }
 
 }  // namespace
 
-nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
-                                       const SimilarPair& pair) {
-  nlohmann::ordered_json regions = nlohmann::ordered_json::array();
-  for (const MatchingRegion& r : pair.regions)
-    regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
-  return {{"a", a},
-          {"b", b},
-          {"similarity", rounded(pair.similarity, 1000)},
-          {"copied", pair.copied},
-          {"regions", std::move(regions)}};
+bool readTemplates(const Arguments& args, std::vector<std::string>* templates) {
+  for (const auto& [option, value] : args.values) {
+    if (option != "--template") continue;
+    std::string text;
+    std::string error;
+    if (!readProgramSource(std::string(value), &text, &error)) {
+      writeText(stderr, "serieslab: --template: " + error + "\n");
+      return false;
+    }
+    templates->push_back(std::move(text));
+  }
+  return true;
 }
 
 namespace {
@@ -131,6 +128,9 @@ int similarCommand(const Arguments& args) {
   if (const std::string_view* threshold = args.value("--threshold");
       threshold != nullptr && !parseThreshold(*threshold, &options.threshold))
     return usageError("--threshold ждёт число от 0 до 1, а не " + shown(*threshold));
+  if (!readTemplates(args, &options.templates)) return 2;
+  const std::string_view* html = args.value("--html");
+  if (html != nullptr && html->empty()) return usageError("пустое имя файла после --html");
   std::vector<SourceText> sources;
   for (std::string_view operand : args.operands) {
     SourceText source{std::string(operand), {}};
@@ -141,8 +141,16 @@ int similarCommand(const Arguments& args) {
     }
     sources.push_back(std::move(source));
   }
+  FileIdentity target;
+  FileIdentity input;
+  if (html != nullptr && fileIdentity(std::string(*html), &target))
+    for (const SourceText& source : sources)
+      if (fileIdentity(source.name, &input) && input == target)
+        return usageError("--html " + shown(*html) + ": это одна из программ");
   const std::vector<SimilarPair> pairs = findSimilarPairs(sources, options);
+  if (html != nullptr && !writeOutputFile(std::string(*html), similarHtml(sources, pairs)))
+    return 2;
   writeText(stdout, args.has("--json") ? similarJson(sources, pairs)
                                        : similarText(sources, pairs, options.threshold));
-  return !pairs.empty() && pairs.front().copied ? 1 : 0;
+  return !pairs.empty() && pairs.front().reported() ? 1 : 0;
 }

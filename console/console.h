@@ -1,13 +1,18 @@
-// The console layer: an 80 x 60 text screen kept in memory, and the eight
-// operations the program draws and reads keys with.
+// The console layer: an 80 x 60 text screen kept in memory as a value, and
+// the eight operations the program draws and reads keys with.
 //
 // The screen in memory is the only place the program draws. A backend (the
 // real terminal, or a script of keys in tests) shows it and supplies keys; with
 // no backend installed the console has no keys and shows nothing.
+//
+// Of the environment the terminal reads TERM and ESCDELAY (and curses what
+// it reads for the terminal), standard output COLUMNS and LINES.
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 60;
@@ -47,19 +52,52 @@ struct ScreenCell {
 inline constexpr int kCursorHidden = 0;
 inline constexpr int kCursorNormal = 2;
 
-struct ConsoleState {
-  ScreenCell cells[kScreenRows][kScreenColumns];  // [row - 1][column - 1]
-  int cursorX;                                    // 1-based column
-  int cursorY;                                    // 1-based row
-  unsigned short attr;                            // attribute of the next output
-  int cursorType;                                 // kCursorHidden or kCursorNormal
+// An 80 x 60 screen as a value: its cells, the cursor and the attribute of
+// the next output, and the operations that draw on it. The interactive
+// program draws on one of them, `console`, through the free functions below;
+// the command line draws a table on a Screen of its own and reads it back.
+class Screen {
+ public:
+  ScreenCell cells[kScreenRows][kScreenColumns] = {};  // [row - 1][column - 1]
+  int cursorX = 1;                                     // 1-based column
+  int cursorY = 1;                                     // 1-based row
+  unsigned short attr = kConsoleAttr;                  // attribute of the next output
+  int cursorType = kCursorNormal;                      // kCursorHidden or kCursorNormal
   // Counts the changes to the cells and the cursor: a backend that finds it
   // as it was at its last showing has nothing to show.
-  unsigned long revision;
+  unsigned long revision = 0;
+
+  // As a program that has just started finds it: blank in the console's
+  // attribute, the cursor at 1, 1 and shown.
+  void reset();
+  // Fills every cell with blanks in the current attribute; cursor at 1, 1.
+  void clear();
+  void setAttr(int attribute);
+  // Moves the cursor; a place off the screen is ignored.
+  void moveTo(int column, int row);
+  // Writes bytes at the cursor in the current attribute: "\n" moves a row
+  // down, "\r" to column 1, the last row scrolls up.
+  void write(const char* bytes, std::size_t length);
+  void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+  int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  int vprintf(const char* format, va_list args);
+  void setCursor(int type);
+  // Takes back the last written character, also across a wrap.
+  void eraseBack();
+
+  // Row `row` (1-based) from `column` on, as code page 866 bytes.
+  std::string rowBytes(int row, int column = 1) const;
+  // Whether the two show the same: cells, colours and cursor.
+  bool sameAs(const Screen& other) const;
+
+ private:
+  void lineFeed();
 };
 
-extern ConsoleState console;
+// The interactive program's screen, which the backend shows.
+extern Screen console;
 
+// The operations of the original console, each on `console`.
 void setTextMode(int mode);
 void clearScreen();
 void setTextAttr(int attr);
@@ -81,9 +119,6 @@ void conWrite(const char* bytes, std::size_t length);
 // Resets the console to the state of a program that has just started.
 void resetConsole();
 
-// Whether two screens show the same: cells, colours and cursor.
-bool sameScreen(const ConsoleState& a, const ConsoleState& b);
-
 // Where the screen is shown and keys come from.
 struct ConsoleBackend {
   int (*readKey)();               // blocks for one key; kKeyEndOfInput when there are none
@@ -95,10 +130,6 @@ struct ConsoleBackend {
 void setConsoleBackend(const ConsoleBackend& backend);
 // Back to no backend: no keys, nothing shown.
 void clearConsoleBackend();
-
-// Screen contents as text, for tests and the command-line mode: row `row`
-// (1-based) from `column` on, as code page 866 bytes.
-std::string screenRowBytes(int row, int column = 1);
 
 // ---------------------------------------------------------------------------
 // The user's terminal (terminal.cpp): shows the screen through ncursesw and

@@ -1,12 +1,14 @@
-// The in-memory console: cells, cursor and attribute, and the operations that
-// write to them. Everything the program shows is drawn here first.
+// The in-memory screen: cells, cursor and attribute, and the operations that
+// write to them; and the original console's operations on the one screen the
+// interactive program shows. Everything the program shows is drawn here first.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "console.h"
 
-ConsoleState console;
+Screen console;
 
 namespace {
 
@@ -20,47 +22,6 @@ constexpr ConsoleBackend kNoBackend = {noKeys, showNothing, showNothing, setNoMo
 ConsoleBackend backend = kNoBackend;
 
 std::string entryText;  // what the last conScanf read, as typed
-
-void scrollUp() {
-  std::memmove(console.cells[0], console.cells[1], sizeof(console.cells[0]) * (kScreenRows - 1));
-  for (ScreenCell& cell : console.cells[kScreenRows - 1]) cell = {' ', console.attr};
-}
-
-void lineFeed() {
-  if (console.cursorY == kScreenRows)
-    scrollUp();
-  else
-    ++console.cursorY;
-}
-
-void putByte(unsigned char byte) {
-  ++console.revision;
-  switch (byte) {
-    case '\n':
-      lineFeed();
-      return;
-    case '\r':
-      console.cursorX = 1;
-      return;
-  }
-  console.cells[console.cursorY - 1][console.cursorX - 1] = {byte, console.attr};
-  if (++console.cursorX > kScreenColumns) {
-    console.cursorX = 1;
-    lineFeed();
-  }
-}
-
-// Takes back the last echoed character, also across a wrap.
-void eraseBack() {
-  ++console.revision;
-  if (console.cursorX > 1) {
-    --console.cursorX;
-  } else if (console.cursorY > 1) {
-    console.cursorX = kScreenColumns;
-    --console.cursorY;
-  }
-  console.cells[console.cursorY - 1][console.cursorX - 1] = {' ', console.attr};
-}
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
@@ -101,6 +62,131 @@ bool parseWord(const std::string& text, char* target) {
 
 }  // namespace
 
+void Screen::lineFeed() {
+  if (cursorY < kScreenRows) {
+    ++cursorY;
+    return;
+  }
+  std::memmove(cells[0], cells[1], sizeof(cells[0]) * (kScreenRows - 1));
+  for (ScreenCell& cell : cells[kScreenRows - 1]) cell = {' ', attr};
+}
+
+void Screen::eraseBack() {
+  ++revision;
+  if (cursorX > 1) {
+    --cursorX;
+  } else if (cursorY > 1) {
+    cursorX = kScreenColumns;
+    --cursorY;
+  }
+  cells[cursorY - 1][cursorX - 1] = {' ', attr};
+}
+
+void Screen::reset() {
+  attr = kConsoleAttr;
+  cursorType = kCursorNormal;
+  ++revision;
+  clear();
+}
+
+void Screen::clear() {
+  // One row is filled, the others copied from it: the screen is cleared for
+  // every table the command line prints.
+  for (ScreenCell& cell : cells[0]) cell = {' ', attr};
+  for (int r = 1; r < kScreenRows; ++r) std::memcpy(cells[r], cells[0], sizeof cells[0]);
+  cursorX = 1;
+  cursorY = 1;
+  ++revision;
+}
+
+void Screen::setAttr(int attribute) {
+  attr = static_cast<unsigned char>(attribute);
+}
+
+void Screen::moveTo(int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  cursorX = column;
+  cursorY = row;
+  ++revision;
+}
+
+void Screen::write(const char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length;) {
+    if (bytes[i] == '\n') {
+      ++revision;
+      lineFeed();
+      ++i;
+      continue;
+    }
+    if (bytes[i] == '\r') {
+      ++revision;
+      cursorX = 1;
+      ++i;
+      continue;
+    }
+    // A run of other bytes, up to the end of the row, straight into its cells.
+    ScreenCell* row = cells[cursorY - 1];
+    int column = cursorX - 1;
+    while (i < length && column < kScreenColumns && bytes[i] != '\n' && bytes[i] != '\r')
+      row[column++] = {static_cast<unsigned char>(bytes[i++]), attr};
+    cursorX = column + 1;
+    ++revision;
+    if (cursorX > kScreenColumns) {
+      cursorX = 1;
+      lineFeed();
+    }
+  }
+}
+
+int Screen::vprintf(const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  // Most texts fit a line of the screen: formatted once, on the stack.
+  char line[2 * kScreenColumns + 1];
+  const int length = std::vsnprintf(line, sizeof line, format, args);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
+    write(line, static_cast<std::size_t>(length));
+  } else if (length > 0) {
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    write(text.data(), static_cast<std::size_t>(length));
+  }
+  va_end(again);
+  return length;
+}
+
+int Screen::printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = vprintf(format, args);
+  va_end(args);
+  return length;
+}
+
+void Screen::setCursor(int type) {
+  cursorType = type == 0 ? kCursorHidden : kCursorNormal;
+  ++revision;
+}
+
+std::string Screen::rowBytes(int row, int column) const {
+  std::string bytes;
+  if (row < 1 || row > kScreenRows) return bytes;
+  bytes.reserve(kScreenColumns);
+  for (int c = std::max(column, 1); c <= kScreenColumns; ++c)
+    bytes.push_back(static_cast<char>(cells[row - 1][c - 1].ch));
+  return bytes;
+}
+
+bool Screen::sameAs(const Screen& other) const {
+  if (cursorX != other.cursorX || cursorY != other.cursorY || cursorType != other.cursorType)
+    return false;
+  for (int r = 0; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c)
+      if (cells[r][c].ch != other.cells[r][c].ch || cells[r][c].attr != other.cells[r][c].attr)
+        return false;
+  return true;
+}
+
 void setConsoleBackend(const ConsoleBackend& newBackend) {
   backend = newBackend;
 }
@@ -110,78 +196,37 @@ void clearConsoleBackend() {
 }
 
 void resetConsole() {
-  console.attr = kConsoleAttr;
-  console.cursorType = kCursorNormal;
-  ++console.revision;
-  clearScreen();
+  console.reset();
   entryText.clear();
 }
 
 void setTextMode(int mode) {
   backend.setTextMode(mode);
   console.attr = kConsoleAttr;
-  clearScreen();
+  console.clear();
 }
 
 void clearScreen() {
-  // One row is filled, the others copied from it: the screen is cleared for
-  // every table the command line prints.
-  for (ScreenCell& cell : console.cells[0]) cell = {' ', console.attr};
-  for (int r = 1; r < kScreenRows; ++r)
-    std::memcpy(console.cells[r], console.cells[0], sizeof console.cells[0]);
-  console.cursorX = 1;
-  console.cursorY = 1;
-  ++console.revision;
+  console.clear();
 }
 
 void setTextAttr(int attr) {
-  console.attr = static_cast<unsigned char>(attr);
+  console.setAttr(attr);
 }
 
 void gotoXY(int column, int row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
-  console.cursorX = column;
-  console.cursorY = row;
-  ++console.revision;
+  console.moveTo(column, row);
 }
 
 void conWrite(const char* bytes, std::size_t length) {
-  for (std::size_t i = 0; i < length;) {
-    if (bytes[i] == '\n' || bytes[i] == '\r') {
-      putByte(static_cast<unsigned char>(bytes[i++]));
-      continue;
-    }
-    // A run of other bytes, up to the end of the row, straight into its cells.
-    ScreenCell* row = console.cells[console.cursorY - 1];
-    int column = console.cursorX - 1;
-    while (i < length && column < kScreenColumns && bytes[i] != '\n' && bytes[i] != '\r')
-      row[column++] = {static_cast<unsigned char>(bytes[i++]), console.attr};
-    console.cursorX = column + 1;
-    ++console.revision;
-    if (console.cursorX > kScreenColumns) {
-      console.cursorX = 1;
-      lineFeed();
-    }
-  }
+  console.write(bytes, length);
 }
 
 int conPrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  // Most texts fit a line of the screen: formatted once, on the stack.
-  char line[2 * kScreenColumns + 1];
-  const int length = std::vsnprintf(line, sizeof line, format, args);
+  const int length = console.vprintf(format, args);
   va_end(args);
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
-    conWrite(line, static_cast<std::size_t>(length));
-  } else if (length > 0) {
-    std::vector<char> text(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    conWrite(text.data(), static_cast<std::size_t>(length));
-  }
-  va_end(again);
   return length;
 }
 
@@ -197,14 +242,15 @@ int conScanf(const char* format, void* target) {
     } else if (key == kKeyBackspace || key == 127) {
       if (!entryText.empty()) {
         entryText.pop_back();
-        eraseBack();
+        console.eraseBack();
       }
     } else if ((key >= ' ' && key < 127) || (key >= 128 && key < 256)) {
       if (entryText.size() >= kEntryCapacity - 1) {
         backend.bell();
       } else {
         entryText.push_back(static_cast<char>(key));
-        putByte(static_cast<unsigned char>(key));
+        const char typed = static_cast<char>(key);
+        console.write(&typed, 1);
       }
     }
   }
@@ -223,25 +269,5 @@ int getKey() {
 }
 
 void setCursorType(int type) {
-  console.cursorType = type == 0 ? kCursorHidden : kCursorNormal;
-  ++console.revision;
-}
-
-std::string screenRowBytes(int row, int column) {
-  std::string bytes;
-  if (row < 1 || row > kScreenRows) return bytes;
-  bytes.reserve(kScreenColumns);
-  for (int c = std::max(column, 1); c <= kScreenColumns; ++c)
-    bytes.push_back(static_cast<char>(console.cells[row - 1][c - 1].ch));
-  return bytes;
-}
-
-bool sameScreen(const ConsoleState& a, const ConsoleState& b) {
-  if (a.cursorX != b.cursorX || a.cursorY != b.cursorY || a.cursorType != b.cursorType)
-    return false;
-  for (int r = 0; r < kScreenRows; ++r)
-    for (int c = 0; c < kScreenColumns; ++c)
-      if (a.cells[r][c].ch != b.cells[r][c].ch || a.cells[r][c].attr != b.cells[r][c].attr)
-        return false;
-  return true;
+  console.setCursor(type);
 }

@@ -20,11 +20,6 @@ constexpr int kDefaultRows = 24;
 constexpr int kLargestColumns = 500;
 constexpr int kLargestRows = 200;
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
 // A positive number no larger than largest, or otherwise.
 int sizeFrom(const std::string& text, int largest, int otherwise) {
   char* end = nullptr;
@@ -39,8 +34,8 @@ int sizeFrom(const std::string& text, int largest, int otherwise) {
 StandardOutput describeStandardOutput() {
   StandardOutput out{};
   out.terminal = isatty(STDOUT_FILENO) != 0;
-  out.columns = sizeFrom(environment("COLUMNS"), kLargestColumns, kDefaultColumns);
-  out.rows = sizeFrom(environment("LINES"), kLargestRows, kDefaultRows);
+  out.columns = sizeFrom(environmentValue("COLUMNS"), kLargestColumns, kDefaultColumns);
+  out.rows = sizeFrom(environmentValue("LINES"), kLargestRows, kDefaultRows);
   winsize size = {};
   if (out.terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
       size.ws_row > 0) {

@@ -43,7 +43,7 @@ struct TerminalState {
 
   // The part of the screen on view.
   ScreenView view;
-  ConsoleState lastShown = {};  // what the program had drawn at the last present
+  Screen lastShown = {};  // what the program had drawn at the last present
   // What curses holds at each position of the view, so that only changed
   // cells are handed to it; invalid after the view moves or the size changes.
   ScreenCell drawn[kScreenRows][kScreenColumns] = {};
@@ -168,7 +168,7 @@ bool sameCell(const ScreenCell& a, const ScreenCell& b) {
 // Whether the screen differs from what was shown last, which is then brought
 // up to date. Most keys change nothing, and the revision says so at once.
 bool takeChanges() {
-  ConsoleState& shown = term.lastShown;
+  Screen& shown = term.lastShown;
   if (console.revision == shown.revision) return false;
   shown.revision = console.revision;
   bool changed = console.cursorX != shown.cursorX || console.cursorY != shown.cursorY ||
@@ -327,6 +327,52 @@ void tearDown(bool leavePicture) {
 
 }  // namespace
 
+namespace {
+
+// Takes the terminal's new size and shows the view again.
+void applyTerminalResize() {
+  winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  term.drawnValid = false;
+  fitView(true);
+  draw();
+}
+
+// Moves the view a page up (direction -1) or down (1), where the terminal
+// shows only part of the screen.
+void pageTerminalView(int direction) {
+  if (!pageView(&term.view, LINES, COLS, direction)) return;
+  term.drawnValid = false;  // the status line too
+  draw();
+}
+
+// The backend's keys: the reader's events acted on until one is a key for
+// the program; kKeyEndOfInput when the input ends or a stop signal came.
+int readTerminalKey() {
+  for (;;) {
+    const TerminalEvent event = readTerminalEvent();
+    switch (event.kind) {
+      case TerminalEvent::Kind::end:
+        return kKeyEndOfInput;
+      case TerminalEvent::Kind::resize:
+        applyTerminalResize();
+        break;
+      case TerminalEvent::Kind::page:
+        pageTerminalView(event.direction);
+        break;
+      case TerminalEvent::Kind::key:
+        return event.key;
+      case TerminalEvent::Kind::character:
+        // A NUL typed (Ctrl-@) is no key for the program.
+        if (const int code = characterKey(term.codePoint, event.character); code != 0) return code;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 bool openTerminal(std::string* reason) {
   if (term.screen != nullptr) return true;
   clearTerminalSignals();
@@ -380,23 +426,4 @@ bool openTerminal(std::string* reason) {
 
 void closeTerminal() {
   if (term.screen != nullptr) tearDown(true);
-}
-
-void applyTerminalResize() {
-  winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resizeterm(size.ws_row, size.ws_col);
-  term.drawnValid = false;
-  fitView(true);
-  draw();
-}
-
-void pageTerminalView(int direction) {
-  if (!pageView(&term.view, LINES, COLS, direction)) return;
-  term.drawnValid = false;  // the status line too
-  draw();
-}
-
-int terminalCharacterKey(wchar_t character) {
-  return characterKey(term.codePoint, character);
 }

@@ -1,30 +1,33 @@
-// The parts of the terminal backend and what they offer each other; private
-// to console/. terminal.cpp draws the screen and opens and closes the
-// terminal, terminal_input.cpp reads keys, terminal_signals.cpp handles the
-// signals that arrive while the terminal is open.
+// The parts of the terminal backend and what they offer it; private to
+// console/. terminal.cpp draws the screen, opens and closes the terminal and
+// acts on the key reader's events; terminal_input.cpp reads keys and calls
+// nothing of terminal.cpp; terminal_signals.cpp handles the signals that
+// arrive while the terminal is open.
 #pragma once
 
 #include <string>
 
-// --- terminal.cpp, for the key reader.
-
-// Takes the terminal's new size and shows the view again.
-void applyTerminalResize();
-// Moves the view a page up (direction -1) or down (1), where the terminal
-// shows only part of the screen.
-void pageTerminalView(int direction);
-// The console's code for a typed character of the locale.
-int terminalCharacterKey(wchar_t character);
-
 // --- terminal_input.cpp.
+
+// What the key reader has for the terminal: a key in the console's codes
+// (kKeyEscape, kKeyEnter, kKeyBackspace, kKeyOther), a character of the
+// locale typed, a page request (direction -1 up, 1 down), a resize of the
+// terminal, or the end of input (gone, or a stop signal came).
+struct TerminalEvent {
+  enum class Kind { key, character, page, resize, end };
+  Kind kind;
+  int key = 0;
+  wchar_t character = 0;
+  int direction = 0;
+};
 
 // Gets ready to read keys: the terminal's own key sequences and the Esc
 // delay. After curses has opened the terminal.
 void startKeyReader();
 // Forgets the keys read and not yet taken.
 void stopKeyReader();
-// Blocks for one key; kKeyEndOfInput when the input ends or a stop signal came.
-int readTerminalKey();
+// Blocks for the next event.
+TerminalEvent readTerminalEvent();
 // Rings the bell, no more often than a person can hear.
 void ringTerminalBell();
 

@@ -1,6 +1,8 @@
-// The terminal backend's keys: bytes read from the terminal, decoded into keys
-// (terminal_keys.cpp) and mapped to the console's codes. PgUp and PgDn page
-// the view and never reach the program.
+// The terminal backend's key reader: bytes read from the terminal, decoded
+// into keys (terminal_keys.cpp) and returned as events: a key in the
+// console's codes, a typed character, a page request (PgUp and PgDn, which
+// never reach the program), a resize, or the end of input. terminal.cpp acts
+// on them.
 #include <curses.h>
 #include <poll.h>
 #include <time.h>
@@ -65,31 +67,25 @@ Wait readInput(int timeoutMs) {
   return Wait::input;
 }
 
-// Which way a key pages the view: -1 up, 1 down, 0 not at all.
-int pageDirection(const TerminalInput& input) {
-  if (input.key == TerminalKey::pageUp) return -1;
-  if (input.key == TerminalKey::pageDown) return 1;
-  return 0;
-}
-
-// The console's code for a decoded key; 0 for keys the program never sees.
-int consoleKey(const TerminalInput& input) {
+// The event of a decoded key.
+TerminalEvent eventOf(const TerminalInput& input) {
   switch (input.key) {
     case TerminalKey::escape:
-      return kKeyEscape;
+      return {TerminalEvent::Kind::key, kKeyEscape};
     case TerminalKey::enter:
-      return kKeyEnter;
+      return {TerminalEvent::Kind::key, kKeyEnter};
     case TerminalKey::backspace:
-      return kKeyBackspace;
+      return {TerminalEvent::Kind::key, kKeyBackspace};
     case TerminalKey::pageUp:
+      return {TerminalEvent::Kind::page, 0, 0, -1};
     case TerminalKey::pageDown:
-      return 0;
+      return {TerminalEvent::Kind::page, 0, 0, 1};
     case TerminalKey::unknown:
-      return kKeyOther;
+      return {TerminalEvent::Kind::key, kKeyOther};
     case TerminalKey::character:
       break;
   }
-  return terminalCharacterKey(input.character);
+  return {TerminalEvent::Kind::character, 0, input.character};
 }
 
 // The keys' sequences: the common ones and the terminal's own.
@@ -126,11 +122,11 @@ void stopKeyReader() {
   reader.knownKeys.clear();
 }
 
-int readTerminalKey() {
+TerminalEvent readTerminalEvent() {
   bool settled = false;  // no more bytes came within the wait for the rest of a key
   for (;;) {
-    if (terminalStopSignal() != 0) return kKeyEndOfInput;
-    if (takeResizeRequest()) applyTerminalResize();
+    if (terminalStopSignal() != 0) return {TerminalEvent::Kind::end};
+    if (takeResizeRequest()) return {TerminalEvent::Kind::resize};
 
     const std::string_view held = std::string_view(reader.input).substr(reader.inputAt);
     if (!held.empty()) {
@@ -138,17 +134,10 @@ int readTerminalKey() {
           decodeTerminalInput(held, settled || reader.inputEnded, reader.knownKeys);
       if (input.length > 0) {
         reader.inputAt += input.length;
-        settled = false;
-        if (const int direction = pageDirection(input); direction != 0) {
-          pageTerminalView(direction);
-          continue;
-        }
-        const int code = consoleKey(input);
-        if (code != 0) return code;
-        continue;
+        return eventOf(input);
       }
     } else if (reader.inputEnded) {
-      return kKeyEndOfInput;
+      return {TerminalEvent::Kind::end};
     }
     // Nothing decoded yet: wait for bytes, for ever when none are held, else
     // only as long as the rest of a key may take to come.

@@ -59,7 +59,7 @@ struct WindowsConsole {
   // The part of the screen on view, as on a small terminal.
   ScreenView view;
   COORD window = {kScreenColumns, kScreenRows};  // the window's size in cells
-  ConsoleState lastShown = {};
+  Screen lastShown = {};
   std::vector<CHAR_INFO> cells;  // the window's cells as last drawn
 
   int repeatedKey = 0;  // a key held down arrives once with its count
@@ -208,7 +208,7 @@ void draw() {
 }
 
 void present() {
-  const bool changed = !sameScreen(console, state.lastShown);
+  const bool changed = !console.sameAs(state.lastShown);
   if (changed) state.lastShown = console;
   fitWindowView(changed);
   draw();

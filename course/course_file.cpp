@@ -188,11 +188,9 @@ bool parseCourse(const std::string& bytes, Course* course, std::string* error) {
 
 bool readCourse(const std::string& path, Course* course, std::string* error) {
   std::string bytes;
-  if (!readWholeFile(path, kMaxCourseBytes, &bytes, error)) return false;
-  if (bytes.size() > kMaxCourseBytes) {
-    *error = "файл курса больше 1 МиБ: это не файл курса";
+  if (!readRegularFileOr(path, kMaxCourseBytes, &bytes, error,
+                         "файл курса больше 1 МиБ: это не файл курса"))
     return false;
-  }
   return parseCourse(bytes, course, error);
 }
 

@@ -1,8 +1,12 @@
 # Writes the text of `serieslab --help` from the manual page's source, so the
 # two cannot drift: the line under the first heading, then each section that
 # the comment "; in --help: Title" marks, under "Title:", as plain text. Markup
-# goes (*bold*, _italics_, a trailing ++), a tab becomes four blanks, and every
-# line keeps its breaks.
+# goes (*bold*, _italics_, a trailing ++), a tab becomes four blanks, and each
+# paragraph is one line, which the program wraps at the terminal's width: the
+# lines of one depth join up to a blank line, a change of depth or a line
+# ending in ++ (a line break of its own, as in the synopsis). A line that stood
+# alone in the source (a synopsis or a command's line) starts with a vertical
+# tab: its continuation lines hang, indented further.
 #   cmake -DSOURCE=doc/serieslab.1.scd -DOUTPUT=help_text.h -P help_text.cmake
 # OUTPUT is a C++ header defining kHelpText.
 cmake_minimum_required(VERSION 3.25)
@@ -14,13 +18,8 @@ string(REPLACE "[" "<open>" source "${source}")
 string(REPLACE "]" "<close>" source "${source}")
 string(REPLACE "\n" ";" lines "${source}")
 
-# The bytes that continue a UTF-8 character: without them a line's length is
-# its width in characters.
-set(continuationBytes "")
-foreach(code RANGE 128 191)
-  string(ASCII ${code} byte)
-  string(APPEND continuationBytes "${byte}")
-endforeach()
+# The mark of a paragraph whose continuation lines hang.
+string(ASCII 11 hanging)
 
 # Plain text of one line of scdoc markup.
 function(plainText line result)
@@ -48,6 +47,23 @@ set(marked "")       # the title under which the next heading's section goes int
 set(included OFF)    # the current section goes into the help
 set(blank OFF)       # a blank line is pending
 set(fresh OFF)       # nothing written yet under the current heading
+set(open "")         # the paragraph being joined: its depth, or empty
+set(paragraph "")    # its text so far
+set(joined OFF)      # it has more than one line of the source
+
+# Writes the paragraph being joined, if any.
+macro(endParagraph)
+  if(NOT open STREQUAL "")
+    string(REPEAT "    " ${open} indent)
+    if(joined)
+      string(APPEND help "  ${indent}${paragraph}\n")
+    else()
+      string(APPEND help "${hanging}  ${indent}${paragraph}\n")
+    endif()
+    set(open "")
+  endif()
+endmacro()
+
 foreach(line IN LISTS lines)
   if(line MATCHES "^<semicolon>")
     if(line MATCHES "^<semicolon> in --help: (.+)$")
@@ -56,6 +72,7 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   if(line MATCHES "^# (.*)$")
+    endParagraph()
     if(section STREQUAL "")
       set(nameSection ON)
     else()
@@ -81,32 +98,43 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   if(line STREQUAL "")
+    endParagraph()
     if(NOT fresh)
       set(blank ON)
     endif()
     continue()
   endif()
   set(fresh OFF)
-  if(blank)
-    string(APPEND help "\n")
-    set(blank OFF)
-  endif()
   set(depth 0)
   while(line MATCHES "^\t(.*)$")
     set(line "${CMAKE_MATCH_1}")
     math(EXPR depth "${depth} + 1")
   endwhile()
-  plainText("${line}" text)
-  string(REPEAT "    " ${depth} indent)
-  set(text "  ${indent}${text}")
-  string(REGEX REPLACE "[${continuationBytes}]" "" characters "${text}")
-  string(LENGTH "${characters}" width)
-  if(width GREATER 79)
-    message(FATAL_ERROR "${SOURCE}: a line of the --help text is ${width} columns wide "
-                        "(at most 79): '${text}'")
+  set(hardBreak OFF)
+  if(line MATCHES "\\+\\+$")
+    set(hardBreak ON)
   endif()
-  string(APPEND help "${text}\n")
+  plainText("${line}" text)
+  if(NOT open STREQUAL "${depth}")
+    endParagraph()
+  endif()
+  if(blank)
+    string(APPEND help "\n")
+    set(blank OFF)
+  endif()
+  if(open STREQUAL "")
+    set(open ${depth})
+    set(paragraph "${text}")
+    set(joined OFF)
+  else()
+    string(APPEND paragraph " ${text}")
+    set(joined ON)
+  endif()
+  if(hardBreak)
+    endParagraph()
+  endif()
 endforeach()
+endParagraph()
 
 if(help STREQUAL "")
   message(FATAL_ERROR "${SOURCE}: no name line under the first heading for the --help text")

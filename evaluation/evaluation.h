@@ -4,9 +4,9 @@
 // only: drawing them is the front end's business.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <functional>
-#include <span>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -108,35 +108,135 @@ std::vector<float> tableArguments(const TableParams& p);
 TableParams entryParams(int k);
 std::vector<float> entryArguments(int k);
 
-// One summation for the table and for whatever shows its work: what a sum came
-// to and how many terms it took.
-struct SeriesSum {
-  float value;
-  int terms;
-  bool complete;  // false when the cap ended it before its own rule did
-};
-
-// Called for every term added: its index, the term as the sum adds it, and the
-// sum after it.
-using TermObserver = std::function<void(int n, long double term, float sum)>;
-
-// In both, the terms first, first + 1, ... that are already known are taken
-// from `known` rather than computed again.
-//
-// SN: terms first .. first + count - 1 of entry at x, each added at extended
-// precision to the float sum.
-SeriesSum partialSum(VariantFn entry, float x, int first, int count,
-                     const TermObserver& observe = {}, std::span<const long double> known = {});
-
-// SE: terms from first on, each rounded to float and then added, until one
-// falls below e in magnitude (that one is still added), or cap terms, or the
-// sum turns NaN (incomplete either way).
-SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
-                        const TermObserver& observe = {}, std::span<const long double> known = {});
-
 // More terms than any entry's SE takes inside its interval (10 000 at most);
 // outside it a series may never end.
 inline constexpr int kSeriesTermCap = 1000000;
+
+// ---- The one summation ----
+//
+// Every sum of a series is taken here: the table's SN and SE, what `terms`
+// shows of them, and every sum the check computes the way a student's program
+// does. A sum is its terms, the arithmetic a program holds them in, the rule
+// that ends it, and a cap.
+
+// How a program holds a term before it adds it and compares it with E: as the
+// formula computes it (extended precision), or rounded to float or double.
+enum class TermPrecision { Extended, Float, Double };
+// How the sum adds a term: each addition at extended precision, the sum
+// rounded to float (the table's, and a float program's to the last ulp); in
+// double; in long double.
+enum class SumPrecision { Float, Double, LongDouble };
+// What ends a sum: a fixed count of terms, or the first term that falls below
+// E: after adding it (the table's SE), before adding it, the first term <= E,
+// one term after the first below E, or the first below E by its signed value
+// (no absolute value).
+enum class SumStop { Count, BelowE, BelowEBeforeAdding, AtOrBelowE, OnePastBelowE, SignedBelowE };
+
+struct SumRule {
+  TermPrecision term = TermPrecision::Extended;
+  SumPrecision sum = SumPrecision::Float;
+  SumStop stop = SumStop::Count;
+  int first = 0;             // the index of the first term
+  int count = 0;             // SumStop::Count: how many terms (none when negative)
+  double e = 0;              // the other stops: E, compared with the term as the program holds it
+  int cap = kSeriesTermCap;  // no sum adds more terms; one that would is incomplete
+};
+
+// What a sum came to and how many terms it added.
+struct SeriesSum {
+  long double value;
+  int terms;
+  bool complete;  // false when the cap, NaN or the observer ended it before its own rule
+};
+
+// The term t as `precision` holds it.
+inline long double heldTerm(TermPrecision precision, long double t) {
+  switch (precision) {
+    case TermPrecision::Float:
+      return static_cast<float>(t);
+    case TermPrecision::Double:
+      return static_cast<double>(t);
+    case TermPrecision::Extended:
+      break;
+  }
+  return t;
+}
+
+// sum + t as `precision` adds them; sum holds a value of that precision.
+inline long double addTerm(SumPrecision precision, long double sum, long double t) {
+  switch (precision) {
+    case SumPrecision::Float:
+      return static_cast<float>(t + static_cast<float>(sum));
+    case SumPrecision::Double:
+      return static_cast<double>(sum) + static_cast<double>(t);
+    case SumPrecision::LongDouble:
+      break;
+  }
+  return sum + t;
+}
+
+// Whether the held term t, just added, ends a sum under `stop` (OnePastBelowE
+// ends one term later; BelowEBeforeAdding is asked before adding).
+inline bool endsAfter(SumStop stop, long double t, double e) {
+  switch (stop) {
+    case SumStop::BelowE:
+    case SumStop::OnePastBelowE:
+      return std::fabs(t) < e;
+    case SumStop::AtOrBelowE:
+      return std::fabs(t) <= e;
+    case SumStop::SignedBelowE:
+      return t < e;
+    case SumStop::Count:
+    case SumStop::BelowEBeforeAdding:
+      break;
+  }
+  return false;
+}
+
+// Observes nothing and lets every sum run its course.
+struct NoObserver {
+  bool operator()(int, long double, long double) const { return true; }
+};
+
+// The sum of termAt(first), termAt(first + 1), ... under `rule`. observe(n,
+// t, sum) is called after every term added, with the term as held and the sum
+// after it, and ends the sum (incomplete) where it returns false. A sum that
+// stops at E and has turned NaN (inf - inf past the interval) ends there,
+// incomplete: it stays NaN whatever comes next, and terms with recursive
+// factorials would take minutes to reach the cap.
+template <class TermAt, class Observe = NoObserver>
+SeriesSum sumSeries(const TermAt& termAt, const SumRule& rule, const Observe& observe = {}) {
+  const bool counted = rule.stop == SumStop::Count;
+  const int limit = counted ? std::min(std::max(rule.count, 0), rule.cap) : rule.cap;
+  long double sum = 0;
+  bool lastTerm = false;  // OnePastBelowE: the next term is the last
+  for (int i = 0; i < limit; ++i) {
+    const int n = rule.first + i;
+    const long double t = heldTerm(rule.term, termAt(n));
+    if (rule.stop == SumStop::BelowEBeforeAdding && std::fabs(t) < rule.e) return {sum, i, true};
+    sum = addTerm(rule.sum, sum, t);
+    if (!observe(n, t, sum)) return {sum, i + 1, false};
+    if (lastTerm) return {sum, i + 1, true};
+    if (endsAfter(rule.stop, t, rule.e)) {
+      if (rule.stop != SumStop::OnePastBelowE) return {sum, i + 1, true};
+      lastTerm = true;
+    }
+    if (!counted && std::isnan(sum)) return {sum, i + 1, false};
+  }
+  return {sum, limit, counted && limit == std::max(rule.count, 0)};
+}
+
+// The table's SN of entry at x: its terms N0 .. N - 1, each at extended
+// precision added to the float sum.
+SumRule tableSnRule(const SeriesParamsRecord& p);
+// The table's SE: terms from N0 on, each rounded to float and then added,
+// until one falls below E in magnitude (that one is still added), at most
+// `cap` terms.
+SumRule tableSeRule(const SeriesParamsRecord& p, int cap);
+// The same two sums as a program in double takes them: every term and sum in
+// double, E as the decimal its author types.
+SumRule doubleSnRule(const SeriesParamsRecord& p);
+SumRule doubleSeRule(const SeriesParamsRecord& p, int cap);
 
 // One row of entry's table at x, with SE capped at kSeriesTermCap terms.
 ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x);

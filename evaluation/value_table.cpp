@@ -12,41 +12,36 @@ namespace {
 constexpr long double kTenth = 0.1L;
 constexpr double kStepSlack = 0.00001;  // lets the last row land on b despite rounding
 
-// Term i of entry at x: from `known` when it holds it (known[0] is term first),
-// else computed.
-long double termAt(VariantFn entry, float x, int first, int i, std::span<const long double> known) {
-  const auto at = static_cast<std::size_t>(i - first);
-  return at < known.size() ? known[at] : entry(Term, x, i);
-}
-
 }  // namespace
 
-SeriesSum partialSum(VariantFn entry, float x, int first, int count, const TermObserver& observe,
-                     std::span<const long double> known) {
-  float sum = 0;
-  for (int i = first; i < first + count; ++i) {
-    const long double t = termAt(entry, x, first, i, known);
-    sum = static_cast<float>(t + sum);
-    if (observe) observe(i, t, sum);
-  }
-  return {sum, count < 0 ? 0 : count, true};
+SumRule tableSnRule(const SeriesParamsRecord& p) {
+  return {TermPrecision::Extended, SumPrecision::Float, SumStop::Count, p.N0, p.N - p.N0, 0,
+          kSeriesTermCap};
 }
 
-SeriesSum sumUntilBelow(VariantFn entry, float x, int first, float e, int cap,
-                        const TermObserver& observe, std::span<const long double> known) {
-  float sum = 0;
-  for (int i = first; i < first + cap; ++i) {
-    const float t = static_cast<float>(termAt(entry, x, first, i, known));
-    sum = static_cast<float>(static_cast<long double>(t) + sum);
-    if (observe) observe(i, t, sum);
-    if (std::fabs(static_cast<double>(t)) < static_cast<double>(e))
-      return {sum, i - first + 1, true};
-    // A sum gone NaN (inf - inf past the interval) stays NaN whatever comes
-    // next, and terms with recursive factorials would take minutes to reach
-    // the cap.
-    if (std::isnan(sum)) return {sum, i - first + 1, false};
-  }
-  return {sum, cap, false};
+SumRule tableSeRule(const SeriesParamsRecord& p, int cap) {
+  return {TermPrecision::Float,
+          SumPrecision::Float,
+          SumStop::BelowE,
+          p.N0,
+          0,
+          static_cast<double>(p.E),
+          cap};
+}
+
+SumRule doubleSnRule(const SeriesParamsRecord& p) {
+  SumRule rule = tableSnRule(p);
+  rule.term = TermPrecision::Double;
+  rule.sum = SumPrecision::Double;
+  return rule;
+}
+
+SumRule doubleSeRule(const SeriesParamsRecord& p, int cap) {
+  SumRule rule = tableSeRule(p, cap);
+  rule.term = TermPrecision::Double;
+  rule.sum = SumPrecision::Double;
+  rule.e = typedValue(p.E);
+  return rule;
 }
 
 ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x) {
@@ -56,9 +51,14 @@ ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x) 
   std::vector<long double> terms;
   terms.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) terms.push_back(entry(Term, x, p.N0 + i));
-  const SeriesSum sn = partialSum(entry, x, p.N0, count, {}, terms);
-  const SeriesSum se = sumUntilBelow(entry, x, p.N0, p.E, kSeriesTermCap, {}, terms);
-  return {x, sn.value, se.value, static_cast<float>(entry(Exact, x, 0)), se.terms};
+  const auto termAt = [&](int n) {
+    const auto at = static_cast<std::size_t>(n - p.N0);
+    return at < terms.size() ? terms[at] : entry(Term, x, n);
+  };
+  const SeriesSum sn = sumSeries(termAt, tableSnRule(p));
+  const SeriesSum se = sumSeries(termAt, tableSeRule(p, kSeriesTermCap));
+  return {x, static_cast<float>(sn.value), static_cast<float>(se.value),
+          static_cast<float>(entry(Exact, x, 0)), se.terms};
 }
 
 std::vector<float> tableArguments(const TableParams& p) {

@@ -1,6 +1,6 @@
 // The command loop: the main screen, "1" searches the formula texts, "2" shows
 // a value table, Esc leaves.
-#include <cstring>
+#include <vector>
 
 #include "catalogue.h"
 #include "console.h"
@@ -53,7 +53,7 @@ CommandEnd askAndSearch() {
 
   drawMainScreen();
   startFailureMessage();
-  conPrintf(toConsoleText(kNothingFound.c_str()), query);
+  conPrintf(toConsoleText(nothingFoundFormat()), query);
   return CommandEnd::done;
 }
 
@@ -85,28 +85,30 @@ CommandEnd askAndShowTable() {
 
 }  // namespace
 
-void printSearchLine(int k, const char* text) {
-  setTextAttr(kKeyAttr);
-  conPrintf("%d", k);
-  setTextAttr(kFrameAttr);
-  conPrintf("  -  ");
-  setTextAttr(kInputAttr);
-  conPrintf("%s\n", text);
+void printSearchLine(Screen& screen, int k, const char* text) {
+  screen.setAttr(kKeyAttr);
+  screen.printf("%d", k);
+  screen.setAttr(kFrameAttr);
+  screen.write("  -  ");
+  screen.setAttr(kInputAttr);
+  screen.printf("%s\n", text);
 }
 
-// Every entry is made the current one in turn and its text read from
-// functionText, so that afterwards the globals describe the last entry.
+const char* nothingFoundFormat() {
+  return kNothingFound.c_str();
+}
+
 int searchFunctions(const char* query) {
-  int count = 0;
-  for (int k = 0; k < kVariantCount; ++k) {
-    variantTable[k](Init, 0, 0);
-    if (std::strstr(functionText, query) == nullptr) continue;
+  const std::vector<int> entries = matchingEntries(query);
+  for (const int k : entries) {
     gotoXY(kListColumn, outputRow++);
-    printSearchLine(k, functionText);
-    ++count;
+    printSearchLine(console, k, catalogueEntry(k).text);
   }
+  // The screen's search has always made every entry current in turn, so
+  // that afterwards the catalogue's globals describe the last one.
+  variantTable[kVariantCount - 1](Init, 0, 0);
   setCursorType(kCursorHidden);
-  return count;
+  return static_cast<int>(entries.size());
 }
 
 int mainLoop() {

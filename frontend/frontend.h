@@ -12,25 +12,37 @@ inline constexpr int kFirstOutputRow = 10;
 // Clears the console and draws the eight-line frame with title and menu.
 void drawMainScreen();
 
-// Draws a computed value table at outputRow: heading, parameter line and its
-// first shownRows rows (all of them by default). A table at a course's
-// parameters names on the line under the heading what the catalogue has.
+// Draws a computed value table on `screen` from *row on (the heading, the
+// parameter line, its first shownRows rows: all of them by default), *row
+// left at the row below it. A table at a course's parameters names on the
+// line under the heading what the catalogue has.
+class Screen;
 struct ValueTable;
-void drawValueTable(const ValueTable& table, std::size_t shownRows = SIZE_MAX);
-// Draws rows from .. to - 1 of a table at outputRow, one a line.
-void drawValueRows(const ValueTable& table, std::size_t from, std::size_t to);
+void drawValueTable(Screen& screen, int* row, const ValueTable& table,
+                    std::size_t shownRows = SIZE_MAX);
+// Draws rows from .. to - 1 of a table on `screen` from *row on, one a line.
+void drawValueRows(Screen& screen, int* row, const ValueTable& table, std::size_t from,
+                   std::size_t to);
 
-// Computes and draws entry k's table; the program's "2" command.
+// Computes and draws entry k's table on the console at outputRow; the
+// program's "2" command.
 void printValueTable(int k);
 
-// Writes v with as many decimals as it needs, at most cap, and a blank.
+// Writes v on the console at the cursor with as many decimals as it needs,
+// at most cap, and a blank (the parameter line's numbers, adaptiveText).
 void printAdaptive(double v, int cap);
 
-// Writes one line of the search result at the cursor: the entry number, a
-// dash and the formula text.
-void printSearchLine(int k, const char* text);
+// Writes one line of the search result at the cursor of `screen`: the entry
+// number, a dash and the formula text.
+void printSearchLine(Screen& screen, int k, const char* text);
 
-// Lists the entries whose formula text holds query; returns how many.
+// The search's message for a query that matches nothing, in Windows-1251: a
+// printf format whose %s is the query, with its line end.
+const char* nothingFoundFormat();
+
+// Lists on the console, from outputRow on, the entries whose formula text
+// holds query (matchingEntries); returns how many. Entry 55 is current after
+// it, as after making every entry current in turn.
 int searchFunctions(const char* query);
 
 // The interactive program: runs until Esc (returns 0) or until the keyboard

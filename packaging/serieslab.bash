@@ -29,8 +29,8 @@ _serieslab() {
     table) valued=$course ;;
     terms) valued="--row $course" ;;
     plot) valued="--svg $course" ;;
-    check) valued="--group --csv --input --time-limit --compiler $course" ;;
-    similar) valued="--threshold" ;;
+    check) valued="--group --csv --input --time-limit --compiler --jobs --template --html --roster --worksheet --worksheet-out --grade --grades $course" ;;
+    similar) valued="--threshold --template --html" ;;
   esac
   local prev=${words[cword - 1]}
   if [[ " $course " == *" $prev "* && " $valued " == *" $prev "* ]]; then
@@ -93,25 +93,31 @@ _serieslab() {
       fi
       ;;
     check)
-      # Either K [FILE] or --group ROSTER [--csv FILE]: files after --group
-      # and --csv, no entry with --group, and --group only before an entry;
-      # a program's run takes --input TEXT, --time-limit S, --compiler C.
-      if [[ $prev_word == --input || $prev_word == --time-limit ]] && ((!ended)); then
+      # Either K [FILE] or --group ROSTER|DOWNLOAD [--csv FILE]: files after
+      # --group, --csv and a download's files (--roster, --worksheet,
+      # --worksheet-out, --grades), no entry with --group, and --group only
+      # before an entry; a program's run takes --input TEXT, --time-limit S,
+      # --compiler C, and a download's grades --grade RULE.
+      local group="--group --csv --json --jobs --roster --worksheet --worksheet-out --grade --grades"
+      if [[ $prev_word == --input || $prev_word == --time-limit || $prev_word == --jobs ||
+        $prev_word == --grade ]] &&
+        ((!ended)); then
         return
       elif [[ $prev_word == --compiler ]] && ((!ended)); then
         mapfile -t COMPREPLY < <(compgen -c -- "$cur")
         return
-      elif [[ $prev_word == --group || $prev_word == --csv ]] && ((!ended)); then
+      elif [[ " --group --csv --template --html --roster --worksheet --worksheet-out --grades " == *" $prev_word "* ]] &&
+        ((!ended)); then
         if declare -F _filedir >/dev/null; then
           _filedir
         else
           mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         fi
         return
-      elif [[ " $options " == *" --group "* || " $options " == *" --csv "* ]]; then
-        candidates="--group --csv --json"
+      elif [[ " $options " =~ " "--(group|csv|template|html|roster|worksheet|worksheet-out|grade|grades)" " ]]; then
+        candidates="$group --template --html"
       elif ((option && operands == 0)); then
-        candidates="--group --csv --json --input --time-limit --compiler $course"
+        candidates="$group --template --html --input --time-limit --compiler $course"
       elif ((option || operands >= 2)); then
         candidates="--json $course"
         # A program's source takes the options of its run.
@@ -133,8 +139,8 @@ _serieslab() {
       # Source files, and the options.
       if [[ $prev_word == --threshold ]]; then
         return
-      elif ((option)); then
-        candidates="--json --threshold"
+      elif ((option)) && [[ $prev_word != --template && $prev_word != --html ]]; then
+        candidates="--json --threshold --template --html"
       elif declare -F _filedir >/dev/null; then
         _filedir
         return

@@ -1,9 +1,12 @@
 // Pairs of programs compared by fingerprints: every run of kGram normalised
 // tokens hashed, the runs of the skeleton set aside, and for each pair the
 // longest stretches of runs the two share, greedily, as the matching regions.
+// A run or a feature that several programs of the group hold weighs the less
+// the more hold it: a template a few students share is no evidence.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "evidence.h"
 #include "similar.h"
 
 // The straightforward solutions of the exercise (skeleton.cpp).
@@ -29,19 +33,29 @@ constexpr std::size_t kShortestMatch = 3;
 // program: a few lines are no evidence.
 constexpr int kFewestCopiedTokens = 30;
 // In a group of at least this many programs, a run that more than half of
-// them hold is part of the skeleton.
-constexpr std::size_t kGroupForSkeleton = 4;
+// them hold is part of the skeleton; in a smaller one the copies of one
+// program may be the half.
+constexpr std::size_t kGroupForSkeleton = 10;
 
-std::uint64_t tokenHash(const std::string& token) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : token) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
+// Without rare evidence, a pair is reported on its code alone from this
+// similarity, and only where the group's own pairs seldom come near it.
+constexpr double kCodeAlone = 0.85;
+// Rare evidence that makes a pair "copied" rather than "likely" (two rare
+// choices shared, or eight lines laid out alike).
+constexpr double kStrongEvidence = 2;
+// The similarity at which one rare choice shared makes a pair "copied".
+constexpr double kNearlyAll = 0.9;
+// With strong evidence, a similarity of this part of the threshold suffices
+// for "likely".
+constexpr double kLessCode = 0.6;
 
 struct Fingerprints {
   std::vector<int> lines;
   std::vector<std::uint64_t> grams;              // grams[i]: tokens i .. i + kGram - 1
   std::unordered_map<std::uint64_t, int> first;  // where each gram first occurs
+  std::vector<float> weights;                    // each token's, from its runs
+  double ownWeight = 0;                          // of the tokens outside the skeleton
+  std::vector<Feature> features;
 };
 
 Fingerprints fingerprint(const NormalisedProgram& program) {
@@ -50,7 +64,7 @@ Fingerprints fingerprint(const NormalisedProgram& program) {
   const std::size_t n = program.tokens.size();
   if (n < kGram) return f;
   std::vector<std::uint64_t> hashes(n);
-  for (std::size_t i = 0; i < n; ++i) hashes[i] = tokenHash(program.tokens[i]);
+  for (std::size_t i = 0; i < n; ++i) hashes[i] = textHash(program.tokens[i]);
   f.grams.resize(n - kGram + 1);
   for (std::size_t i = 0; i + kGram <= n; ++i) {
     std::uint64_t h = 0;
@@ -61,22 +75,32 @@ Fingerprints fingerprint(const NormalisedProgram& program) {
   return f;
 }
 
-const std::unordered_set<std::uint64_t>& referenceSkeleton() {
-  static const std::unordered_set<std::uint64_t> grams = [] {
-    std::unordered_set<std::uint64_t> all;
-    for (std::string_view source : referenceSolutions())
-      for (std::uint64_t h : fingerprint(normaliseProgram(source)).grams) all.insert(h);
-    return all;
+// The runs and the features of the reference solutions.
+struct Reference {
+  std::unordered_set<std::uint64_t> grams;
+  std::unordered_set<std::uint64_t> features;
+};
+
+const Reference& reference() {
+  static const Reference all = [] {
+    Reference r;
+    for (std::string_view source : referenceSolutions()) {
+      for (std::uint64_t h : fingerprint(normaliseProgram(source)).grams) r.grams.insert(h);
+      for (const Feature& f : programFeatures(source)) r.features.insert(f.key);
+    }
+    return r;
   }();
-  return grams;
+  return all;
 }
 
-struct Judged {
-  double similarity = 0;
-  int coveredA = 0;
-  int coveredB = 0;
-  std::vector<MatchingRegion> regions;
-};
+// Weight of what `holders` distinct programs of `distinct` hold: 0 for what
+// most of a group holds, 1 for what two hold, a quarter for what four hold
+// (a template a few students share is little evidence).
+float rarity(std::size_t holders, std::size_t distinct) {
+  if (distinct >= kGroupForSkeleton && 2 * holders > distinct) return 0;
+  const float share = 2.0f / static_cast<float>(std::max<std::size_t>(holders, 2));
+  return share * share;
+}
 
 class Comparison {
  public:
@@ -85,76 +109,164 @@ class Comparison {
     programs_.reserve(sources.size());
     for (const SourceText& source : sources) {
       programs_.push_back(fingerprint(normaliseProgram(source.text)));
+      programs_.back().features = programFeatures(source.text);
       texts_.push_back(source.text);
     }
-    findSkeleton();
+    weigh();
   }
 
   std::vector<SimilarPair> run() {
     const std::size_t n = programs_.size();
-    std::vector<std::vector<SimilarPair>> rows(n);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-      Scratch scratch;
-      for (std::size_t a = next++; a < n; a = next++)
-        for (std::size_t b = a + 1; b < n; ++b) rows[a].push_back(judgePair(a, b, &scratch));
-    };
     unsigned threads = options_.threads;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
+    std::vector<Scratch> scratches(threads);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](Scratch* scratch) {
+      scratch->counts.assign(n, 0);
+      for (std::size_t a = next++; a < n; a = next++) judgeRow(a, scratch);
+    };
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < threads; ++t) {
       try {
-        workers.emplace_back(work);
+        workers.emplace_back(work, &scratches[t]);
       } catch (const std::system_error&) {
         break;  // no more threads to be had: the ones there are do the work
       }
     }
-    work();
+    work(&scratches[0]);
     for (std::thread& worker : workers) worker.join();
+    // The pairs not judged share no run beyond the skeleton: similarity 0.
+    std::vector<std::size_t> histogram(kBins + 1, 0);
     std::vector<SimilarPair> pairs;
-    pairs.reserve(n * (n - (n > 0)) / 2);
-    for (std::vector<SimilarPair>& row : rows)
-      for (SimilarPair& pair : row) pairs.push_back(std::move(pair));
-    std::stable_sort(pairs.begin(), pairs.end(), [](const SimilarPair& x, const SimilarPair& y) {
-      if (x.copied != y.copied) return x.copied;
-      return x.similarity > y.similarity;
+    std::size_t judged = 0;
+    const SimilarPair* highest = nullptr;
+    for (Scratch& scratch : scratches) {
+      for (std::size_t bin = 0; bin <= kBins; ++bin) {
+        histogram[bin] += scratch.histogram.empty() ? 0 : scratch.histogram[bin];
+        judged += scratch.histogram.empty() ? 0 : scratch.histogram[bin];
+      }
+      if (scratch.highest.has_value() &&
+          (highest == nullptr || scratch.highest->similarity > highest->similarity ||
+           (scratch.highest->similarity == highest->similarity &&
+            std::pair(scratch.highest->a, scratch.highest->b) < std::pair(highest->a, highest->b))))
+        highest = &*scratch.highest;
+    }
+    histogram[0] += n * (n - (n > 0)) / 2 - judged;
+    const double bar = codeAloneBar(histogram);
+    for (Scratch& scratch : scratches)
+      for (SimilarPair& pair : scratch.kept) {
+        judgeConfidence(&pair, bar);
+        pairs.push_back(std::move(pair));
+      }
+    // The most similar pair, if none is kept, for the report to name.
+    if (pairs.empty() && highest != nullptr) pairs.push_back(*highest);
+    std::sort(pairs.begin(), pairs.end(), [](const SimilarPair& x, const SimilarPair& y) {
+      if (x.confidence != y.confidence) return x.confidence > y.confidence;
+      if (x.similarity != y.similarity) return x.similarity > y.similarity;
+      return std::pair(x.a, x.b) < std::pair(y.a, y.b);
     });
     return pairs;
   }
 
  private:
+  // The similarities of the judged pairs, in bins of a thousandth.
+  static constexpr std::size_t kBins = 1000;
+
   struct Scratch {
     std::vector<char> coveredA;
     std::vector<char> coveredB;
+    std::vector<std::uint32_t> counts;  // of the runs program a shares with each other
+    std::vector<std::size_t> touched;   // the programs whose count is not 0
+    std::vector<std::size_t> histogram;
+    std::vector<SimilarPair> kept;
+    std::optional<SimilarPair> highest;
   };
 
-  // Runs of the reference solutions, and in a group the runs most programs hold.
-  void findSkeleton() {
-    skeleton_ = referenceSkeleton();
-    const std::size_t n = programs_.size();
-    if (n < kGroupForSkeleton) return;
-    // Files of the same bytes count once: three handed-in copies of one
-    // program do not make it what every solution holds.
-    std::unordered_set<std::string_view> seen;
-    std::unordered_map<std::uint64_t, std::size_t> holders;
-    std::size_t distinct = 0;
-    for (std::size_t p = 0; p < n; ++p) {
-      if (!seen.insert(texts_[p]).second) continue;
-      ++distinct;
-      for (const auto& [h, at] : programs_[p].first) ++holders[h];
+  // The pairs of program a with the later programs that share enough runs
+  // outside the skeleton to match at all (or its very bytes), judged.
+  void judgeRow(std::size_t a, Scratch* scratch) const {
+    if (scratch->histogram.empty()) scratch->histogram.assign(kBins + 1, 0);
+    const auto touch = [&](std::size_t b, std::uint32_t count) {
+      if (b <= a) return;
+      if (scratch->counts[b] == 0) scratch->touched.push_back(b);
+      scratch->counts[b] = std::max<std::uint32_t>(scratch->counts[b] + 1, count);
+    };
+    for (const auto& [h, at] : programs_[a].first) {
+      const auto holders = postings_.find(h);
+      if (holders != postings_.end())
+        for (std::uint32_t b : holders->second) touch(b, 0);
     }
-    if (distinct < kGroupForSkeleton) return;
-    for (const auto& [h, count] : holders)
-      if (2 * count > distinct) skeleton_.insert(h);
+    for (std::size_t b : sameText_[a]) touch(b, kShortestMatch);
+    for (std::size_t b : scratch->touched) {
+      const bool candidate = scratch->counts[b] >= kShortestMatch;
+      scratch->counts[b] = 0;
+      if (!candidate) continue;
+      SimilarPair pair = judgePair(a, b, scratch);
+      ++scratch->histogram[static_cast<std::size_t>(pair.similarity * kBins)];
+      if (!scratch->highest.has_value() || pair.similarity > scratch->highest->similarity)
+        scratch->highest = pair;
+      // Kept only what may be reported: memory grows with the programs,
+      // not with their pairs.
+      if (pair.confidence != Confidence::None || pair.similarity >= keptFrom())
+        scratch->kept.push_back(std::move(pair));
+    }
+    scratch->touched.clear();
   }
 
-  // Tokens of a program in runs outside the skeleton.
-  int ownTokens(const Fingerprints& f, std::vector<char>* covered) const {
-    covered->assign(f.lines.size(), 0);
-    for (std::size_t i = 0; i < f.grams.size(); ++i)
-      if (!skeleton_.count(f.grams[i])) std::fill_n(covered->begin() + i, kGram, 1);
-    return static_cast<int>(std::count(covered->begin(), covered->end(), 1));
+  // The lowest similarity a pair can be reported at.
+  double keptFrom() const { return options_.threshold * kLessCode; }
+
+  // The skeleton (the reference solutions' runs, and in a group the runs
+  // most programs hold), and every token's and feature's weight.
+  void weigh() {
+    skeleton_ = reference().grams;
+    // Files of the same bytes count once: three handed-in copies of one
+    // program do not make it what every solution holds.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> seen;
+    std::unordered_map<std::uint64_t, std::size_t> gramHolders;
+    sameText_.resize(programs_.size());
+    for (std::size_t p = 0; p < programs_.size(); ++p) {
+      std::vector<std::size_t>& same = seen[texts_[p]];
+      for (std::size_t q : same) sameText_[q].push_back(p);
+      same.push_back(p);
+      if (same.size() > 1) continue;
+      ++distinct_;
+      for (const auto& [h, at] : programs_[p].first) ++gramHolders[h];
+      for (const Feature& f : programs_[p].features) ++featureHolders_[f.key];
+    }
+    for (const auto& [h, count] : gramHolders)
+      if (rarity(count, distinct_) == 0) skeleton_.insert(h);
+    for (const std::string& text : options_.templates) {
+      for (std::uint64_t h : fingerprint(normaliseProgram(text)).grams) skeleton_.insert(h);
+      for (const Feature& f : programFeatures(text)) templateFeatures_.insert(f.key);
+    }
+    for (std::size_t p = 0; p < programs_.size(); ++p)
+      for (const auto& [h, at] : programs_[p].first)
+        if (!skeleton_.count(h)) postings_[h].push_back(static_cast<std::uint32_t>(p));
+    for (Fingerprints& f : programs_) {
+      f.weights.assign(f.lines.size(), 0);
+      for (std::size_t i = 0; i < f.grams.size(); ++i) {
+        if (skeleton_.count(f.grams[i])) continue;
+        const float w = rarity(gramHolders[f.grams[i]], distinct_);
+        for (std::size_t t = i; t < i + kGram; ++t) f.weights[t] = std::max(f.weights[t], w);
+      }
+      f.ownWeight = 0;
+      for (float w : f.weights) f.ownWeight += w;
+    }
+  }
+
+  double covered(const Fingerprints& f, const std::vector<char>& flags) const {
+    double sum = 0;
+    for (std::size_t t = 0; t < flags.size(); ++t)
+      if (flags[t]) sum += f.weights[t];
+    return sum;
+  }
+
+  // The weight of a feature both programs hold.
+  double featureWeight(const Feature& f) const {
+    if (reference().features.count(f.key) || templateFeatures_.count(f.key)) return 0;
+    return f.weight * rarity(featureHolders_.at(f.key), distinct_);
   }
 
   SimilarPair judgePair(std::size_t a, std::size_t b, Scratch* scratch) const {
@@ -168,8 +280,9 @@ class Comparison {
       const int lines = static_cast<int>(std::count(texts_[a].begin(), texts_[a].end(), '\n')) +
                         (texts_[a].back() != '\n');
       pair.similarity = 1;
-      pair.copied = true;
+      pair.confidence = Confidence::Copied;
       pair.regions = {{1, lines, 1, lines}};
+      pair.reasons = {"одинаковые файлы"};
       return pair;
     }
     scratch->coveredA.assign(fa.lines.size(), 0);
@@ -201,54 +314,95 @@ class Comparison {
       }
       i += length;
     }
-    const int coveredA =
-        static_cast<int>(std::count(scratch->coveredA.begin(), scratch->coveredA.end(), 1));
-    const int coveredB =
-        static_cast<int>(std::count(scratch->coveredB.begin(), scratch->coveredB.end(), 1));
-    if (coveredA == 0) {
+    const auto count = [](const std::vector<char>& flags) {
+      return static_cast<int>(std::count(flags.begin(), flags.end(), 1));
+    };
+    if (count(scratch->coveredA) == 0) {
       pair.regions.clear();
       return pair;
     }
-    const int own = ownTokens(fa, &scratch->coveredA) + ownTokens(fb, &scratch->coveredB);
-    pair.similarity = own == 0 ? 0 : std::min(1.0, double(coveredA + coveredB) / own);
-    pair.copied = pair.similarity >= options_.threshold &&
-                  std::min(coveredA, coveredB) >= kFewestCopiedTokens;
+    const double own = fa.ownWeight + fb.ownWeight;
+    const double shared = covered(fa, scratch->coveredA) + covered(fb, scratch->coveredB);
+    pair.similarity = own == 0 ? 0 : std::min(1.0, shared / own);
     pair.regions = mergedRegions(std::move(pair.regions));
+    if (std::min(count(scratch->coveredA), count(scratch->coveredB)) >= kFewestCopiedTokens)
+      pair.evidence = sharedEvidence(
+          fa.features, fb.features, [this](const Feature& f) { return featureWeight(f); },
+          &pair.reasons);
+    else
+      pair.evidence = -1;  // too little shared to be evidence at all
     return pair;
   }
 
-  // Regions in the order of the first program, those that overlap in both
-  // programs joined.
-  static std::vector<MatchingRegion> mergedRegions(std::vector<MatchingRegion> regions) {
-    std::sort(regions.begin(), regions.end(), [](const MatchingRegion& x, const MatchingRegion& y) {
-      return x.firstA != y.firstA ? x.firstA < y.firstA : x.firstB < y.firstB;
-    });
-    std::vector<MatchingRegion> merged;
-    for (const MatchingRegion& r : regions) {
-      if (!merged.empty()) {
-        MatchingRegion& last = merged.back();
-        if (r.firstA <= last.lastA + 1 && r.firstB <= last.lastB + 1 &&
-            r.lastB + 1 >= last.firstB) {
-          last.lastA = std::max(last.lastA, r.lastA);
-          last.firstB = std::min(last.firstB, r.firstB);
-          last.lastB = std::max(last.lastB, r.lastB);
-          continue;
-        }
-      }
-      merged.push_back(r);
+  // The similarity from which code alone, without rare evidence, makes a
+  // pair "likely": kCodeAlone, or in a group whose pairs often come near it,
+  // well above what one pair in twenty reaches.
+  static double codeAloneBar(const std::vector<std::size_t>& histogram) {
+    std::size_t pairs = 0;
+    for (std::size_t count : histogram) pairs += count;
+    if (pairs < 45) return kCodeAlone;
+    std::size_t below = 0;
+    std::size_t bin = 0;
+    while (bin < kBins && (below += histogram[bin]) * 20 < pairs * 19) ++bin;
+    return std::max(kCodeAlone, std::min(0.95, double(bin) / kBins + 0.3));
+  }
+
+  // "copied": shared code and strong rare evidence, or nearly all the code
+  // and some; "likely": shared code and some evidence, much shared code
+  // alone, or strong evidence beside less code (a copy disguised heavily
+  // keeps its texts).
+  void judgeConfidence(SimilarPair* pair, double codeAlone) const {
+    if (pair->confidence == Confidence::Copied || pair->evidence < 0) return;
+    const double s = pair->similarity;
+    const double e = pair->evidence;
+    const double t = options_.threshold;
+    if (s >= t && (e >= kStrongEvidence || (s >= kNearlyAll && e >= 1)))
+      pair->confidence = Confidence::Copied;
+    else if ((s >= t && e >= 1) || s >= codeAlone || (s >= t * kLessCode && e >= kStrongEvidence))
+      pair->confidence = Confidence::Likely;
+    if (!pair->reported()) {
+      pair->reasons.clear();
+      return;
     }
-    return merged;
+    pair->reasons.insert(pair->reasons.begin(), fragmentsReason(pair->regions));
   }
 
   SimilarityOptions options_;
   std::vector<Fingerprints> programs_;
   std::vector<std::string_view> texts_;  // the sources as given, alive while the comparison runs
   std::unordered_set<std::uint64_t> skeleton_;
+  std::unordered_set<std::uint64_t> templateFeatures_;
+  // The programs that hold each run outside the skeleton.
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> postings_;
+  std::vector<std::vector<std::size_t>> sameText_;  // the later programs of the same bytes
+  std::unordered_map<std::uint64_t, std::size_t> featureHolders_;
+  std::size_t distinct_ = 0;
 };
 
 }  // namespace
 
 std::vector<SimilarPair> findSimilarPairs(const std::vector<SourceText>& sources,
                                           const SimilarityOptions& options) {
-  return Comparison(sources, options).run();
+  std::vector<SimilarPair> pairs = Comparison(sources, options).run();
+  // A program that includes another's file is that program: copied,
+  // whatever its own tokens say.
+  for (const IncludedFile& include : findIncludes(sources)) {
+    if (!include.of.has_value()) continue;
+    const std::size_t a = std::min(include.program, *include.of);
+    const std::size_t b = std::max(include.program, *include.of);
+    auto pair = std::find_if(pairs.begin(), pairs.end(),
+                             [&](const SimilarPair& p) { return p.a == a && p.b == b; });
+    if (pair == pairs.end()) {
+      pair = pairs.insert(pairs.end(), SimilarPair());
+      pair->a = a;
+      pair->b = b;
+    }
+    pair->confidence = Confidence::Copied;
+    pair->reasons.insert(pair->reasons.begin(),
+                         "программа включает файл другой: #include \"" + include.file + "\"");
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const SimilarPair& x, const SimilarPair& y) {
+    return x.confidence > y.confidence;
+  });
+  return pairs;
 }

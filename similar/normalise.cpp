@@ -335,10 +335,77 @@ std::vector<Token> canonicalConditions(const std::vector<Token>& t) {
   return out;
 }
 
+// A function of one statement, `return EXPRESSION;`, put in place of its
+// calls (its parameters replaced by the arguments), as a disguise takes a
+// term out into a function of its own; the definitions stay.
+std::vector<Token> inlineExpressions(const std::vector<Token>& t) {
+  struct Function {
+    std::vector<std::string> parameters;
+    std::size_t from = 0, to = 0;  // the expression
+  };
+  std::vector<std::pair<std::string, Function>> functions;
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].text == "{") ++depth;
+    if (t[i].text == "}") --depth;
+    if (depth != 0 || t[i].text != "I" || !is(t, i + 1, "(")) continue;
+    const std::size_t close = closing(t, i + 1);
+    if (!is(t, close + 1, "{") || !is(t, close + 2, "return")) continue;
+    const std::size_t end = closing(t, close + 1);
+    if (end == t.size() || !is(t, end - 1, ";") || end - close > 200) continue;
+    Function f{{}, close + 3, end - 1};
+    for (std::size_t j = i + 2; j < close; ++j)
+      if (t[j].text == "I" && (is(t, j + 1, ",") || j + 1 == close))
+        f.parameters.push_back(t[j].name);
+    bool single = true;
+    for (std::size_t j = f.from; j < f.to; ++j) single = single && t[j].text != ";";
+    if (single) functions.emplace_back(t[i].name, std::move(f));
+    i = end;
+  }
+  if (functions.empty()) return t;
+  std::vector<Token> out;
+  for (std::size_t i = 0; i < t.size() && out.size() < kMostTokens; ++i) {
+    const Function* f = nullptr;
+    if (t[i].text == "I" && is(t, i + 1, "(") && !out.empty() && out.back().text != "T")
+      for (const auto& [name, function] : functions)
+        if (name == t[i].name) f = &function;
+    const std::size_t close = f == nullptr ? t.size() : closing(t, i + 1);
+    if (close == t.size()) {
+      out.push_back(t[i]);
+      continue;
+    }
+    // The arguments, split at the commas outside brackets.
+    std::vector<std::pair<std::size_t, std::size_t>> arguments;
+    std::size_t start = i + 2;
+    int level = 0;
+    for (std::size_t j = i + 2; j <= close; ++j) {
+      if (t[j].text == "(") ++level;
+      if (t[j].text == ")") --level;
+      if ((level == 0 && t[j].text == ",") || j == close) {
+        arguments.emplace_back(start, j);
+        start = j + 1;
+      }
+    }
+    out.push_back({"(", "", t[i].line});
+    for (std::size_t j = f->from; j < f->to; ++j) {
+      const auto parameter = std::find(f->parameters.begin(), f->parameters.end(), t[j].name);
+      const std::size_t k = static_cast<std::size_t>(parameter - f->parameters.begin());
+      if (t[j].text == "I" && parameter != f->parameters.end() && k < arguments.size())
+        for (std::size_t a = arguments[k].first; a < arguments[k].second; ++a)
+          out.push_back({t[a].text, t[a].name, t[i].line});
+      else
+        out.push_back({t[j].text, t[j].name, t[i].line});
+    }
+    out.push_back({")", "", t[i].line});
+    i = close;
+  }
+  return out;
+}
+
 }  // namespace
 
 NormalisedProgram normaliseProgram(std::string_view source) {
-  const std::vector<Token> declared = dropDeclarations(tokenize(source));
+  const std::vector<Token> declared = dropDeclarations(inlineExpressions(tokenize(source)));
   const std::vector<Token> loops = LoopRewriter(declared).run();
   const std::vector<Token> rewritten = rewriteStatements(canonicalConditions(loops));
   NormalisedProgram program;

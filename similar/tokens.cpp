@@ -37,13 +37,17 @@ std::size_t skipQuoted(std::string_view s, std::size_t at, char quote, int* line
 }  // namespace
 
 // The source as tokens: comments and preprocessor lines skipped, names
-// classed, literals and constants as N or S.
-std::vector<Token> tokenize(std::string_view s) {
+// classed, literals and constants as N or S, a string's text as written in
+// its name.
+std::vector<Token> tokenize(std::string_view s, std::vector<Token>* comments) {
   std::vector<Token> tokens;
+  const auto comment = [&](std::size_t from, std::size_t to, int at) {
+    if (comments != nullptr) comments->push_back({"C", std::string(s.substr(from, to - from)), at});
+  };
   int line = 1;
   bool lineStart = true;
   std::size_t i = 0;
-  while (i < s.size()) {
+  while (i < s.size() && tokens.size() < kMostTokens) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '\n') {
       ++line;
@@ -52,10 +56,13 @@ std::vector<Token> tokenize(std::string_view s) {
     } else if (std::isspace(c)) {
       ++i;
     } else if (s.compare(i, 2, "//") == 0) {
+      const std::size_t start = i;
       while (i < s.size() && s[i] != '\n') ++i;
+      comment(start + 2, i, line);
     } else if (s.compare(i, 2, "/*") == 0) {
       const std::size_t end = s.find("*/", i + 2);
       const std::size_t stop = end == std::string_view::npos ? s.size() : end + 2;
+      comment(i + 2, end == std::string_view::npos ? s.size() : end, line);
       line += static_cast<int>(std::count(s.begin() + i, s.begin() + stop, '\n'));
       i = stop;
     } else if (c == '#' && lineStart) {
@@ -69,8 +76,9 @@ std::vector<Token> tokenize(std::string_view s) {
       }
     } else if (c == '"' || c == '\'') {
       const int first = line;
+      const std::size_t start = i;
       i = skipQuoted(s, i, static_cast<char>(c), &line);
-      tokens.push_back({"S", "", first});
+      tokens.push_back({"S", std::string(s.substr(start, i - start)), first});
     } else if (std::isdigit(c) || (c == '.' && i + 1 < s.size() && std::isdigit(s[i + 1]))) {
       while (i < s.size() &&
              (isNamePart(s[i]) || s[i] == '.' ||

@@ -10,7 +10,7 @@
 
 struct Token {
   std::string text;  // as written (names), or its class: "I", "N", "S", "T"
-  std::string name;  // a name's own spelling, to tell x = x + 1 from x = y + 1
+  std::string name;  // a name's or a string's own spelling (x = x + 1 is not x = y + 1)
   int line = 0;
 };
 
@@ -44,5 +44,9 @@ bool among(const std::array<std::string_view, N>& words, std::string_view word) 
 }
 
 // The program's tokens: comments and layout gone, names and literals as
-// their classes, each token with its line.
-std::vector<Token> tokenize(std::string_view s);
+// their classes, each token with its line; the comments' texts (as tokens
+// "C") into `comments` where given. At most kMostTokens: a student's
+// program is far shorter, and whatever a file holds, comparing it stays
+// bounded.
+inline constexpr std::size_t kMostTokens = 20000;
+std::vector<Token> tokenize(std::string_view s, std::vector<Token>* comments = nullptr);

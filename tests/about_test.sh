@@ -23,6 +23,21 @@ fi
 if LC_ALL=C.UTF-8 grep -n -E '^.{80}' "$work/help"; then
   fail "--help has lines over 79 columns (above)"
 fi
+# No line of a command's paragraph left short: the next line's first word
+# would not have fitted on it. A line of one word (an example file's line)
+# and a command's line hanging on (an option or a bracket first) are no
+# paragraph's.
+if ! LC_ALL=C awk '
+    function width(text) { gsub(/[\200-\277]/, "", text); return length(text) }
+    { indent = match($0, /[^ ]/) - 1 }
+    previous != "" && indent == 6 && prevIndent == 6 && substr(previous, 7) ~ / / &&
+    substr(previous, 7) !~ /^[[-]/ {
+      if (width(previous) + 1 + width($1) <= 79) { print NR - 1 ": " previous; short = 1 }
+    }
+    { previous = $0; prevIndent = indent }
+    END { exit short }' "$work/help"; then
+  fail "--help has lines that the next word would have fitted on (above)"
+fi
 # Every heading in Russian, in the order the program's users read them.
 headings=$(grep -v '^ ' "$work/help" | grep ':$' | tr '\n' ' ')
 [ "$headings" = "Использование: Параметры курса: Команды: Параметры: " ] || fail "--help has the headings '$headings'"

@@ -16,21 +16,26 @@ TEST(Catalogue, FactorialsFollowTheirRecursion) {
 }
 
 TEST(Catalogue, IntegerFactorialsWrapAsACProgramsIntDoes) {
-  {
-    IntegerFactorials inInt;
-    EXPECT_EQ(factorial(12), 479001600.0L);
-    EXPECT_EQ(factorial(13), 1932053504.0L);  // 13! mod 2^32
-    EXPECT_EQ(factorial(17), -288522240.0L);
-    EXPECT_EQ(factorial(34), 0.0L);
-    EXPECT_EQ(factorial(5000), 0.0L);
-    EXPECT_EQ(doubleFactorial(19), 654729075.0L);
-    EXPECT_EQ(doubleFactorial(21), 864408687.0L);
-    {
-      IntegerFactorials again;
-    }
-    EXPECT_EQ(factorial(13), 1932053504.0L);  // still in int after an inner one ends
-  }
-  EXPECT_EQ(factorial(13), 6227020800.0L);
+  const FormulaChoices inInt{kPi, kE, true};
+  EXPECT_EQ(factorial(12, inInt), 479001600.0L);
+  EXPECT_EQ(factorial(13, inInt), 1932053504.0L);  // 13! mod 2^32
+  EXPECT_EQ(factorial(17, inInt), -288522240.0L);
+  EXPECT_EQ(factorial(34, inInt), 0.0L);
+  EXPECT_EQ(factorial(5000, inInt), 0.0L);
+  EXPECT_EQ(doubleFactorial(19, inInt), 654729075.0L);
+  EXPECT_EQ(doubleFactorial(21, inInt), 864408687.0L);
+  EXPECT_EQ(factorial(13), 6227020800.0L);  // the catalogue's own, whatever was asked before
+}
+
+TEST(Catalogue, FormulasTakeTheirChoicesAsData) {
+  // Entry 16 (pow(e,x)) uses e and n!: each choice moves what it should.
+  const EntryDefinition& entry = catalogueEntry(16);
+  const FormulaChoices shortE{kPi, 2.71L, false};
+  EXPECT_NE(entry.exactWith(1.5L, shortE), entry.exact(1.5L));
+  EXPECT_EQ(entry.termWith(1.5L, 14, shortE), entry.term(1.5L, 14));
+  const FormulaChoices inInt{kPi, kE, true};
+  EXPECT_EQ(entry.termWith(1.5L, 12, inInt), entry.term(1.5L, 12));
+  EXPECT_NE(entry.termWith(1.5L, 13, inInt), entry.term(1.5L, 13));
 }
 
 TEST(Catalogue, UnknownModesReturnMinusOneAndChangeNothing) {
@@ -45,12 +50,12 @@ TEST(Catalogue, UnknownModesReturnMinusOneAndChangeNothing) {
   EXPECT_STREQ(functionText, "1/(1+x*x)");
 }
 
-TEST(Catalogue, InitCopiesTheTextWithItsTerminator) {
+// A shorter text after a longer one leaves nothing of the longer behind it.
+TEST(Catalogue, InitReplacesALongerTextWhole) {
   variantTable[12](Init, 0, 0);
   EXPECT_STREQ(functionText, "1/sqrt(1-x*x)");
   variantTable[3](Init, 0, 0);
   EXPECT_STREQ(functionText, "1/(1+x*x)");
-  EXPECT_EQ(functionText[9], '\0');
 }
 
 // Init loads entry k's own definition, whichever entry was current before:

@@ -129,9 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"programs/header_ukrainian_terms/output.txt", 3, 0, {}, 11},
         FixtureCase{"programs/english_header_sum_words/output.txt", 3, 0, {}, 11},
         FixtureCase{"programs/extra_columns_n_difference/output.txt", 3, 0, {}, 11},
+        // Lines that are no rows though they hold four numbers: the program's
+        // parameters printed bare above the table, a line of prose; and a
+        // header in Russian in Latin letters with a term count before Y.
+        FixtureCase{"programs/title_parameters_bare_3/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/prose_title_translit_header_3/output.txt", 3, 0, {}, 11},
         // Work in progress, no Y yet: checked on X, SN and SE, and incomplete.
         FixtureCase{"programs/without_y_column/output.txt", 3, 1, {"missing-column"}, 11},
         FixtureCase{"programs/tie_54_m_pi/output.txt", 54, 0, {}, 11},
+        // Bounds typed as the parameter line prints them (0.10472, 3.14159):
+        // a grid of its own, and right.
+        FixtureCase{"programs/typed_bounds_27/output.txt", 27, 0, {}, 11},
         FixtureCase{"programs/pair_wrong_e_skip_last/output.txt",
                     3,
                     1,
@@ -165,6 +173,55 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"programs/sign_dropped_3/output.txt", 3, 1, {"term-sign"}, 0},
         FixtureCase{"programs/sign_dropped_recurrence_4/output.txt", 4, 1, {"term-sign"}, 0},
         FixtureCase{"programs/sign_flipped_1/output.txt", 1, 1, {"term-sign"}, 0},
+        // Two and three mistakes at once, each named: the formula's choices
+        // (an int factorial, the sign, a short pi or e) with the sums' rules,
+        // sums never reset with a range, a range two terms long, the sums'
+        // three rules together; C and C++, float and double, printf and cout.
+        FixtureCase{"programs/combo_int_factorial_sn_range_26/output.txt",
+                    26,
+                    1,
+                    {"int-factorial", "sn-range"},
+                    3},
+        FixtureCase{"programs/combo_negated_wrong_stop_3/output.txt",
+                    3,
+                    1,
+                    {"term-sign", "se-skips-last-term"},
+                    0},
+        FixtureCase{
+            "programs/combo_sign_short_e_22/output.txt", 22, 1, {"short-e", "term-sign"}, 0},
+        FixtureCase{"programs/combo_not_reset_short_pi_9/output.txt",
+                    9,
+                    1,
+                    {"sums-not-reset", "short-pi"},
+                    0},
+        FixtureCase{"programs/combo_double_not_reset_range_16/output.txt",
+                    16,
+                    1,
+                    {"sums-not-reset", "sn-range"},
+                    0},
+        FixtureCase{"programs/combo_sn_two_extra_terms_1/output.txt", 1, 1, {"sn-range"}, 7},
+        FixtureCase{
+            "programs/combo_range_wrong_e_exp_17/output.txt", 17, 1, {"sn-range", "wrong-e"}, 0},
+        FixtureCase{"programs/combo_three_range_e_skip_1/output.txt",
+                    1,
+                    1,
+                    {"sn-range", "se-skips-last-term", "wrong-e"},
+                    0},
+        FixtureCase{"programs/combo_three_se_late_no_abs_sn_short_1/output.txt",
+                    1,
+                    1,
+                    {"sn-range", "se-range", "se-no-abs"},
+                    0},
+        // SE alone wrong three ways: its first index, E and where it stops.
+        FixtureCase{"programs/se_three_rules_float_1/output.txt",
+                    1,
+                    1,
+                    {"se-range", "se-skips-last-term", "wrong-e"},
+                    0},
+        // Right, with float in places the search must allow for: twelve
+        // decimals of a float program, a float x inside double sums.
+        FixtureCase{"programs/float_twelve_decimals_3/output.txt", 3, 0, {}, 11},
+        FixtureCase{"programs/float_x_in_double_sum_1/output.txt", 1, 0, {}, 11},
         // SE over a fixed count of terms: 20, 50, 100.
         FixtureCase{"programs/se_twenty_terms_float_1/output.txt", 1, 1, {"se-fixed-count"}, 1},
         FixtureCase{"programs/se_fifty_terms_3/output.txt", 3, 1, {"se-fixed-count"}, 0},
@@ -318,12 +375,26 @@ TEST(CheckReport, TooFewDigitsSaysHowManyWerePrintedAndHowToPrintTheTable) {
     EXPECT_NE(found->message.find("setprecision(6)"), std::string::npos);
     EXPECT_EQ(checkStatus(report), Outcome::Differs);
   }
-  // Entry 26 steps by pi/5: X printed with two decimals loses the grid.
+  // Entry 26 steps by pi/5: its own table with X printed with two decimals
+  // lines up row by row and passes; with none, x = 0.63 and 1.26 both print
+  // as 1, and X is too coarse to tell the rows apart.
+  std::string twoDecimals, noDecimals;
+  for (const ValueRow& row : entryValueTable(26).rows) {
+    char line[128];
+    std::snprintf(line, sizeof line, " %.6f %.6f %.6f\n", row.sn, row.se, row.y);
+    char x[32];
+    std::snprintf(x, sizeof x, "%.2f", row.x);
+    twoDecimals += x + std::string(line);
+    std::snprintf(x, sizeof x, "%.0f", row.x);
+    noDecimals += x + std::string(line);
+  }
   InputProblem problem;
-  const CheckReport sine = checkStudentOutput(26, "0.00 0.000000 0.000000 0.000000\n", &problem);
-  ASSERT_FALSE(sine.diagnoses.empty());
-  EXPECT_NE(sine.diagnoses.back().message.find("X — 2 знака после точки"), std::string::npos)
-      << sine.diagnoses.back().message;
+  const CheckReport fine = checkStudentOutput(26, twoDecimals, &problem);
+  EXPECT_EQ(checkStatus(fine), Outcome::Match) << formatCheckReport(fine, false);
+  const CheckReport coarse = checkStudentOutput(26, noDecimals, &problem);
+  ASSERT_FALSE(coarse.diagnoses.empty());
+  EXPECT_NE(coarse.diagnoses.back().message.find("X — 0 знаков после точки"), std::string::npos)
+      << coarse.diagnoses.back().message;
 }
 
 TEST(CheckReport, UnexplainedValuesAreListedOnceWithTheirRowsAndTheTables) {

@@ -3,6 +3,7 @@
 // student's text, and bad input. The fixtures' verdicts and the reports are in
 // check_report_test.cpp.
 #include "check.h"
+#include "series_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -402,9 +403,9 @@ TEST(CheckInput, WithNoRowTheFirstLineThatLookedLikeOneSaysWhy) {
   const CheckReport report = checkStudentOutput(3, "x y\n0.1 0.5\n", &problem);
   EXPECT_EQ(problem, InputProblem::NoDataRow);
   EXPECT_EQ(inputProblemMessage(problem, report.noRowsReason),
-            "во входе нет ни одной строки таблицы: в строке 2 («0.1 0.5») два числа, а в строке "
-            "таблицы их четыре: X, SN, SE и Y (таблица из трёх столбцов — это хотя бы две такие "
-            "строки)");
+            "в выводе программы нет ни одной строки таблицы: в строке 2 («0.1 0.5») два числа, а в "
+            "строке таблицы их четыре: X, SN, SE и Y (таблица из трёх столбцов — это хотя бы две "
+            "такие строки)");
 }
 
 TEST(CheckInput, LinesEndInLfCrLfOrALoneCr) {

@@ -52,11 +52,16 @@ expect "serieslab check 3 output.txt " "--a --b --course --e --json --n --n0 --r
 expect "serieslab check 3 lab3.c " "--a --b --compiler --course --e --input --json --n --n0 --rows --time-limit"
 expect "serieslab check 3 lab3.cpp --input " ""
 expect "serieslab check 3 --json -" "--a --b --course --e --n --n0 --rows"
-expect "serieslab check -" "--a --b --compiler --course --csv --e --group --input --json --n --n0 --rows --time-limit"
+expect "serieslab check -" "--a --b --compiler --course --csv --e --grade --grades --group --html --input --jobs --json --n --n0 --roster --rows --template --time-limit --worksheet --worksheet-out"
 expect "serieslab check --group " "my_program output.txt results"
-expect "serieslab check --group output.txt " "--csv --json"
+expect "serieslab check --group output.txt " "--csv --grade --grades --html --jobs --json --roster --template --worksheet --worksheet-out"
+expect "serieslab check --group output.txt --jobs " ""
+# A download's files, and its grading rule left to the user.
+expect "serieslab check --group dl.zip --worksheet out" "output.txt"
+expect "serieslab check --group dl.zip --grade " ""
+expect "serieslab check --roster v.csv --gr" "--grade --grades --group"
 expect "serieslab check --group output.txt --csv res" "results"
-expect "serieslab check --csv out.csv --" "--group --json"
+expect "serieslab check --csv out.csv --" "--grade --grades --group --html --jobs --json --roster --template --worksheet --worksheet-out"
 expect "serieslab check 3 --" "--a --b --course --e --json --n --n0 --rows"
 expect "serieslab table 3 --terms " "--a --b --course --csv --e --n --n0 --rows"
 expect "serieslab terms 5" "5 50 51 52 53 54 55"
@@ -75,7 +80,7 @@ expect "serieslab check 3 --course res" "results"
 expect "serieslab search " ""
 expect "serieslab list " ""
 expect "serieslab similar " "my_program output.txt results"
-expect "serieslab similar a.c b.c --" "--json --threshold"
+expect "serieslab similar a.c b.c --" "--html --json --template --threshold"
 expect "serieslab similar a.c --threshold " ""
 
 # The entries the completion offers are the catalogue's.
@@ -90,11 +95,18 @@ commands=$(section Команды <<<"$help" | sed -n 's/^  \([a-z][a-z]*\)\( .*
 options=$(section Параметры <<<"$help" | grep -o '^  --[a-z]*' | tr -d ' ')
 [ -n "$commands" ] && [ -n "$options" ] || fail "no commands or options found in --help"
 expect "serieslab " "$(printf '%s\n' $commands $options | sort -u | tr '\n' ' ' | sed 's/ $//')"
+# A command's line, with the lines it hangs on to where it is wrapped (they
+# start with an option or a bracket).
+commandLines() {
+  section Команды <<<"$help" |
+    awk -v name="$1" '$1 == name && /^  [a-z]/ {on = 1; print; next}
+                      on && /^      [[-]/ {print; next} {on = 0}'
+}
 for command in $commands; do
-  wanted=$(section Команды <<<"$help" | grep "^  $command\b" | grep -o -- '--[a-z-]*' | sort -u |
+  wanted=$(commandLines "$command" | grep -o -- '--[a-z-]*' | sort -u |
            tr '\n' ' ' | sed 's/ $//')
   # ПАРАМЕТРЫ stands for a course's options, which its own section lists.
-  if section Команды <<<"$help" | grep "^  $command\b" | grep -q ПАРАМЕТРЫ; then
+  if commandLines "$command" | grep -q ПАРАМЕТРЫ; then
     wanted=$(printf '%s\n' $wanted $(section "Параметры курса" <<<"$help" | grep -o -- '--[a-z0-9]*') |
              sort -u | tr '\n' ' ' | sed 's/ $//')
   fi

@@ -81,10 +81,11 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
   has out "a=0.1 b=1.0 E=0.000100000 N=10 N0=0"
   run 1 check --group "$work/roster.csv" --course "$work/course.csv" --csv "$work/results.csv"
   has out "Анна"
-  grep -q '^Анна .* 5  все строки совпадают \[a=0.1 b=0.8 E=0.000100000 N=20 N0=0\]$' "$work/out" ||
-    fail "Анна's line: $(grep Анна "$work/out")"
-  grep -q '^Вера .* 7  совпало строк: 0 из 11; ошибки: .*se-skips-last-term' "$work/out" ||
-    fail "Вера's line: $(grep Вера "$work/out")"
+  grep -A1 '^Анна  *5  сдано, 11 из 11' "$work/out" |
+    grep -q '^    параметры курса: a=0.1 b=0.8 E=0.000100000 N=20 N0=0$' ||
+    fail "Анна's lines: $(grep -A1 Анна "$work/out")"
+  grep -A2 '^Вера  *7  не сдано, 0 из 11' "$work/out" | grep -q '(se-skips-last-term)$' ||
+    fail "Вера's lines: $(grep -A2 Вера "$work/out")"
   has out "в файле курса нет варианта 99"
   has results.csv ";параметры;"
   has results.csv "a=0.1 b=1.0 E=0.000100000 N=10 N0=0"
@@ -117,10 +118,12 @@ has out "Совпало строк: 1000 из 1000."
 
 # Roster lines without a variant: found from each output, or asked for.
 run 1 check --group "$fixtures/roster_unnumbered.csv" --course "$fixtures/course.csv"
-grep -q '^Анна .* —  все строки совпадают (вариант не указан: похоже на вариант 5 курса (37 каталога): a=0.1 b=0.8 N=20 E=0.0001.)$' "$work/out" ||
-  fail "Анна's line: $(grep Анна "$work/out")"
-grep -q '^Борис .*не проверен: вариант не указан, а по выводу его не узнать: ни один вариант курса' "$work/out" ||
-  fail "Борис's line: $(grep Борис "$work/out")"
+grep -A1 '^Анна  *—  сдано, 11 из 11$' "$work/out" |
+  grep -q '^    вариант не указан: похоже на вариант 5 курса (37 каталога): a=0.1 b=0.8$' ||
+  fail "Анна's lines: $(grep -A2 Анна "$work/out")"
+grep -A1 '^Борис  *—  не проверено$' "$work/out" |
+  grep -q '^    вариант не указан, а по выводу его не узнать: ни один вариант курса' ||
+  fail "Борис's lines: $(grep -A2 Борис "$work/out")"
 
 # A broken course file names the line and the field.
 printf 'variant;entry;N\n1;3;20\n2;3;many\n' >"$work/broken.csv"

@@ -35,6 +35,18 @@ done
 (cd .. && "$exe" check --group "$work/roster_link.csv" --csv "$work/roster_copy.csv" >/dev/null 2>&1)
 [ $? -eq 2 ] || fail "--csv a hard link of the roster: not refused"
 
+# A --csv that could not be written at the end (a folder by its name, a
+# folder that is not there) is refused before the run, not after it.
+mkdir -p "$work/results.csv"
+for out in "$work/results.csv" "$work/absent/results.csv"; do
+  "$exe" check --group roster.csv --csv "$out" >"$work/out" 2>"$work/err"
+  [ $? -eq 2 ] || fail "--csv $out: status $?, expected 2"
+  [ ! -s "$work/out" ] || fail "--csv $out: checked anyway: $(cat "$work/out")"
+  grep -q "^serieslab check: не удаётся записать '$out': \(это папка, а не файл\|нет такой папки\|нет такого файла\); группа не проверялась" \
+    "$work/err" || fail "--csv $out: stderr $(cat "$work/err")"
+done
+[ -z "$(find "$work" -name '*.serieslab-*')" ] || fail "the trial file is left: $(find "$work" -name '*.serieslab-*')"
+
 # An output file is whole or as it was: a write cut short (here by a file
 # size limit, as a full disk would cut it) leaves the old file.
 printf 'old results\n' >"$work/kept.csv"
@@ -60,13 +72,15 @@ fi
 # nothing waits for them, and the others are checked.
 mkfifo "$work/fifo.txt"
 mkdir -p "$work/folder.txt"
-printf 'name;entry;file\nA;3;check/double_cout.txt\nF;3;fifo.txt\nT;3;/dev/zero\nD;3;folder.txt\nS;3;-\n' >"$work/odd.csv"
+printf 'name;entry;file\nA;3;check/double_cout.txt\nF;3;fifo.txt\nT;3;/dev/zero\nD;3;folder.txt\nS;3;-\nB;3;check\\double_cout.txt\n' >"$work/odd.csv"
 mkdir -p "$work/check" && cp ../check/double_cout.txt "$work/check/"
 timeout 20 "$exe" check --group "$work/odd.csv" >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "files that are not regular: status $?: $(cat "$work/out" "$work/err")"
-for expected in "^A .*все строки совпадают" "^F .*это канал (FIFO), а не файл" \
-  "^T .*это устройство, а не файл" "^D .*это папка, а не файл" "^S .*стандартный ввод"; do
-  grep -q "$expected" "$work/out" || fail "files that are not regular: no '$expected' in $(cat "$work/out")"
+# Each student's line, and what stands under it.
+for expected in "A:сдано" "B:сдано" "F:это канал (FIFO)" "T:это устройство, а не файл" \
+  "D:это папка, а не файл" "S:стандартный ввод"; do
+  grep -A1 "^${expected%%:*} " "$work/out" | grep -q "${expected#*:}" ||
+    fail "files that are not regular: no '$expected' in $(cat "$work/out")"
 done
 
 # Each student's status in the JSON is the exit status of a single check of
@@ -99,10 +113,20 @@ done
 "$exe" check --group "$work/pass.csv" --csv "$work/absent/out.csv" >/dev/null 2>"$work/err"
 [ $? -eq 2 ] || fail "unwritable --csv: status"
 grep -q "не удаётся записать .*: нет такой папки" "$work/err" || fail "unwritable --csv: $(cat "$work/err")"
-for args in "check --group" "check 3 --group roster.csv" "check 3 x.txt --csv out.csv"; do
+for args in "check --group" "check 3 --group roster.csv" "check 3 x.txt --csv out.csv" \
+  "check --group roster.csv --jobs 0" "check --group roster.csv --jobs 2x" \
+  "check --group roster.csv --jobs 257" "check 3 x.txt --jobs 2"; do
   # shellcheck disable=SC2086
   "$exe" $args >/dev/null 2>"$work/err" </dev/null
   [ $? -eq 2 ] && grep -qF "(см. serieslab --help)" "$work/err" || fail "$args: no usage error"
+done
+
+# The same lines on one thread, and on the one processor taskset leaves.
+for runner in "" "taskset -c 0"; do
+  command -v ${runner%% *} >/dev/null 2>&1 || [ -z "$runner" ] || continue
+  # shellcheck disable=SC2086
+  $runner "$exe" check --group roster.csv --jobs 1 >"$work/out" 2>/dev/null
+  diff -u expected.txt "$work/out" || fail "${runner:-one thread}: the lines differ from expected.txt"
 done
 
 # A large group: a progress bar on a terminal, none into a file.

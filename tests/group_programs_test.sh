@@ -69,6 +69,8 @@ for s in json.load(open(sys.argv[1]))["students"]:
                      run.get("outcome", "-").replace("\n", " ")]))
 EOF
 [ "$(wc -l <students)" -eq 12 ] || fail "JSON: $(wc -l <students) students, expected 12"
+python3 -c 'import json, sys; c = json.load(open(sys.argv[1]))["clusters"]; assert c == [["Right", "Copy A", "Copy B"]], c' out.json ||
+  fail "JSON: the three of one program should be a cluster: $(grep -A6 clusters out.json)"
 while IFS='|' read -r name file input status end sandboxed outcome; do
   if [ -n "$input" ]; then
     "$exe" check 3 "$file" --time-limit 1 --input "$input" >/dev/null 2>&1 </dev/null
@@ -108,20 +110,24 @@ grep -q '"error": "программа не компилируется:\\na/compi
 
 # The CSV: the run in words, the sandbox, the near copies (the two files of
 # the compile error are the same bytes, but too short to say anything).
-for line in "^3;Copy A;3;a/right_3.c;сдано;11;11;;;;закончилась;да;Right, Copy B" \
-  "^9;Hang;3;hangs_after_rows_3.c;не сдано;3;11;rows-missing;.*;не закончилась вовремя;да;;" \
-  "^6;Broken;3;compile_error.c;не проверено;;;;;;не компилируется;;;" \
-  "^13;Missing;3;absent.c;не проверено;;;;;;не запустилась;;;не проверен: не удаётся открыть"; do
+for line in "^Copy A;3;a/right_3.c;;сдано;11;11;;;;закончилась;[0-9.]*;да;Right (1.00, почти наверняка списано), Copy B (1.00, почти наверняка списано)" \
+  "^Hang;3;hangs_after_rows_3.c;;превышено время;3;11;не хватает строк или есть лишние (rows-missing);.*;;не закончилась вовремя;1[0-9.]*;да;" \
+  "^Crash;3;divides_by_zero.c;;ошибка выполнения;1;11;" \
+  "^Broken;3;compile_error.c;;ошибка компиляции;;;;\"программа не компилируется: compile_error.c:6:3: error:.*\";;не компилируется;;;" \
+  "^Missing;3;absent.c;;не проверено;;;;не удаётся открыть файл 'absent.c': нет такого файла;;не запустилась;;;"; do
   grep -q "$line" results.csv || fail "CSV lacks $line: $(cat results.csv)"
 done
 
-# The text: one line a student, the pairs after the summary.
+# The text: a line a student within 80 columns, what went wrong below it
+# indented, the pairs after the summary.
 "$exe" check --group roster.csv --time-limit 1 >out.txt 2>err
 [ "$(grep -c '^' out.txt)" -ge 14 ] || fail "text: $(cat out.txt)"
-grep -q "^Broken  *3  не проверен: программа не компилируется: compile_error.c:6:3: error:" out.txt ||
-  fail "text: the compile error not on its line: $(cat out.txt)"
+grep -A2 "^Broken  *3  ошибка компиляции$" out.txt | grep -q "^    compile_error.c:6:3: error:" ||
+  fail "text: the compile error not under its line: $(cat out.txt)"
+grep -q "^Hang  *3  превышено время, 3 из 11, 1[0-9.]* с$" out.txt || fail "text: the hang's line: $(cat out.txt)"
+if LC_ALL=C.UTF-8 grep -n -E '^.{81}' out.txt; then fail "text: lines over 80 columns (above)"; fi
 grep -q "^Похоже на списанное (не влияет на итог):$" out.txt || fail "text: no pairs: $(cat out.txt)"
-grep -q "^  1.00  Right  и  Copy A$" out.txt || fail "text: no Right and Copy A: $(cat out.txt)"
+grep -q "^  1.00  Right  и  Copy A  — почти наверняка списано$" out.txt || fail "text: no Right and Copy A: $(cat out.txt)"
 
 # Near copies in a group of programs written apart: a disguised copy and a
 # copy of the same bytes are found, the others are not, and no verdict moves.
@@ -140,7 +146,13 @@ Alone,3,e3_double_sum_functions.c
 Labels,3,s5_double_while_labels.c
 Same bytes,3,a/s5_double_while_labels.c
 EOF
-"$exe" check --group copies/roster.csv --json >copies.json 2>err
+"$exe" check --group copies/roster.csv --json --html copies.html >copies.json 2>err
+grep -q "Original и Disguised</summary>" copies.html || fail "the page lacks the pair: $(cat copies.html)"
+[ "$(grep -o '<div class="program">' copies.html | wc -l)" = 4 ] || fail "the page: two pairs, side by side"
+"$exe" check --group copies/roster.csv --html copies/s1_medium.c >/dev/null 2>err
+grep -q "^serieslab check: --html 'copies/s1_medium.c': это файл студента Disguised" err ||
+  fail "--html over a student's file: $(cat err)"
+cmp -s copies/s1_medium.c "$similar/s1_medium.c" || fail "--html wrote over a student's file"
 python3 - copies.json <<'EOF' || fail "near copies: $(cat copies.json)"
 import json, sys
 d = json.load(open(sys.argv[1]))
@@ -149,7 +161,8 @@ assert near == {"Original": ["Disguised"], "Disguised": ["Original"], "Apart": [
                 "Labels": ["Same bytes"], "Same bytes": ["Labels"]}, near
 pairs = {frozenset((p["a"], p["b"])) for p in d["copiedPairs"]}
 assert pairs == {frozenset(("Original", "Disguised")), frozenset(("Labels", "Same bytes"))}, pairs
-assert all(p["copied"] and p["regions"] for p in d["copiedPairs"])
+assert all(p["confidence"] == "copied" and p["reasons"] and p["regions"] for p in d["copiedPairs"])
+assert d["clusters"] == [], d["clusters"]
 EOF
 python3 - copies.json >copies_status <<'EOF'
 import json, sys
@@ -179,7 +192,7 @@ status=$?
 [ "$status" -eq 0 ] || fail "without the sandbox: status $status: $(cat out.txt err)"
 grep -q "^Программы запущены без песочницы: bubblewrap не запустился: bwrap: No permissions" out.txt ||
   fail "without the sandbox: $(cat out.txt)"
-grep -q ";закончилась;\"\?без песочницы: bubblewrap не запустился" one_results.csv ||
+grep -q ";закончилась;[0-9.]*;\"\?без песочницы: bubblewrap не запустился" one_results.csv ||
   fail "without the sandbox, CSV: $(cat one_results.csv)"
 
 finish "group of programs: all cases pass"

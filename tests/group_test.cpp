@@ -12,8 +12,9 @@
 #endif
 
 #include "check.h"
-#include "cli_internal.h"
+#include "group.h"
 #include "group_test_support.h"
+#include "text.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(FixtureGroup, EveryStudentGetsTheVerdictOfTheirFileInTheRostersOrder) {
       {1, false, 0, {"sn-range"}, ""},
       {1, false, 2, {"step"}, ""},
       {1, false, 10, {"rows-missing"}, ""},
-      {2, false, 0, {}, "вход пуст"},
+      {2, false, 0, {}, "вывод программы пуст"},
       {2, false, 0, {}, "строка 12 списка: вариант «56» — не номер от 0 до 55"},
       {2, false, 0, {}, "не текст"},
       {2, false, 0, {}, "не удаётся открыть"},
@@ -121,18 +122,25 @@ TEST_F(FixtureGroup, CsvKeepsTheNamesAndReadsBackAsARoster) {
     EXPECT_EQ(back.students[i].entry, roster.students[i].entry);
     EXPECT_EQ(back.students[i].file, roster.students[i].file);
   }
+  // The roster's own columns (its Группа among them) as it has them, then the
+  // results, read back as a spreadsheet reads them: no cell over 200 characters.
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-            "\xEF\xBB\xBFстрока списка;студент;вариант;файл;итог;совпало строк;строк в эталоне;"
-            "ошибки;что это значит;тот же вывод, что у;подробности");
+            "\xEF\xBB\xBFФИО;Вариант;Файл;Группа;итог;совпало строк;строк в эталоне;ошибки;"
+            "что исправить;тот же вывод, что у");
+  ASSERT_EQ(back.headings.size(), roster.headings.size() + 6);
+  for (std::size_t i = 0; i < back.students.size(); ++i) {
+    for (std::size_t c = 0; c < roster.headings.size(); ++c)
+      EXPECT_EQ(back.students[i].fields[c], roster.students[i].fields[c]);
+    for (const std::string& cell : back.students[i].fields)
+      EXPECT_LE(displayWidth(cell), 200u) << cell;
+  }
   for (const std::string line :
-       {"\r\n6;Смирнов Олег;3;../check/mistake_se_skips_last_term.txt;не сдано;1;11;"
-        "se-skips-last-term;SE: не прибавлен последний член — тот, что первым оказался меньше E "
-        "по модулю.;;\"совпало строк: 1 из 11; ошибки: SE без последнего члена "
-        "(se-skips-last-term)\"\r\n",
-        "\r\n2;Иванов Иван;3;../check/float_printf_cp1251.txt;сдано;11;11;;;;все строки "
-        "совпадают\r\n",
-        "\r\n12;Морозов Марк;;../check/double_labels.txt;не проверено;;;;;;не проверен: строка 12 "
-        "списка: вариант «56» — не номер от 0 до 55\r\n"})
+       {"\r\nСмирнов Олег;3;../check/mistake_se_skips_last_term.txt;ИВТ-11;не сдано;1;11;SE без "
+        "последнего члена (se-skips-last-term);SE: не прибавлен последний член — тот, что первым "
+        "оказался меньше E по модулю.;\r\n",
+        "\r\nИванов Иван;3;../check/float_printf_cp1251.txt;ИВТ-11;сдано;11;11;;;\r\n",
+        "\r\nМорозов Марк;56;../check/double_labels.txt;ИВТ-12;не проверено;;;;строка 12 списка: "
+        "вариант «56» — не номер от 0 до 55;\r\n"})
     EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
 }
 
@@ -152,6 +160,13 @@ TEST_F(FixtureGroup, JsonHasEveryStudentWithTheSingleChecksStatus) {
   }
   EXPECT_EQ(json["students"][10]["line"], 12);
   EXPECT_EQ(json["students"][10]["entry"], nullptr);
+  // The whole message of a mistake, which the CSV cuts to its first sentence.
+  const std::string message = json["students"][4]["messages"][0];
+  EXPECT_EQ(message.rfind("SE: не прибавлен последний член — тот, что первым оказался меньше E по "
+                          "модулю. ",
+                          0),
+            0u)
+      << message;
   EXPECT_EQ(json["summary"]["passed"], 4);
   EXPECT_EQ(json["summary"]["notChecked"], 4);
   EXPECT_EQ(json["summary"]["badRosterLines"], 1);
@@ -301,30 +316,40 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
   std::vector<StudentCheck> copied = results;
   copied[0].nearCopies = {1};
   copied[1].nearCopies = {0};
-  const std::string csv = groupCsv(roster, copied);
-  EXPECT_NE(csv.find(";тот же вывод, что у;запуск;песочница;похожие программы;подробности\r\n"),
+  SimilarPair pair;
+  pair.a = 0;
+  pair.b = 1;
+  pair.similarity = 0.93;
+  pair.confidence = Confidence::Copied;
+  const std::string csv = groupCsv(roster, copied, {pair});
+  EXPECT_NE(csv.find(";тот же вывод, что у;запуск;время, с;песочница;похожие программы\r\n"),
             std::string::npos)
       << csv;
-  EXPECT_NE(
-      csv.find(
-          "\r\n3;hangs.c;3;hangs.c;не сдано;11;11;;;;не закончилась вовремя;без "
-          "песочницы: нет bwrap;ok.c;\"совпало строк: 11 из 11; не закончилась за 10 с; программа "
-          "похожа на программу: ok.c\"\r\n"),
-      std::string::npos)
+  EXPECT_NE(csv.find("\r\nhangs.c;3;hangs.c;превышено время;11;11;;;;не закончилась вовремя;0.00;"
+                     "без песочницы: нет bwrap;ok.c (0.93, почти наверняка списано)\r\n"),
+            std::string::npos)
       << csv;
   const nlohmann::json json = nlohmann::json::parse(groupJson("roster.csv", roster, copied));
   EXPECT_EQ(json["students"][2]["run"]["end"], "compile-error");
   EXPECT_EQ(json["students"][0]["nearCopies"], nlohmann::json::parse(R"(["hangs.c"])"));
   EXPECT_FALSE(json["students"][4].contains("run"));
   EXPECT_EQ(json["copiedPairs"], nlohmann::json::array());
-  EXPECT_NE(csv.find("\r\n2;ok.c;3;ok.c;сдано;11;11;;;;закончилась;да;hangs.c;"),
+  EXPECT_NE(csv.find("\r\nok.c;3;ok.c;сдано;11;11;;;;закончилась;0.00;да;"
+                     "hangs.c (0.93, почти наверняка списано)\r\n"),
             std::string::npos);
   EXPECT_NE(groupText(roster, copied).find("Программы запущены без песочницы: нет bwrap.\n"),
             std::string::npos);
-  // A compiler's messages stay whole in the CSV, on one line in the text.
-  EXPECT_NE(groupText(roster, copied).find("не проверен: не компилируется: broken.c:1\n"),
+  // A student's line: the verdict in a judge's words, the rows and the time;
+  // below it, indented, what the run and the mistakes were, a compiler's
+  // messages line by line.
+  const std::string text = groupText(roster, copied);
+  EXPECT_NE(text.find("\nhangs.c    3  превышено время, 11 из 11, 0.00 с\n"
+                      "    не закончилась за 10 с\n    программа похожа на программу: ok.c\n"),
             std::string::npos)
-      << groupText(roster, copied);
+      << text;
+  EXPECT_NE(text.find("\nbroken.c   3  ошибка компиляции\n    не компилируется:\n    broken.c:1\n"),
+            std::string::npos)
+      << text;
 }
 
 // Names a spreadsheet would run as formulas are written as text; names that
@@ -332,14 +357,15 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
 TEST(GroupOutputs, NamesAreSafeInTheSpreadsheetAndOnTheTerminal) {
   Roster roster;
   roster.separator = ';';
+  roster.headings = {"name", "entry", "file"};
   for (const char* name :
        {"=HYPERLINK(\"http://x\")", "+1", "-1", "@a", "\tTab", "Ok", "Ali\u202Ecba", "Bell\a"})
-    roster.students.push_back({2, name, 3, "a.txt", "a.txt", "", ""});
+    roster.students.push_back({2, name, 3, "a.txt", "a.txt", "", "", {name, "3", "a.txt"}});
   const std::vector<StudentCheck> results(roster.students.size(),
                                           studentResult(Outcome::Match, 11));
   const std::string csv = groupCsv(roster, results);
   for (const char* cell :
-       {";\"'=HYPERLINK(\"\"http://x\"\")\";", ";'+1;", ";'-1;", ";'@a;", ";'\tTab;", ";Ok;"})
+       {"\n\"'=HYPERLINK(\"\"http://x\"\")\";", "\n'+1;", "\n'-1;", "\n'@a;", "\n'\tTab;", "\nOk;"})
     EXPECT_NE(csv.find(cell), std::string::npos) << cell;
   const std::string text = groupText(roster, results);
   EXPECT_EQ(text.find("\u202E"), std::string::npos);

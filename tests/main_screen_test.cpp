@@ -24,19 +24,17 @@ TEST(ToConsoleText, RecodesWindows1251ToCp866) {
   for (const Case& c : cases) EXPECT_STREQ(toConsoleText(c.in), c.out);
 }
 
-// The recoding buffer is kept while texts fit and grows for a longer one,
-// which then comes back whole (recodingCapacity is there for this test).
-TEST(ToConsoleText, GrowsItsBufferOnlyWhenNeeded) {
-  const std::string longer(200, 'a');
-  toConsoleText(longer.c_str());
-  const unsigned capacity = recodingCapacity();
-  EXPECT_GE(capacity, 201u);
+// The result stays where it was while texts fit the buffer, and a text longer
+// than any before comes back whole.
+TEST(ToConsoleText, KeepsItsBufferAndRecodesLongTextsWhole) {
+  const std::string longer(200, '\xE0');  // "а" in Windows-1251
+  EXPECT_EQ(std::string(toConsoleText(longer.c_str())), std::string(200, '\xA0'));
   const char* buffer = toConsoleText("ab");
-  EXPECT_EQ(recodingCapacity(), capacity);
-  EXPECT_EQ(toConsoleText("abc"), buffer);           // reused, not reallocated
-  const std::string longest(capacity + 10, '\xE0');  // "а" in Windows-1251
-  EXPECT_EQ(std::string(toConsoleText(longest.c_str())), std::string(capacity + 10, '\xA0'));
-  EXPECT_GE(recodingCapacity(), capacity + 11);
+  EXPECT_STREQ(buffer, "ab");
+  EXPECT_EQ(toConsoleText("abc"), buffer);
+  const std::string longest(5000, '\xE0');
+  EXPECT_EQ(std::string(toConsoleText(longest.c_str())), std::string(5000, '\xA0'));
+  EXPECT_STREQ(toConsoleText("x"), "x");
 }
 
 class MainScreenTest : public ::testing::Test {
@@ -74,20 +72,41 @@ TEST_F(MainScreenTest, DrawsTheFrameTitleAndMenu) {
   EXPECT_EQ(console.attr, 23);
 }
 
+// What the screen requires cell for cell: the frame, columns 10 to 69 of rows
+// 1 to 8, in 23, but for the title (27), the address and the keys (30) and
+// the menu words (26). Each part is found by its text, in order along its row.
 TEST_F(MainScreenTest, ColoursEachPartOfTheFrame) {
-  struct Span {
-    int row, from, to, attr;
+  struct Part {
+    int row;
+    std::string text;
+    int attr;
   };
-  const Span spans[] = {
-      {1, 10, 69, 23}, {3, 10, 11, 23}, {3, 12, 67, 27}, {3, 68, 69, 23}, {5, 10, 51, 23},
-      {5, 52, 67, 30}, {5, 68, 69, 23}, {7, 10, 12, 23}, {7, 13, 13, 30}, {7, 14, 14, 23},
-      {7, 15, 27, 26}, {7, 28, 30, 23}, {7, 31, 31, 30}, {7, 32, 32, 23}, {7, 33, 53, 26},
-      {7, 54, 56, 23}, {7, 57, 60, 30}, {7, 61, 61, 23}, {7, 62, 66, 26}, {7, 67, 69, 23},
-      {8, 10, 69, 23},
+  const Part parts[] = {
+      {3, "Лр.№3. Программирование алгоритмов циклической структуры", 27},
+      {5, SERIESLAB_WEB_ADDRESS, 30},
+      {7, "1", 30},
+      {7, "Поиск функции", 26},
+      {7, "2", 30},
+      {7, "Вывод таблицы функции", 26},
+      {7, " Esc", 30},
+      {7, "Выход", 26},
   };
-  for (const Span& s : spans)
-    for (int column = s.from; column <= s.to; ++column)
-      EXPECT_EQ(cellAttr(column, s.row), s.attr) << "row " << s.row << " column " << column;
+  int expected[9][81];
+  for (auto& row : expected)
+    for (int& attr : row) attr = 23;
+  std::size_t from[9] = {};
+  for (const Part& part : parts) {
+    const std::string row = console.rowBytes(part.row);
+    const std::size_t at = row.find(utf8ToCp866(part.text), from[part.row]);
+    ASSERT_NE(at, std::string::npos) << part.text;
+    const std::size_t length = utf8ToCp866(part.text).size();
+    for (std::size_t c = at; c < at + length; ++c) expected[part.row][c + 1] = part.attr;
+    from[part.row] = at + length;
+  }
+  for (int row = 1; row <= 8; ++row)
+    for (int column = 10; column <= 69; ++column)
+      EXPECT_EQ(cellAttr(column, row), expected[row][column])
+          << "row " << row << " column " << column;
 }
 
 TEST_F(MainScreenTest, FirstScreenClearsInTheConsoleColoursLaterOnesInBlue) {

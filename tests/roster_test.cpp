@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "check.h"
+#include "group.h"
 #include "group_test_support.h"
 
 namespace {
@@ -189,14 +189,18 @@ TEST(Roster, RefusesARosterThatCannotBeUsed) {
 }
 
 TEST(Roster, FilesAreFoundBesideTheRoster) {
-  const std::string bytes = "name,entry,file\nA,1,out.txt\nB,2,/abs/out.txt\nC,3,C:\\out.txt\n";
+  // Backslashes, as a Windows spreadsheet writes a path, name folders too.
+  const std::string bytes =
+      "name,entry,file\nA,1,out.txt\nB,2,/abs/out.txt\nC,3,C:\\out.txt\nD,4,sources\\petrov.cpp\n";
   Roster roster;
   std::string error;
   ASSERT_TRUE(parseRoster(bytes, "group/", &roster, &error)) << error;
-  ASSERT_EQ(roster.students.size(), 3u);
+  ASSERT_EQ(roster.students.size(), 4u);
   EXPECT_EQ(roster.students[0].path, "group/out.txt");
   EXPECT_EQ(roster.students[1].path, "/abs/out.txt");
-  EXPECT_EQ(roster.students[2].path, "C:\\out.txt");
+  EXPECT_EQ(roster.students[2].path, "C:/out.txt");
+  EXPECT_EQ(roster.students[3].path, "group/sources/petrov.cpp");
+  EXPECT_EQ(roster.students[3].file, "sources\\petrov.cpp");  // the results show it as written
   ASSERT_TRUE(readRoster(kGroup + "/roster.csv", &roster, &error)) << error;
   EXPECT_EQ(roster.students[0].path, kGroup + "/../check/float_printf_cp1251.txt");
 }

@@ -34,6 +34,7 @@ has err "программа не компилируется"
 has err "compile_error.c:6:3: error:"
 run 2 check 3 "$programs/compile_error.c" --json
 has out '"status": 2'
+has out '"end": "compile-error"'
 run 1 check 3 "$programs/divides_by_zero.c"
 has out "Совпало строк: 1 из 11."
 has err "программа завершилась аварийно: деление на ноль"
@@ -44,6 +45,11 @@ has out "Совпало строк: 11 из 11."
 run 0 check 3 "$programs/reads_parameters_3.c" --input "-0.7 0.9 0.01 35"
 has out "Совпало строк: 11 из 11."
 run 2 check 3 "$programs/reads_parameters_3.c"
+# Its JSON says how it ran, though nothing it printed could be checked.
+run 2 check 3 "$programs/reads_parameters_3.c" --json
+has out '"error": "'
+has out '"run": {'
+has out '"ended": true'
 
 # Never ending: the rows printed before the time ran out are checked, and the
 # report says where it stopped.

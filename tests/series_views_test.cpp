@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "check.h"
+#include "series_rules.h"
 #include "evaluation.h"
+#include "text.h"
 #include "views.h"
 
 namespace {
@@ -166,13 +169,20 @@ TEST(Plot, FitsTheCanvasInEachMode) {
       if (!canvas.unicode) {
         for (char ch : text) EXPECT_EQ(ch & 0x80, 0);
       }
-      // Plain colours only: a bright one (white above all) vanishes on a
-      // light background.
-      EXPECT_EQ(text.find("\x1b[9"), std::string::npos);
-      // Every colour is turned off on the line that turned it on.
+      // Only the curves' colours (which read on dark and light terminals, as
+      // the terminal test shows), the terminal's own text colour and the
+      // reset; every colour turned off on the line that turned it on.
       for (const std::string& line : all) {
-        if (line.find("\x1b[3") != std::string::npos) {
-          EXPECT_GT(line.rfind("\x1b[0m"), line.rfind("\x1b[3")) << line;
+        std::size_t last = std::string::npos;
+        for (std::size_t at = line.find("\x1b["); at != std::string::npos;
+             at = line.find("\x1b[", at + 1)) {
+          const std::string code = line.substr(at + 2, line.find('m', at) - at - 2);
+          EXPECT_TRUE(code == "94" || code == "35" || code == "91" || code == "39" || code == "0")
+              << code;
+          if (code != "0") last = at;
+        }
+        if (last != std::string::npos) {
+          EXPECT_GT(line.rfind("\x1b[0m"), last) << line;
         }
       }
     }
@@ -216,6 +226,49 @@ TEST(Plot, ErrorsUseDecadesAndGiveZeroItsOwn) {
     const double ratio = std::stod(labels[i]) / std::stod(labels[i + 1]);
     EXPECT_NEAR(std::log10(ratio), std::round(std::log10(ratio)), 1e-9) << labels[i];
     EXPECT_GE(ratio, 10);
+  }
+}
+
+// A narrow SVG (a phone's) keeps its text inside the picture and above the
+// plot box: the title and the legend wrap, the ticks are fewer; the report's
+// width keeps the title on one line. Estimated widths: 0.6 of the font size a
+// character, each text from where its anchor puts it.
+TEST(Plot, NarrowSvgKeepsItsTextInside) {
+  for (const auto& [entry, width] :
+       {std::pair{52, 340.0}, std::pair{3, 320.0}, std::pair{52, 960.0}}) {
+    SCOPED_TRACE("entry " + std::to_string(entry) + " at " + std::to_string(width));
+    const std::string svg = plotSvg(computePlotData(entry, 101), PlotKind::Values, width);
+    char size[64];
+    std::snprintf(size, sizeof size, "width=\"%.2f\"", width);
+    EXPECT_NE(svg.find(size), std::string::npos);
+    double boxTop = 0;
+    const std::size_t box = svg.find("<rect x=", svg.find("<g stroke=\"black\""));
+    ASSERT_NE(box, std::string::npos);
+    std::sscanf(svg.c_str() + box, "<rect x=\"%*f\" y=\"%lf\"", &boxTop);
+    int titles = 0, xTicks = 0;
+    for (const std::string& line : lines(svg)) {
+      if (line.rfind("<text ", 0) != 0) continue;
+      double x = 0, y = 0, font = 13;
+      std::sscanf(line.c_str(), "<text x=\"%lf\" y=\"%lf\"", &x, &y);
+      const std::size_t sized = line.find("font-size=\"");
+      if (sized != std::string::npos) font = std::stod(line.substr(sized + 11));
+      const std::size_t from = line.find('>') + 1;
+      const double chars =
+          static_cast<double>(displayWidth(line.substr(from, line.find("</text>") - from)));
+      const double span = chars * font * 0.6;
+      const double left = line.find("\"middle\"") != std::string::npos ? x - span / 2
+                          : line.find("\"end\"") != std::string::npos  ? x - span
+                                                                       : x;
+      EXPECT_GE(left, 0) << line;
+      EXPECT_LE(left + span, width) << line;
+      if (font == 18 || font == 15) {
+        ++titles;
+        EXPECT_LT(y, boxTop) << line;
+      }
+      if (line.find("\"middle\">") != std::string::npos && font == 13) ++xTicks;
+    }
+    EXPECT_GE(titles, 1);
+    EXPECT_LE(xTicks, width < kSvgWidth ? 6 : 12);
   }
 }
 

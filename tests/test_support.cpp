@@ -20,7 +20,7 @@ void setNoMode(int) {}
 }  // namespace
 
 std::string screenText(int row, int column) {
-  std::string bytes = screenRowBytes(row, column);
+  std::string bytes = console.rowBytes(row, column);
   bytes.erase(bytes.find_last_not_of(' ') + 1);
   return cp866ToUtf8(bytes);
 }

@@ -181,6 +181,28 @@ TEST_F(TextFiles, OpensRegularFilesOnly) {
 #endif
 }
 
+// A user's file is read whole up to its bound, across the reader's pieces;
+// one byte more is too long, and what is not a regular file is not read.
+TEST_F(TextFiles, ReadsRegularFilesWithinTheirBound) {
+  const std::size_t bound = 200000;  // three of the reader's pieces and some
+  const std::string full(bound, 'x');
+  std::ofstream(path("full.txt"), std::ios::binary) << full;
+  std::ofstream(path("over.txt"), std::ios::binary) << full << 'y';
+  std::ofstream(path("empty.txt"), std::ios::binary);
+  std::string bytes = "stale";
+  std::string reason;
+  EXPECT_EQ(readRegularFile(path("full.txt"), bound, &bytes, &reason), FileRead::Read);
+  EXPECT_EQ(bytes, full);
+  EXPECT_EQ(readRegularFile(path("over.txt"), bound, &bytes, &reason), FileRead::TooLong);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(readRegularFile(path("empty.txt"), bound, &bytes, &reason), FileRead::Read);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(readRegularFile(path(""), bound, &bytes, &reason), FileRead::NotOpened);
+  EXPECT_EQ(reason, "это папка, а не файл");
+  EXPECT_EQ(readRegularFile(path("absent.txt"), bound, &bytes, &reason), FileRead::NotOpened);
+  EXPECT_FALSE(reason.empty());
+}
+
 // A file is replaced whole: the new bytes, the old permissions, nothing left
 // beside it; where it cannot be written the old file stays as it was.
 TEST_F(TextFiles, ReplacesFilesWhole) {

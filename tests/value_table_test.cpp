@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,6 +55,23 @@ TEST_F(ValueTableTest, DrawsEntryThreeWholeInItsColours) {
   // Parameters: labels in 30, "=" in 23, values in 26.
   const int expected[] = {30, 23, 26, 26, 26, 26, 26, 30, 23, 26};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(cellAttr(14 + i, 12), expected[i]) << i;
+}
+
+// A table drawn on a screen of its own (as the command line draws one) lands
+// there, from the row it is given, and leaves the console as it was.
+TEST_F(ValueTableTest, DrawsOnTheScreenItIsGiven) {
+  const Screen before = console;
+  Screen own;
+  own.reset();
+  int row = 3;
+  drawValueTable(own, &row, computeValueTable(3));
+  EXPECT_TRUE(console.sameAs(before));
+  EXPECT_EQ(console.revision, before.revision);
+  EXPECT_EQ(row, 18);
+  EXPECT_EQ(own.rowBytes(3, 14).substr(25, 10), "1/(1+x*x):");
+  EXPECT_EQ(own.rowBytes(7, 14).substr(0, 12), "X=-0.700000 ");
+  EXPECT_EQ(own.cells[6][13].attr, 31);
+  EXPECT_EQ(own.cursorType, kCursorHidden);
 }
 
 TEST_F(ValueTableTest, EntryZeroStepsOverItsInterval) {
@@ -118,27 +136,117 @@ TEST(ValueTableRows, TheScreensTableLeavesItsEntryCurrent) {
   EXPECT_STREQ(table.text, "1/sqrt(1-x*x)");
 }
 
-TEST(PrintAdaptive, UsesAsManyDecimalsAsTheValueNeeds) {
+// The parameter line's numbers: as many decimals as the value needs, at most cap.
+TEST(AdaptiveText, UsesAsManyDecimalsAsTheValueNeeds) {
   struct Case {
     double v;
     int cap;
     const char* text;
   };
   const Case cases[] = {
-      {3.0, 5, "3.0 "},
-      {0.1f, 5, "0.1 "},
-      {0, 5, "0 "},
-      {0.001f, 9, "0.001000000 "},
-      {static_cast<float>(0.2L * 3.1415927f), 5, "0.62832 "},
-      {-0.9f, 5, "-0.9 "},
-      {0.25, 20, "0.25 "},
-      {1.0f / 3, 15, "0.33333334326744079590 "},  // more than ten decimals
+      {3.0, 5, "3.0"},
+      {0.1f, 5, "0.1"},
+      {0, 5, "0"},
+      {0.001f, 9, "0.001000000"},
+      {static_cast<float>(0.2L * 3.1415927f), 5, "0.62832"},
+      {-0.9f, 5, "-0.9"},
+      {0.25, 20, "0.25"},
+      {1.0f / 3, 15, "0.33333334326744079590"},  // more than ten decimals
+  };
+  for (const Case& c : cases) EXPECT_EQ(adaptiveText(c.v, c.cap), c.text) << c.v;
+}
+
+// The screen's printAdaptive writes that text and a blank at the cursor, in
+// the attribute set, and leaves the cursor after the blank.
+TEST(PrintAdaptive, WritesTheValueAndABlankAtTheCursor) {
+  resetConsole();
+  gotoXY(5, 3);
+  setTextAttr(0x1e);
+  printAdaptive(static_cast<float>(0.2L * 3.1415927f), 5);
+  EXPECT_EQ(console.rowBytes(3).substr(4, 8), "0.62832 ");
+  for (int column = 5; column <= 12; ++column) EXPECT_EQ(console.cells[2][column - 1].attr, 0x1e);
+  EXPECT_EQ(console.cursorX, 13);
+  EXPECT_EQ(console.cursorY, 3);
+}
+
+// The stop rules of the one summation on 1, 0.5, 0.25, ... (term n = 2^-n)
+// with E = 0.25, which term 2 meets exactly and term 3 passes.
+TEST(SumSeries, EachStopRuleEndsAtItsOwnTerm) {
+  const auto half = [](int n) { return std::ldexp(1.0L, -n); };
+  struct Case {
+    SumStop stop;
+    int terms;
+    double value;
+  };
+  const Case cases[] = {
+      {SumStop::BelowE, 4, 1.875},             // 0.125 < E, added
+      {SumStop::BelowEBeforeAdding, 3, 1.75},  // 0.125 < E, not added
+      {SumStop::AtOrBelowE, 3, 1.75},          // 0.25 <= E
+      {SumStop::OnePastBelowE, 5, 1.9375},     // one term past 0.125
+      {SumStop::SignedBelowE, 4, 1.875},       // all terms positive: as BelowE
   };
   for (const Case& c : cases) {
-    resetConsole();
-    printAdaptive(c.v, c.cap);
-    EXPECT_EQ(screenRowBytes(1).substr(0, console.cursorX - 1), c.text) << c.v;
+    SumRule rule;
+    rule.stop = c.stop;
+    rule.e = 0.25;
+    const SeriesSum sum = sumSeries(half, rule);
+    EXPECT_EQ(sum.terms, c.terms) << static_cast<int>(c.stop);
+    EXPECT_EQ(sum.value, c.value) << static_cast<int>(c.stop);
+    EXPECT_TRUE(sum.complete);
   }
+  // Without the absolute value, a negative term ends the sum at once.
+  SumRule signedStop;
+  signedStop.stop = SumStop::SignedBelowE;
+  signedStop.e = 0.25;
+  EXPECT_EQ(sumSeries([](int n) { return n == 1 ? -3.0L : 1.0L; }, signedStop).terms, 2);
+}
+
+TEST(SumSeries, CountCapObserverAndNaNEndIt) {
+  const auto one = [](int) { return 1.0L; };
+  SumRule count;
+  count.first = 5;
+  count.count = 7;
+  int seen = 0, firstIndex = -1;
+  const SeriesSum seven = sumSeries(one, count, [&](int n, long double, long double) {
+    if (firstIndex < 0) firstIndex = n;
+    return ++seen > 0;
+  });
+  EXPECT_EQ(seven.value, 7);
+  EXPECT_EQ(seen, 7);
+  EXPECT_EQ(firstIndex, 5);
+  EXPECT_TRUE(seven.complete);
+  count.cap = 3;  // the cap ends it before its count
+  EXPECT_FALSE(sumSeries(one, count).complete);
+  // The observer ends it, incomplete, after the term it was shown.
+  const SeriesSum stopped =
+      sumSeries(one, count, [](int n, long double, long double) { return n < 6; });
+  EXPECT_EQ(stopped.terms, 2);
+  EXPECT_FALSE(stopped.complete);
+  // A sum to E that turns NaN ends there; one that never meets E, at the cap.
+  SumRule toE;
+  toE.stop = SumStop::BelowE;
+  toE.e = 0.5;
+  toE.cap = 50;
+  const SeriesSum nan = sumSeries([](int n) { return n == 3 ? NAN : 1.0L; }, toE);
+  EXPECT_EQ(nan.terms, 4);
+  EXPECT_FALSE(nan.complete);
+  EXPECT_EQ(sumSeries(one, toE).terms, 50);
+}
+
+TEST(SumSeries, PrecisionsRoundTermsAndSumsTheirOwnWay) {
+  // Ten times 0.1: each precision comes to its own well-known sum.
+  const auto tenth = [](int) { return 0.1L; };
+  SumRule rule;
+  rule.count = 10;
+  rule.term = TermPrecision::Double;
+  rule.sum = SumPrecision::Double;
+  EXPECT_EQ(static_cast<double>(sumSeries(tenth, rule).value), 0.9999999999999999);
+  rule.term = TermPrecision::Float;  // 0.1f, ten of them exact in a double sum
+  EXPECT_EQ(static_cast<double>(sumSeries(tenth, rule).value), 10 * static_cast<double>(0.1f));
+  rule.sum = SumPrecision::Float;  // rounded to float after every addition
+  const float inFloat = static_cast<float>(sumSeries(tenth, rule).value);
+  EXPECT_EQ(inFloat, 1.0000001f);
+  EXPECT_NE(static_cast<double>(inFloat), 10 * static_cast<double>(0.1f));
 }
 
 }  // namespace

@@ -56,3 +56,7 @@ std::string utf8ToCp866(const std::string& text) {
 std::string cp1251ToUtf8(const std::string& bytes) {
   return convert("UTF-8", "CP1251", bytes, Unit::byte);
 }
+
+std::string utf8ToCp1251(const std::string& text) {
+  return convert("CP1251", "UTF-8", text, Unit::utf8Character);
+}

@@ -67,6 +67,10 @@ std::string cp1251ToUtf8(const std::string& bytes) {
   return fromWide(CP_UTF8, toWide(1251, bytes));
 }
 
+std::string utf8ToCp1251(const std::string& text) {
+  return fromWide(1251, toWide(CP_UTF8, text));
+}
+
 std::wstring utf8ToWide(const std::string& utf8) {
   return toWide(CP_UTF8, utf8);
 }

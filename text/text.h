@@ -1,11 +1,14 @@
 // Text encodings: the console's code page 866, Windows-1251 as Windows programs
 // save text, and UTF-8, which everything else speaks. The only part of the
 // program that knows how a platform converts between them, and what the
-// user's screen makes of text: widths, colours, the locale.
+// user's screen makes of text: widths, colours, the locale. Of the
+// environment it reads NO_COLOR, TERM, LC_ALL, LC_CTYPE and LANG, and
+// WT_SESSION on Windows.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +17,9 @@
 std::string cp866ToUtf8(const std::string& bytes);
 std::string utf8ToCp866(const std::string& text);
 
-// Windows-1251 to UTF-8, the same way.
+// Windows-1251 to UTF-8 and back, the same way.
 std::string cp1251ToUtf8(const std::string& bytes);
+std::string utf8ToCp1251(const std::string& text);
 
 // Whether bytes are UTF-16: they start with a byte order mark, or, without
 // one, their first bytes have NUL on one side of every pair (the high byte of
@@ -71,12 +75,20 @@ std::FILE* openFile(const std::string& utf8Name, const char* mode);
 // be opened.
 std::FILE* openRegularFile(const std::string& utf8Name, std::string* error);
 
-// Reads a regular file named in UTF-8 (opened as openRegularFile opens it)
-// into *bytes, at most most + 1 bytes: more than `most` means the file is
-// larger. False, with *error ("не удаётся открыть: это папка, а не файл"),
-// where it cannot be opened or read.
-bool readWholeFile(const std::string& utf8Name, std::size_t most, std::string* bytes,
-                   std::string* error);
+// How reading a user's file whole came out.
+enum class FileRead { Read, NotOpened, NotRead, TooLong };
+
+// Reads the whole of a regular file named in UTF-8 (as openRegularFile opens
+// it) into *bytes, when it holds at most `limit` bytes; *reason says in words
+// why it could not be opened (NotOpened) or read (NotRead). *bytes is empty
+// unless it was Read.
+FileRead readRegularFile(const std::string& utf8Name, std::size_t limit, std::string* bytes,
+                         std::string* reason);
+// readRegularFile for a file that must be read: true when it was, else false
+// with *error in words ("не удаётся открыть: …", "не удаётся прочитать: …", or
+// tooLong past the limit).
+bool readRegularFileOr(const std::string& utf8Name, std::size_t limit, std::string* bytes,
+                       std::string* error, const std::string& tooLong);
 
 // What makes a file the one it is, whatever name reaches it: the device and
 // the file's number on it (the volume and the file index on Windows).
@@ -106,6 +118,17 @@ std::string fileFailureReason(int error, bool writing);
 // character this program writes is): its bytes less the continuation bytes.
 std::size_t displayWidth(std::string_view utf8);
 
+// The words of a text (split at blanks, tabs and newlines) laid into lines no
+// wider than `width` columns (the first no wider than `firstWidth`, where that
+// is given), as many to a line as fit; a word wider than that has a line of
+// its own. One empty line for a text without words.
+std::vector<std::string> wrapWords(std::string_view text, std::size_t width,
+                                   std::size_t firstWidth = 0);
+
+// A UTF-8 text cut to at most `width` columns, an ellipsis at the cut; one
+// that fits stays as it is.
+std::string cutToWidth(std::string_view utf8, std::size_t width);
+
 // A UTF-8 text with blanks after it up to `width` columns; one as wide or
 // wider stays as it is.
 std::string paddedToWidth(std::string_view utf8, std::size_t width);
@@ -116,6 +139,9 @@ enum class ColourTest {
   stream,         // the stream shows the colours of escape sequences (showsColours)
   streamAndTerm,  // that, and TERM is set and is not "dumb"
 };
+
+// The value of an environment variable, "" where it is not set.
+std::string environmentValue(const char* name);
 
 // Whether colours are wanted on a stream: never where NO_COLOR is set and not
 // empty; otherwise as `test` says.
@@ -129,8 +155,6 @@ bool localeNamesUtf8();
 // Recodes a zero-terminated Windows-1251 text to code page 866, the screen's.
 // The result lives in one growing buffer and stays valid until the next call.
 const char* toConsoleText(const char* text);
-// The recoding buffer's capacity in bytes (0 before the first call).
-unsigned recodingCapacity();
 
 // Russian texts are written in the source as UTF-8 and held by the screen
 // program in Windows-1251, converted here at compile time. A character that
@@ -180,3 +204,14 @@ struct Cp1251Text {
 // as a command. Control characters and bytes that are not UTF-8 are shown as
 // \xHH, everything else as it is.
 std::string printableText(std::string_view bytes);
+
+// A word from outside (a file's name, an argument) as a message shows it:
+// quoted, as printableText makes it.
+std::string shown(std::string_view word);
+
+// A JSON document as every JSON output of the program prints it: one blank
+// of indent a level, UTF-8 as it is, a byte that is not UTF-8 as U+FFFD, and
+// a newline after it.
+std::string jsonText(const nlohmann::ordered_json& json);
+// Text for an HTML or SVG page: &, <, > and " as their entities.
+std::string markupEscaped(std::string_view text);

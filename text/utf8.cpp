@@ -155,3 +155,30 @@ std::string utf16ToUtf8(std::string_view bytes) {
   if (i < bytes.size()) appendUtf8(&text, kReplacement);
   return text;
 }
+
+std::string shown(std::string_view word) {
+  return "'" + printableText(word) + "'";
+}
+
+std::string markupEscaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}

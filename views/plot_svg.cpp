@@ -1,6 +1,7 @@
 // The picture as a standalone SVG document for a lab report: title, legend,
 // axes with ticks and a light grid, the curves, and the table's eleven points
 // marked on each of them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,37 +12,29 @@
 
 namespace {
 
-constexpr double kWidth = 960, kHeight = 600;
-constexpr double kLeft = 90, kRight = 30, kTop = 90, kBottom = 60;  // margins of the plot box
-constexpr double kBoxWidth = kWidth - kLeft - kRight, kBoxHeight = kHeight - kTop - kBottom;
+constexpr double kLeft = 90, kRight = 30, kBottom = 60;  // margins of the plot box
+constexpr double kFontSize = 13;
 
-std::string number(double v) {
+// Where the parts of a picture `width` wide go. The full width is the report's
+// picture; a narrower one (a phone's) keeps the text at its size, wraps the
+// title and the legend and has fewer ticks, so that shown at its width its
+// labels can be read.
+struct Layout {
+  double width = kSvgWidth;
+  double height = 600;
+  double titleSize = 18;
+  std::vector<std::string> title;  // its lines
+  std::vector<double> legendRows;  // the legend's rows' heights (y of their lines)
+  double top = 90;                 // the plot box's
+  int xTicks = 10, yTicks = 8;
+  double boxWidth() const { return width - kLeft - kRight; }
+  double boxHeight() const { return height - top - kBottom; }
+};
+
+std::string number(double v, int decimals = 2) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
   return text;
-}
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // The mark of a table point at (x, y): a wide circle on Y, a square on SN and
@@ -68,10 +61,53 @@ double characters(const std::string& text) {
 
 }  // namespace
 
-std::string plotSvg(const PlotData& data, PlotKind kind) {
+namespace {
+
+constexpr const char* kPointsNote = "точки — строки таблицы";
+
+// The width a legend item takes: a curve's, or the note's (a curve of no name).
+double legendWidth(const std::string& name) {
+  return 70 + 8 * characters(name);
+}
+
+Layout layoutFor(double width, const std::string& title, const std::vector<PlotCurve>& curves) {
+  Layout at;
+  if (width >= kSvgWidth) {
+    at.title = {title};
+    at.legendRows = {58};
+    return at;
+  }
+  at.width = std::max(width, kSvgNarrowest);
+  at.titleSize = 15;
+  at.title = wrapWords(title, static_cast<std::size_t>((at.width - 20) / (at.titleSize * 0.6)));
+  double y = at.titleSize + 12 + (static_cast<double>(at.title.size()) - 1) * (at.titleSize + 4);
+  // Legend items go on while they fit, then on a row below.
+  double x = at.width;
+  for (const PlotCurve& c : curves) {
+    if (x + legendWidth(c.name) > at.width - kRight) {
+      y += at.legendRows.empty() ? 28 : 24;
+      at.legendRows.push_back(y);
+      x = kLeft;
+    }
+    x += legendWidth(c.name);
+  }
+  if (x + 8 * characters(kPointsNote) > at.width - kRight) at.legendRows.push_back(y += 24);
+  at.top = y + 32;
+  at.height = at.top + 0.8 * (at.width - kLeft - kRight) + kBottom;
+  at.xTicks = 5;
+  at.yTicks = 6;
+  return at;
+}
+
+}  // namespace
+
+std::string plotSvg(const PlotData& data, PlotKind kind, double width) {
   const std::vector<PlotCurve> curves = plotCurves(data, kind);
-  const PlotAxis axisX = xAxis(data, 10);
-  const PlotAxis axisY = valueAxis(curves, kind, 8);
+  const Layout at = layoutFor(width, plotTitle(data, kind), curves);
+  const PlotAxis axisX = xAxis(data, at.xTicks);
+  const PlotAxis axisY = valueAxis(curves, kind, at.yTicks);
+  const double kTop = at.top, kBoxWidth = at.boxWidth(), kBoxHeight = at.boxHeight();
+  const double kWidth = at.width, kHeight = at.height;
   const auto px = [&](double x) { return kLeft + axisFraction(axisX, x) * kBoxWidth; };
   const auto py = [&](double v) { return kTop + (1 - axisFraction(axisY, v)) * kBoxHeight; };
 
@@ -79,26 +115,41 @@ std::string plotSvg(const PlotData& data, PlotKind kind) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
       number(kWidth) + "\" height=\"" + number(kHeight) + "\" viewBox=\"0 0 " + number(kWidth) +
-      " " + number(kHeight) +
-      "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"13\">\n";
+      " " + number(kHeight) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"" +
+      number(kFontSize, 0) + "\">\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  out += "<text x=\"" + number(kWidth / 2) +
-         "\" y=\"30\" text-anchor=\"middle\" font-size=\"18\">" + escaped(plotTitle(data, kind)) +
-         "</text>\n";
+  for (std::size_t i = 0; i < at.title.size(); ++i)
+    out += "<text x=\"" + number(kWidth / 2) + "\" y=\"" +
+           number(at.titleSize + 12 + static_cast<double>(i) * (at.titleSize + 4), 0) +
+           "\" text-anchor=\"middle\" font-size=\"" + number(at.titleSize, 0) + "\">" +
+           markupEscaped(at.title[i]) + "</text>\n";
 
-  // Legend: a stretch of each curve with its mark, in a row under the title.
+  // Legend: a stretch of each curve with its mark, in a row under the title
+  // (in rows, where it does not fit in one).
   double legendX = kLeft;
+  std::size_t row = 0;
+  const auto place = [&](double itemWidth) {
+    if (legendX > kLeft && legendX + itemWidth > kWidth - kRight &&
+        row + 1 < at.legendRows.size()) {
+      ++row;
+      legendX = kLeft;
+    }
+    return at.legendRows[row];
+  };
   for (const PlotCurve& c : curves) {
     const SvgCurveStyle& style = svgCurveStyle(c.bit);
-    out += "<line x1=\"" + number(legendX) + "\" y1=\"58\" x2=\"" + number(legendX + 40) +
-           "\" y2=\"58\" stroke=\"" + style.colour + "\" stroke-width=\"2\"" + style.dashes +
-           "/>\n";
-    out += marker(c.bit, legendX + 20, 58);
-    out += "<text x=\"" + number(legendX + 48) + "\" y=\"62\">" + escaped(c.name) + "</text>\n";
-    legendX += 70 + 8 * characters(c.name);
+    const double y = place(legendWidth(c.name));
+    out += "<line x1=\"" + number(legendX) + "\" y1=\"" + number(y, 0) + "\" x2=\"" +
+           number(legendX + 40) + "\" y2=\"" + number(y, 0) + "\" stroke=\"" + style.colour +
+           "\" stroke-width=\"2\"" + style.dashes + "/>\n";
+    out += marker(c.bit, legendX + 20, y);
+    out += "<text x=\"" + number(legendX + 48) + "\" y=\"" + number(y + 4, 0) + "\">" +
+           markupEscaped(c.name) + "</text>\n";
+    legendX += legendWidth(c.name);
   }
-  out +=
-      "<text x=\"" + number(legendX) + "\" y=\"62\" fill=\"#555\">точки — строки таблицы</text>\n";
+  const double noteY = place(8 * characters(kPointsNote));
+  out += "<text x=\"" + number(legendX) + "\" y=\"" + number(noteY + 4, 0) + "\" fill=\"#555\">" +
+         kPointsNote + "</text>\n";
 
   // Grid and ticks.
   out += "<g stroke=\"#ddd\" stroke-width=\"1\">\n";

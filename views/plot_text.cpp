@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,17 +17,18 @@ constexpr int kMinColumns = 40;
 constexpr int kMinPlotRows = 5;
 constexpr const char* kReset = "\x1b[0m";
 
-// Colours that read on a light background as well as on a dark one: the
-// plain (not bright) blue Y, green SN and red SE; a cell where curves meet in
-// the terminal's own text colour, whatever that is.
+// Colours that read on a dark background as well as on a light one, in the
+// palettes terminals ship: bright blue Y, magenta SN and bright red SE (plain
+// blue vanishes on black, green and the other bright colours on white); a
+// cell where curves meet in the terminal's own text colour, whatever that is.
 const char* cellColour(unsigned curves) {
   switch (curves) {
     case kCurveY:
-      return "\x1b[34m";
+      return "\x1b[94m";
     case kCurveSn:
-      return "\x1b[32m";
+      return "\x1b[35m";
     case kCurveSe:
-      return "\x1b[31m";
+      return "\x1b[91m";
     default:
       return "\x1b[39m";
   }
@@ -139,19 +139,6 @@ std::vector<std::string> legendLines(const std::vector<PlotCurve>& curves, const
   return lines;
 }
 
-// Words laid into lines no wider than width; a word wider than that is cut.
-std::vector<std::string> wrapWords(const std::string& text, int width) {
-  std::vector<std::string> out(1);
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    const int used = textWidth(out.back());
-    if (used > 0 && used + 1 + textWidth(word) > width) out.emplace_back();
-    if (!out.back().empty()) out.back() += ' ';
-    out.back() += word;
-  }
-  return out;
-}
-
 // A dash for the ASCII picture where the text writes a minus sign.
 std::string plainText(const std::string& text, bool unicode) {
   if (unicode) return text;
@@ -188,7 +175,8 @@ struct Frame {
 Frame frameOf(const PlotData& data, PlotKind kind, const TextCanvas& canvas) {
   Frame frame{plotCurves(data, kind), {}, {}, std::max(canvas.columns, kMinColumns)};
   for (PlotCurve& c : frame.curves) c.name = plainText(c.name, canvas.unicode);
-  frame.title = wrapWords(plotTitle(data, kind, !canvas.unicode), frame.width);
+  frame.title =
+      wrapWords(plotTitle(data, kind, !canvas.unicode), static_cast<std::size_t>(frame.width));
   frame.legend = legendLines(frame.curves, canvas, usesBraille(canvas), frame.width);
   return frame;
 }

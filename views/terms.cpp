@@ -16,7 +16,9 @@ std::string printed(const char* format, double v) {
   return text;
 }
 
-void computeInFloat(VariantFn entry, TermsReport& r, int cap) {
+// Both sums of one x through the table's own summation: in float as the
+// table takes them, or as a program in double does.
+void computeSums(VariantFn entry, TermsReport& r, int cap) {
   const TableParams& p = r.params;
   const auto lineOf = [&r, &p](int n) -> TermLine& {
     const std::size_t i = static_cast<std::size_t>(n - p.N0);
@@ -24,62 +26,37 @@ void computeInFloat(VariantFn entry, TermsReport& r, int cap) {
     r.lines[i].n = n;
     return r.lines[i];
   };
-  const SeriesSum se =
-      sumUntilBelow(entry, r.x, p.N0, p.E, cap, [&](int n, long double t, float s) {
-        TermLine& line = lineOf(n);
-        line.term = static_cast<double>(t);
-        line.se = s;
-        line.hasSe = true;
-      });
-  const SeriesSum sn = partialSum(entry, r.x, p.N0, p.N - p.N0, [&](int n, long double t, float s) {
+  // A term as the program holds it: a float program's SN adds it at extended
+  // precision, and the line shows it as a float.
+  const auto shown = [&r](long double t) {
+    return r.inDouble ? static_cast<double>(t) : static_cast<double>(static_cast<float>(t));
+  };
+  const auto termAt = [entry, &r](int n) { return entry(Term, r.x, n); };
+  SumRule seRule = r.inDouble ? doubleSeRule(p, cap) : tableSeRule(p, cap);
+  SumRule snRule = r.inDouble ? doubleSnRule(p) : tableSnRule(p);
+  snRule.cap = cap;
+  const SeriesSum se = sumSeries(termAt, seRule, [&](int n, long double t, long double s) {
     TermLine& line = lineOf(n);
-    if (!line.hasSe) line.term = static_cast<float>(t);
-    line.sn = s;
-    line.hasSn = true;
+    line.term = shown(t);
+    line.se = static_cast<double>(s);
+    line.hasSe = true;
+    return true;
   });
-  if (se.complete) r.lines[se.terms - 1].endsSe = true;
-  r.sn = sn.value;
-  r.se = se.value;
+  const SeriesSum sn = sumSeries(termAt, snRule, [&](int n, long double t, long double s) {
+    TermLine& line = lineOf(n);
+    if (!line.hasSe) line.term = shown(t);
+    line.sn = static_cast<double>(s);
+    line.hasSn = true;
+    return true;
+  });
+  if (se.complete) r.lines[static_cast<std::size_t>(se.terms - 1)].endsSe = true;
+  r.sn = static_cast<double>(sn.value);
+  r.se = static_cast<double>(se.value);
   r.snTerms = sn.terms;
   r.seTerms = se.terms;
   r.seComplete = se.complete;
-  r.y = static_cast<float>(entry(Exact, r.x, 0));
-}
-
-// As a program in double computes it: each term in double, both sums in
-// double, E as typed.
-void computeInDouble(VariantFn entry, TermsReport& r, int cap) {
-  const TableParams& p = r.params;
-  const double e = typedValue(p.E);
-  const int last = std::max(p.N - 1, p.N0);  // SN's last term, or one line when SN is empty
-  double sn = 0, se = 0;
-  bool seOpen = true, seEnded = false;  // SE still adding; SE ended by its own rule
-  r.seTerms = 0;
-  for (int n = p.N0; (n <= last || seOpen) && n - p.N0 < cap; ++n) {
-    TermLine line{};
-    line.n = n;
-    line.term = static_cast<double>(entry(Term, r.x, n));
-    if (n < p.N) {
-      sn += line.term;
-      line.sn = sn;
-      line.hasSn = true;
-    }
-    if (seOpen) {
-      se += line.term;
-      line.se = se;
-      line.hasSe = true;
-      ++r.seTerms;
-      line.endsSe = std::fabs(line.term) < e;
-      seEnded = line.endsSe;
-      seOpen = !seEnded && !std::isnan(se);  // as the float sum, SE stops once NaN
-    }
-    r.lines.push_back(line);
-  }
-  r.sn = sn;
-  r.se = se;
-  r.snTerms = std::max(p.N - p.N0, 0);
-  r.seComplete = seEnded;
-  r.y = static_cast<double>(entry(Exact, r.x, 0));
+  const long double exact = entry(Exact, r.x, 0);
+  r.y = r.inDouble ? static_cast<double>(exact) : static_cast<double>(static_cast<float>(exact));
 }
 
 }  // namespace
@@ -107,10 +84,7 @@ TermsReport computeTerms(int k, const TableParams& params, float x, bool inDoubl
   r.tableRow = at == xs.end() ? -1 : static_cast<int>(at - xs.begin());
   // The table's last x may overshoot b by a rounding; it is the table's all the same.
   r.insideAb = r.tableRow >= 0 || (r.params.a <= x && x <= r.params.b);
-  if (inDouble)
-    computeInDouble(entry, r, cap);
-  else
-    computeInFloat(entry, r, cap);
+  computeSums(entry, r, cap);
   return r;
 }
 

@@ -113,8 +113,15 @@ std::string plotText(const PlotData& data, PlotKind kind, const TextCanvas& canv
 // Points of an SVG's curves across [a, b].
 inline constexpr int kSvgSamples = 600;
 
-// The same picture as a standalone SVG document, with the table's points marked.
-std::string plotSvg(const PlotData& data, PlotKind kind);
+// The widths of an SVG picture: the report's, and the narrowest one drawn.
+inline constexpr double kSvgWidth = 960;
+inline constexpr double kSvgNarrowest = 320;
+
+// The same picture as a standalone SVG document, with the table's points
+// marked, `width` wide: the report's picture, or a narrower one for a small
+// screen, with the text at its size, the title and the legend wrapped and
+// fewer ticks.
+std::string plotSvg(const PlotData& data, PlotKind kind, double width = kSvgWidth);
 
 // ---- CSV: serieslab table K --csv ----
 

@@ -254,32 +254,69 @@
     $("table-view").hidden = false;
   }
 
+  // Each kind of answer from the worker is laid out only while it is the
+  // latest of its kind, for the entry still shown.
+  const latest = { table: 0, terms: 0, plot: 0 };
+  function whenLatest(kind, request, lay) {
+    const number = ++latest[kind];
+    const entry = shownEntry;
+    return computed(request).then((value) => {
+      if (number === latest[kind] && entry === shownEntry) lay(value);
+    });
+  }
+
   // Every term of the shown entry at the x of table row `row`.
   function showTerms(row) {
     shownTermsRow = row;
     const text = $("terms-text");
-    text.textContent = lab.termsWith(shownEntry, row, $("terms-double").checked, false, shownQuery);
-    text.hidden = false;
-    text.focus({ preventScroll: true });
-    text.scrollIntoView({ block: "nearest" });
+    text.setAttribute("aria-busy", "true");
+    whenLatest("terms",
+      { compute: "terms", entry: shownEntry, row, inDouble: $("terms-double").checked, query: shownQuery },
+      (terms) => {
+        text.textContent = terms;
+        text.removeAttribute("aria-busy");
+        text.hidden = false;
+        text.focus({ preventScroll: true });
+        text.scrollIntoView({ block: "nearest" });
+      });
   }
 
-  // The shown entry's curves: the module's own SVG, drawn by the program.
+  // The shown entry's curves: the module's own SVG, drawn by the program. On
+  // a screen narrower than the report's picture the picture is drawn as wide
+  // as its place, so that its labels keep their size.
+  const kPlotWidth = 960;
+  let plotWidth = 0; // the width the shown picture was asked for
+
+  // A window turned or resized: the picture again, where its width would change.
+  let resizeTimer = 0;
+  function redrawPlotForWidth() {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(() => {
+      const place = $("plot").clientWidth;
+      const width = place > 0 && place < 600 ? Math.floor(place) : kPlotWidth;
+      if (shownEntry >= 0 && Math.abs(width - plotWidth) > 16) showPlot();
+    }, 150);
+  }
   function showPlot() {
     const errors = document.querySelector('input[name="plot-kind"]:checked').value === "errors";
-    $("plot").innerHTML = lab.plotWith(shownEntry, errors, shownQuery).replace(/^<\?xml[^>]*>\s*/, "");
+    // Before the table is first shown its place has no width: the check's panel, in
+    // the same column, has nearly the same.
+    const place = $("plot").clientWidth || $("check").clientWidth - 24 || kPlotWidth;
+    const width = place < 600 ? Math.floor(place) : kPlotWidth;
+    plotWidth = width;
+    whenLatest("plot", { compute: "plot", entry: shownEntry, errors, width, query: shownQuery }, (svg) => {
+      $("plot").innerHTML = svg.replace(/^<\?xml[^>]*>\s*/, "");
+    });
   }
 
+  // Shows entry k at the parameters of `query` (the table, then its curves,
+  // each as the worker answers), or none for a k below 0. The promise settles
+  // once the table is shown.
   function showEntry(k, key = String(k), query = "") {
-    // Parameters that make no table are said as a number that names none is.
-    const table = k >= 0 ? lab.tableWith(k, query) : null;
-    if (table && table.error) {
-      showNumberMessage(table.error);
-      k = -1;
-    }
     shownEntry = k;
     shownKey = k >= 0 ? key : "";
     shownQuery = k >= 0 ? query : "";
+    for (const kind in latest) ++latest[kind]; // answers for the entry shown before are dropped
     document.querySelectorAll("#catalogue a").forEach((a) => {
       if (k >= 0 && a.getAttribute("href") === "#" + key) a.setAttribute("aria-current", "true");
       else a.removeAttribute("aria-current");
@@ -287,24 +324,37 @@
     ++latestCheck; // a check still running was for the entry shown before
     $("report").removeAttribute("aria-busy");
     $("report").replaceChildren();
+    const view = $("table-view");
     if (k < 0) {
-      $("table-view").hidden = true;
+      view.hidden = true;
+      view.removeAttribute("aria-busy");
       $("check-entry").textContent = "";
       document.title = kTitle;
-      return;
+      return Promise.resolve();
     }
+    view.setAttribute("aria-busy", "true");
     fillForm(query);
-    showTable(table);
+    const shown = whenLatest("table", { compute: "table", entry: k, query }, (table) => {
+      if (table.error) {
+        // Parameters that make no table are said as a number that names none is.
+        showEntry(-1);
+        showNumberMessage(table.error);
+        return;
+      }
+      showTable(table);
+      view.removeAttribute("aria-busy");
+      if (window.seriesLabTimings.firstTable === undefined)
+        window.seriesLabTimings.firstTable = performance.now();
+    });
     shownTermsRow = -1;
     $("terms-text").hidden = true;
     showPlot();
-    if (window.seriesLabTimings.firstTable === undefined)
-      window.seriesLabTimings.firstTable = performance.now();
     document.title = "Функция " + k + ": " + catalogue[k].formula + " — Лр.№3";
     $("number").value = key;
     $("check-entry").textContent = catalogue[k].formula;
     // What was given to check before the entry was chosen is checked now.
     if (waitingForEntry) runCheck();
+    return shown;
   }
 
   // An entry opened from the catalogue or the search: its heading takes the
@@ -320,14 +370,20 @@
       return;
     }
     showNumberMessage("");
-    if (found.k !== shownEntry || found.query !== shownQuery || found.key !== shownKey)
-      showEntry(found.k, found.key, found.query);
+    const shown =
+      found.k !== shownEntry || found.query !== shownQuery || found.key !== shownKey
+        ? showEntry(found.k, found.key, found.query)
+        : Promise.resolve();
     if (!moveToTable || shownEntry < 0) return;
     moveToTable = false;
-    const title = $("table-title");
-    title.focus({ preventScroll: true });
-    const box = title.getBoundingClientRect();
-    if (box.top < 0 || box.bottom > window.innerHeight) title.scrollIntoView({ block: "start" });
+    const entry = shownEntry;
+    shown.then(() => {
+      if (entry !== shownEntry) return;
+      const title = $("table-title");
+      title.focus({ preventScroll: true });
+      const box = title.getBoundingClientRect();
+      if (box.top < 0 || box.bottom > window.innerHeight) title.scrollIntoView({ block: "start" });
+    });
   }
 
   // ---- The check ----
@@ -377,12 +433,17 @@
     const tr = element("tr");
     tr.className = row.status;
     // The table's row as terms counts it (0 to 10), and the line of the output.
-    tr.append(element("td", "", row.row !== undefined ? String(row.row) : ""),
-      element("td", "", row.line ? String(row.line) : ""));
+    // Each cell is named by its column, which heads it where rows stack (a phone).
+    const labelled = (td, column) => {
+      td.dataset.column = column;
+      return td;
+    };
+    tr.append(labelled(element("td", "", row.row !== undefined ? String(row.row) : ""), "строка"),
+      labelled(element("td", "", row.line ? String(row.line) : ""), "в выводе"));
     if (row.status === "missing") {
-      const td = element("td", "", row.x + " ");
+      const td = labelled(element("td", "", row.x + " "), "X");
       tr.append(td);
-      const note = element("td");
+      const note = element("td", "note");
       note.colSpan = 3;
       const c = row.columns;
       note.append(element("span", "bad", "строки нет"),
@@ -390,7 +451,7 @@
       tr.append(note, termsCell(row));
       return tr;
     }
-    const x = element("td", "", row.x);
+    const x = labelled(element("td", "", row.x), "X");
     if (row.status === "extra") x.append(" ", element("span", "bad", "лишняя строка"));
     tr.append(x);
     for (let i = 1; i < kColumns.length; ++i) tr.append(cell(row.columns[kColumns[i]], i));
@@ -409,7 +470,7 @@
       });
   }
 
-  // The verdict and the diagnosis first, then the rows and what their marks mean.
+  // The verdict and the diagnosis first, then what the rows' marks mean, then the rows.
   function showReport(report, request) {
     const out = $("report");
     if (report.status === 2) {
@@ -418,6 +479,7 @@
     }
     const nodes = [element("p", "heading",
       "Проверка таблицы функции " + report.function + " (вариант " + report.entry + ")")];
+    nodes.push(element("p", "verdict", report.verdict));
     nodes.push(element("p", "summary",
       "Совпало строк: " + report.summary.matchedRows + " из " + report.summary.referenceRows + "."));
     if (report.diagnoses.length > 0) {
@@ -434,6 +496,13 @@
       nodes.push(element("p", "ok", "Таблица совпадает с эталоном."));
     }
     if (report.encoding !== "utf-8") nodes.push(element("p", "hint", "Кодировка текста: " + report.encoding + "."));
+
+    // The marks other than ✓ and ≠ explained before the rows that show them.
+    const verdicts = new Set(report.rows.flatMap((row) => kColumns.map((c) => row.columns[c].verdict)));
+    if (verdicts.has("near"))
+      nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
+    if (verdicts.has("double"))
+      nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
 
     const table = element("table", "report");
     table.append(element("caption", "sr-only", "Проверка по строкам"));
@@ -452,12 +521,6 @@
     scroll.setAttribute("aria-label", "Проверка по строкам");
     scroll.append(table);
     nodes.push(scroll);
-
-    const verdicts = new Set(report.rows.flatMap((row) => kColumns.map((c) => row.columns[c].verdict)));
-    if (verdicts.has("near"))
-      nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
-    if (verdicts.has("double"))
-      nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
     out.replaceChildren(...nodes);
   }
 
@@ -552,6 +615,27 @@
       pending.delete(event.data.id);
       if (resolve) resolve(event.data);
     };
+  }
+
+  // A table, a row's terms or the curves ({compute, entry, ...} as the worker
+  // takes them), computed in the worker; where it could not start, by the
+  // page's own module, which may then pause the page for a slow series.
+  function computed(request) {
+    const here = () => {
+      document.documentElement.dataset.computedIn = "page";
+      const { compute, entry, row, inDouble, errors, width, query = "" } = request;
+      if (compute === "table") return lab.tableWith(entry, query);
+      if (compute === "terms") return lab.termsWith(entry, row, inDouble, false, query);
+      return lab.plotWith(entry, errors, query, width);
+    };
+    if (!checker) return Promise.resolve().then(here);
+    const root = document.documentElement;
+    if (root.dataset.computedIn !== "page") root.dataset.computedIn = "worker";
+    const id = ++lastRequest;
+    return new Promise((resolve) => {
+      pending.set(id, resolve);
+      checker.postMessage({ id, ...request });
+    }).then((answer) => (answer.failed ? here() : answer.value));
   }
 
   // A file goes to the worker as it is, for the worker to read. Text goes in
@@ -711,6 +795,7 @@
       if (shownTermsRow >= 0) showTerms(shownTermsRow);
     });
     $("plot-kind").addEventListener("change", showPlot);
+    window.addEventListener("resize", redrawPlotForWidth);
     setUpCheck();
     startChecker();
     window.addEventListener("hashchange", onHashChange);

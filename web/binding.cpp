@@ -145,17 +145,19 @@ std::string terms(int k, int row, bool inDouble, bool all) {
 }
 
 // Entry k's curves as SVG, as `serieslab plot K [--error] --svg -` writes them:
-// Y, SN and SE, or with errors their distances from Y. Empty for no such entry.
-std::string plotWith(int k, bool errors, const std::string& query) {
+// Y, SN and SE, or with errors their distances from Y, at the parameters of
+// `query` (the address's); `width` wide (the report's picture at kSvgWidth, a
+// phone's narrower). Empty for no such entry.
+std::string plotWith(int k, bool errors, const std::string& query, double width) {
   TableParams p;
   std::string error;
   if (k < 0 || k >= kVariantCount || !pageParams(k, query, &p, &error)) return "";
   return plotSvg(computePlotData(valueTable(k, p), kSvgSamples),
-                 errors ? PlotKind::Errors : PlotKind::Values);
+                 errors ? PlotKind::Errors : PlotKind::Values, width);
 }
 
-std::string plot(int k, bool errors) {
-  return plotWith(k, errors, "");
+std::string plot(int k, bool errors, double width) {
+  return plotWith(k, errors, "", width);
 }
 
 // The check's JSON report of the bytes against entry k's table; for input

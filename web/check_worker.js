@@ -1,7 +1,8 @@
-// The check runs here, off the page's thread, and so does the reading and
-// decoding of a file: with a long series and a table that fits no rule a check
-// takes a second or two, and a file may hold up to 16 MiB; the page stays
-// responsive. Tells the page when its module is ready, or that it could not
+// Everything the page computes runs here, off the page's thread: the check and
+// the reading and decoding of a file (with a long series and a table that fits
+// no rule a check takes a second or two, and a file may hold up to 16 MiB), and
+// an entry's table, a row's terms and the curves (a plot of a slowly converging
+// series takes a fifth of a second); the page stays responsive. Tells the page when its module is ready, or that it could not
 // load it. In the one-file page the module's script comes before this one in
 // the same Blob; in the folder it is loaded here.
 "use strict";
@@ -43,11 +44,28 @@ function shownText(bytes, found) {
   return { text, whole };
 }
 
-// A request: {id, entry, file} with a File, or the box's text in parts
+// What the page asks besides the check: {id, compute: "table", entry, query},
+// {id, compute: "terms", entry, row, inDouble, query} or {id, compute: "plot",
+// entry, errors, width, query}, each at the parameters of `query` (the
+// address's, "" for the catalogue's). The answer: {id, value}, the module's own.
+async function compute({ id, compute, entry, row, inDouble, errors, width, query = "" }) {
+  const module = await lab;
+  let value = null;
+  if (compute === "table") value = module.tableWith(entry, query);
+  else if (compute === "terms") value = module.termsWith(entry, row, inDouble, false, query);
+  else if (compute === "plot") value = module.plotWith(entry, errors, query, width);
+  postMessage({ id, value });
+}
+
+// A check: {id, entry, file} with a File, or the box's text in parts
 // {id, entry, part, last}. Without an entry (-1) only what the box shows of a
 // file comes back. The answer: {id, json, shown, tooLarge}.
 const parts = new Map(); // request id -> the parts of its text so far
 onmessage = async (event) => {
+  if (event.data.compute) {
+    compute(event.data);
+    return;
+  }
   const { id, entry, query, file, part, last } = event.data;
   let bytes;
   if (file) {

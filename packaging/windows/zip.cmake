@@ -1,15 +1,22 @@
 # Packs the Windows program for students: serieslab-VERSION-windows.zip holding
-# serieslab-VERSION/serieslab.exe and serieslab-VERSION/README.txt, the text
-# for students. The text is kept as UTF-8 with Unix line ends; the zip gets it
+# serieslab-VERSION/serieslab.exe, serieslab-VERSION/serieslab.html (the web
+# page in one file, which opens from the disk) and serieslab-VERSION/README.txt,
+# the text for students. The text is kept as UTF-8 with Unix line ends; the zip gets it
 # with a byte order mark and CR LF line ends, which every Notepad shows right.
-#   cmake -DEXE=build-windows/serieslab.exe -DTEXT=README.txt -DVERSION=1.0.0
-#         -DOUTPUT_DIR=dir [-DSTRIP=x86_64-w64-mingw32-strip] -P zip.cmake
-# With STRIP the program goes into the zip stripped. Without EXE (no Windows
-# build yet) it says so and makes nothing.
+#   cmake -DEXE=build-windows/serieslab.exe -DPAGE=build-web/site/serieslab.html
+#         -DTEXT=README.txt -DVERSION=1.0.0 -DOUTPUT_DIR=dir
+#         [-DSTRIP=x86_64-w64-mingw32-strip] -P zip.cmake
+# With STRIP the program goes into the zip stripped. Without EXE or PAGE (no
+# Windows or web build yet) it says so and makes nothing: the text sends
+# students to both.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${EXE}")
   message(STATUS "No Windows zip: ${EXE} is missing (make windows builds it)")
+  return()
+endif()
+if(NOT EXISTS "${PAGE}")
+  message(STATUS "No Windows zip: ${PAGE} is missing (make web builds it)")
   return()
 endif()
 
@@ -28,6 +35,8 @@ if(STRIP)
 else()
   file(COPY_FILE "${EXE}" "${stage}/${name}/serieslab.exe")
 endif()
+
+file(COPY_FILE "${PAGE}" "${stage}/${name}/serieslab.html")
 
 file(READ "${TEXT}" text)
 string(REPLACE "\r\n" "\n" text "${text}")

@@ -91,8 +91,8 @@ void checkWord(int result, const char* word, const std::string& text) {
 
 // The typed text is echoed from where the entry started; what was erased is blank.
 void checkEcho(int startColumn, int startRow, const std::string& text) {
-  const std::string shown = screenRowBytes(startRow, startColumn) + screenRowBytes(startRow + 1) +
-                            screenRowBytes(startRow + 2);
+  const std::string shown = console.rowBytes(startRow, startColumn) +
+                            console.rowBytes(startRow + 1) + console.rowBytes(startRow + 2);
   FUZZ_CHECK(shown.compare(0, text.size(), text) == 0);
   if (text.size() < shown.size()) FUZZ_CHECK(shown[text.size()] == ' ');
 }

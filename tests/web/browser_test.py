@@ -21,7 +21,7 @@ import threading
 import time
 
 from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
+from selenium.common.exceptions import StaleElementReferenceException, TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -90,7 +90,10 @@ def start_browser(profile):
 
 def wait(driver, condition, what, seconds=20):
     try:
-        return WebDriverWait(driver, seconds).until(lambda d: condition(d))
+        # The page redraws as the worker answers: an element read as it is
+        # replaced is read again.
+        return WebDriverWait(driver, seconds, ignored_exceptions=(StaleElementReferenceException,)).until(
+            lambda d: condition(d))
     except TimeoutException:
         expect(False, "timed out waiting for " + what)
         return None
@@ -99,7 +102,8 @@ def wait(driver, condition, what, seconds=20):
 def open_page(driver, base, address):
     driver.get("about:blank")
     driver.get(base + address)
-    return wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.ready"),
+    return wait(driver, lambda d: d.execute_script(
+        "return document.documentElement.dataset.ready && !document.querySelector('#table-view[aria-busy]')"),
                 "the page to load " + address)
 
 
@@ -236,10 +240,16 @@ def check_report(driver, base):
     shown = driver.find_element(By.CSS_SELECTOR, "#report .diagnoses li").text
     expect(shown.startswith("Ошибка: SE: ") and shown.endswith(" (se-skips-last-term)"),
            "the diagnosis says its name in a bracket after the sentence: %s" % shown)
-    # The verdict and the diagnosis come before the rows.
+    # The verdict and the diagnosis come before the rows, and so does what
+    # their marks mean (this output has a value right to its rounding, ✓*).
     order = driver.execute_script("return Array.from(document.getElementById('report').children, e => e.className)")
-    expect(order[:3] == ["heading", "summary", "diagnoses"] and order.index("scroll") == 3,
-           "the report gives the verdict and the diagnosis before the rows: %s" % order)
+    expect(order[:4] == ["heading", "verdict", "summary", "diagnoses"] and order[4:] == ["hint", "scroll"],
+           "the report gives the verdict, the diagnosis and the marks before the rows: %s" % order)
+    expect(driver.find_element(By.CSS_SELECTOR, "#report > p.hint").text.startswith("✓* — "),
+           "the hint before the rows explains ✓*")
+    verdict = driver.find_element(By.CSS_SELECTOR, "#report .verdict").text
+    expect(verdict == "Не сдано: SE без последнего члена (se-skips-last-term).",
+           "the verdict names the mistake before the row count: %r" % verdict)
     first_se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td:nth-child(5)").text
     expect(first_se == "0.675693 ≠ 0.668910", "the first row's SE, the student's and the table's: %r" % first_se)
     # Rows numbered as terms counts them, the output's line beside.
@@ -257,12 +267,15 @@ def check_report(driver, base):
     expect(len(links) == statuses.count("differs") == 10, "a terms link on each of the 10 failing rows: %d, %s"
            % (len(links), statuses))
     terms = driver.find_element(By.ID, "terms-text")
+    shown = lambda d: terms.is_displayed() and not terms.get_attribute("aria-busy")
     for link in (links[0], links[-1]):
         row = int(link.get_attribute("data-row"))
         link.click()
+        wait(driver, shown, "the terms of the report's row %d" % row)
         from_report = terms.text
-        expect(terms.is_displayed() and from_report, "the report's row %d shows its terms" % row)
+        expect("(строка %d таблицы)" % row in from_report, "the report's row %d shows its terms" % row)
         driver.find_elements(By.CSS_SELECTOR, "#values tbody button.terms-row")[row].click()
+        wait(driver, shown, "the terms of table row %d" % row)
         expect(terms.text == from_report, "the report's row %d opens the terms of table row %d" % (row, row))
     expect(links[0].get_attribute("data-row") != links[-1].get_attribute("data-row"),
            "the first and the last failing rows open different rows")
@@ -299,7 +312,7 @@ def check_report(driver, base):
     driver.find_element(By.CSS_SELECTOR, "#check-form button[type=submit]").click()
     wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .message"), "the empty box's message")
     message = driver.find_element(By.CSS_SELECTOR, "#report .message").text
-    expect("вход пуст" in message, "an empty box is refused with the check's message: %r" % message)
+    expect("вывод программы пуст" in message, "an empty box is refused with the check's message: %r" % message)
 
 
 def address_and_phone(driver, base):
@@ -312,8 +325,9 @@ def address_and_phone(driver, base):
     # A bad address says what a bad number says, and clears the table shown.
     bad_number = "Введите номер функции: целое число от 0 до 55"
     for address, message in (("#99", "Функция с номером = '99' отсутствует"),
+                              ("#56", "Функция с номером = '56' отсутствует"),
                               ("#-1", "Функция с номером = '-1' отсутствует"),
-                              ("#abc", bad_number)):
+                              ("#abc", bad_number), ("#3x", bad_number)):
         open_page(driver, base, "index.html" + address)
         expect(not driver.find_element(By.ID, "table-view").is_displayed(), address + " shows no table")
         status = driver.find_element(By.ID, "number-status").text
@@ -342,6 +356,11 @@ def address_and_phone(driver, base):
         " document.querySelector('#table-view .scroll').clientWidth]")
     expect(overflow[0] <= overflow[1], "at 375 px the page does not scroll sideways: %s" % overflow)
     expect(overflow[2] <= overflow[3], "at 375 px the value table fits without scrolling: %s" % overflow)
+    # The curves drawn again for the phone's width: their text at its own size.
+    scale = lambda d: d.execute_script(
+        "const svg = document.querySelector('#plot svg');"
+        " return svg ? svg.viewBox.baseVal.width / svg.getBoundingClientRect().width : 0")
+    wait(driver, lambda d: 0 < scale(d) < 1.2, "the curves drawn for 375 px (picture units a pixel: %s)" % scale(driver))
     save_full_page(driver, "phone.png", 375, 740)
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
@@ -441,6 +460,21 @@ def first_screen(driver, base):
         paste(driver, driver.find_element(By.ID, "student"),
               read_fixture("mistake_se_skips_last_term.txt").decode("utf-8"))
         wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report .summary"), "the report at %dx%d" % (width, height))
+        overflow = driver.execute_script(
+            "return [document.documentElement.scrollWidth, innerWidth,"
+            " document.querySelector('#report table').scrollWidth,"
+            " document.querySelector('#report .scroll').clientWidth]")
+        expect(overflow[0] <= overflow[1] and overflow[2] <= overflow[3],
+               "at %dx%d the report needs no sideways scroll (page, window, rows, their box): %s"
+               % (width, height, overflow))
+        if width < 600:
+            # Stacked rows still say which column each value is, and a wrong
+            # value keeps the student's and the table's numbers on one line.
+            se = driver.find_element(By.CSS_SELECTOR, "#report tbody tr:first-child td[data-column=SE]")
+            label = driver.execute_script(
+                "return getComputedStyle(arguments[0], '::before').content", se)
+            expect(label == '"SE "', "a stacked value is headed by its column: %r" % label)
+            expect(se.size["height"] < 30, "the ≠ value stays on one line: %s" % se.size)
         save_full_page(driver, "%s-check.png" % name, width, height)
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
@@ -480,6 +514,41 @@ def longest_pause(driver):
     gap, task = driver.execute_script("clearInterval(heartbeat.timer); return [heartbeat.longest, heartbeat.longestTask]")
     print("  longest gap between heartbeats %.0f ms, longest task %.0f ms" % (gap, task))
     return task
+
+
+def action_pauses(driver, base):
+    """Each action on a loaded page, with the longest task it took on the page's thread printed (a
+    timing is no verdict on a loaded machine): opening a table from the catalogue, changing the
+    variant by its number, a row's terms, the other plot. What is computed is computed in the worker."""
+    open_page(driver, base, "index.html")
+    wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.checkerReady"),
+         "the worker to load its module")
+
+    def measured(what, act, done):
+        driver.execute_script(HEARTBEAT)
+        act()
+        wait(driver, done, what)
+        print("%s: the page's longest task %.0f ms" % (what, longest_pause(driver)), flush=True)
+
+    plot = lambda d: d.find_element(By.ID, "plot").get_attribute("innerHTML")
+    measured("opening table 55 from the catalogue",
+             lambda: driver.find_element(By.CSS_SELECTOR, "#catalogue a[href='#55']").click(),
+             lambda d: len(table_rows(d)) == 11 and "svg" in plot(d))
+    before = plot(driver)
+    number = driver.find_element(By.ID, "number")
+    number.clear()
+    measured("changing the variant to 0 by its number", lambda: number.send_keys("0", Keys.ENTER),
+             lambda d: d.find_element(By.ID, "table-formula").text == "x/2" and plot(d) not in ("", before))
+    terms = driver.find_element(By.ID, "terms-text")
+    measured("opening row 10's terms",
+             lambda: driver.find_elements(By.CSS_SELECTOR, "#values tbody button.terms-row")[10].click(),
+             lambda d: terms.is_displayed() and "(строка 10 таблицы)" in terms.text)
+    before = plot(driver)
+    measured("the errors' plot",
+             lambda: driver.find_element(By.CSS_SELECTOR, "input[name=plot-kind][value=errors]").click(),
+             lambda d: plot(d) != before and "svg" in plot(d))
+    computed_in = driver.execute_script("return document.documentElement.dataset.computedIn")
+    expect(computed_in == "worker", "tables, terms and plots computed in the worker, not in %r" % computed_in)
 
 
 def big_input(driver, base):
@@ -557,7 +626,7 @@ def one_file(driver, base):
     driver.get("about:blank")
     driver.get("file://" + os.path.abspath(os.path.join(SITE, "serieslab.html")) + "#3")
     wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.ready"), "serieslab.html to load")
-    expect(len(table_rows(driver)) == 11, "serieslab.html#3 shows entry 3's 11 rows")
+    wait(driver, lambda d: len(table_rows(d)) == 11, "serieslab.html#3 to show entry 3's 11 rows")
     wait(driver, lambda d: d.execute_script("return document.documentElement.dataset.checkerReady"),
          "serieslab.html's worker to load its module")
     drop_file(driver, read_fixture("float_printf_cp1251.txt"), "output.txt")
@@ -589,7 +658,7 @@ def main():
         base = "http://127.0.0.1:%d/" % server.server_address[1]
         driver = start_browser(profile)
         for step in (first_screen, search_and_table, check_report, before_entry, address_and_phone,
-                     course_parameters, big_input, one_file, offline):
+                     action_pauses, course_parameters, big_input, one_file, offline):
             started = time.monotonic()
             try:
                 step(driver, base)

@@ -41,7 +41,7 @@ createSeriesLab({ wasmBinary: fs.readFileSync(path.resolve(site, "serieslab.wasm
   if (command === "tables") out = tables(lab);
   else if (command === "search") out = search(lab, args[0]);
   else if (command === "terms") out = lab.terms(Number(args[0]), Number(args[1]), args[2] === "double", true);
-  else if (command === "plot") out = lab.plot(Number(args[0]), args[1] === "error");
+  else if (command === "plot") out = lab.plot(Number(args[0]), args[1] === "error", 960);
   else if (command === "check") {
     // One run for every file: loading the module takes longer than a check.
     for (let i = 1; i + 1 < args.length; i += 2)

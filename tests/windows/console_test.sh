@@ -101,13 +101,20 @@ case $case_name in
     ;;
   command_line)
     # In a console window the command-line mode writes characters, not UTF-8
-    # bytes, and takes its arguments in any script.
+    # bytes, and takes its arguments in any script: the tables, the messages,
+    # --version and --help alike.
     tmx new-session -d -x 80 -y 30 \
       "env LC_ALL=C.UTF-8 $command table 3; $command search синус; echo \"exit status \$?\"; exec sleep 600"
     wait_for "exit status 1" 90
     screen | grep -qxF "Таблица значений функции 1/(1+x*x):" || fail "no table heading"
     screen | grep -qxF "${last_row#             }" || fail "no last row"
     screen | grep -qxF "По Вашему запросу 'синус' ничего не найдено" || fail "no message"
+    tmx new-window \
+      "env LC_ALL=C.UTF-8 $command --help; $command --version; echo \"exit status \$?\"; exec sleep 600"
+    wait_for "exit status 0" 90
+    screen | grep -qE "^serieslab [0-9.]+( \(коммит [0-9a-f]+(, с изменениями)?\))?$" || fail "--version garbled"
+    screen | grep -qF "Печатает версию и коммит, из которого собрана программа." || fail "--help garbled"
+    ! screen | grep -qF "Ð" || fail "UTF-8 bytes shown as characters"
     ;;
   classic_check)
     # The classic console: colours as the console's own attributes, never as

@@ -22,9 +22,9 @@ fail() {
 code=0
 "$@" check --group roster.csv --csv results.csv >out.txt 2>err.txt || code=$?
 [ "$code" -eq 1 ] || fail "the group: status $code: $(cat out.txt err.txt)"
-grep -q "^Анна .*все строки совпадают" out.txt || fail "UTF-16 without a mark: $(cat out.txt)"
-grep -q "^Борис .*это папка, а не файл" out.txt || fail "a folder: $(cat out.txt)"
-grep -q "^.\{0,3\}строка списка;студент;" results.csv || fail "results.csv: $(head -c 200 results.csv)"
+grep -q "^Анна .*сдано, 11 из 11" out.txt || fail "UTF-16 without a mark: $(cat out.txt)"
+grep -A1 "^Борис .*не проверено" out.txt | grep -q "это папка, а не файл" || fail "a folder: $(cat out.txt)"
+grep -q "^.\{0,3\}ФИО;Вариант;Файл;итог;" results.csv || fail "results.csv: $(head -c 200 results.csv)"
 printf 'old\r\n' >results.csv
 "$@" check --group roster.csv --csv results.csv >/dev/null 2>&1 || true
 grep -q "Борис" results.csv || fail "results.csv was not replaced: $(cat results.csv)"

@@ -2,19 +2,24 @@
 // check's terms, the group's programs run with each distinct source compiled
 // once, and the group's near copies found among the sources.
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
-#include "check.h"
-#include "cli_internal.h"
+#include "group.h"
 #include "runner.h"
 #include "similar.h"
 #include "text.h"
 
 namespace {
+
+// A student's program is at most this long.
+constexpr std::size_t kMaxSource = 4u << 20;
 
 // Whether a source includes a header in quotes ("#include \"f.h\"", however
 // spaced), which the compiler looks for in the source's folder first.
@@ -58,6 +63,47 @@ std::string replacedAll(std::string text, const std::string& from, const std::st
 }
 
 }  // namespace
+
+bool readProgramSource(const std::string& path, std::string* text, std::string* error) {
+  std::string reason;
+  switch (readRegularFile(path, kMaxSource, text, &reason)) {
+    case FileRead::Read:
+      return true;
+    case FileRead::NotOpened:
+      *error = "не удаётся открыть файл " + shown(path) + ": " + reason;
+      break;
+    case FileRead::NotRead:
+      *error = "не удаётся прочитать файл " + shown(path) + ": " + reason;
+      break;
+    case FileRead::TooLong:
+      *error = "файл " + shown(path) + " длиннее 4 МБ: это не программа студента";
+      break;
+  }
+  return false;
+}
+
+nlohmann::ordered_json similarPairJson(const std::string& a, const std::string& b,
+                                       const SimilarPair& pair) {
+  nlohmann::ordered_json regions = nlohmann::ordered_json::array();
+  for (const MatchingRegion& r : pair.regions)
+    regions.push_back({{"a", {r.firstA, r.lastA}}, {"b", {r.firstB, r.lastB}}});
+  const nlohmann::ordered_json confidence =
+      pair.confidence == Confidence::Copied   ? nlohmann::ordered_json("copied")
+      : pair.confidence == Confidence::Likely ? nlohmann::ordered_json("likely")
+                                              : nlohmann::ordered_json();
+  return {{"a", a},
+          {"b", b},
+          {"similarity", std::round(pair.similarity * 1000) / 1000},  // three decimals
+          {"confidence", confidence},
+          {"reasons", pair.reasons},
+          {"regions", std::move(regions)}};
+}
+
+std::string confidenceText(Confidence confidence) {
+  return confidence == Confidence::Copied   ? "почти наверняка списано"
+         : confidence == Confidence::Likely ? "похоже"
+                                            : "";
+}
 
 StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
   StudentRun told;
@@ -115,12 +161,13 @@ bool GroupPrograms::operator()(const RosterStudent& student, StudentRun* run, st
                                  : student.path.substr(0, slash);
   const std::size_t dot = student.path.rfind('.');
   const bool c = dot + 2 == student.path.size() && (student.path.back() | 0x20) == 'c';
-  const Key key{c, std::move(source), student.input, folder};
   std::promise<std::shared_ptr<const Result>> promise;
   std::shared_future<std::shared_ptr<const Result>> done;
   bool first = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    const Key key{c, source, student.input, folder};
+    sources_.emplace(student.path, std::move(source));
     const auto found = runs_.find(key);
     if (found == runs_.end()) {
       done = promise.get_future().share();
@@ -144,27 +191,33 @@ bool GroupPrograms::operator()(const RosterStudent& student, StudentRun* run, st
   return true;
 }
 
-std::size_t GroupPrograms::compiled() const {
+const std::string* GroupPrograms::source(const std::string& path) const {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return runs_.size();
+  const auto found = sources_.find(path);
+  return found == sources_.end() ? nullptr : &found->second;
 }
 
-std::vector<SimilarPair> findNearCopies(const Roster& roster, std::vector<StudentCheck>* results) {
+std::vector<SimilarPair> findNearCopies(const Roster& roster, const GroupPrograms& programs,
+                                        std::vector<StudentCheck>* results,
+                                        const std::vector<std::string>& templates,
+                                        std::string* html) {
   std::vector<SourceText> sources;
   std::vector<std::size_t> students;  // each source's place in the roster
   for (std::size_t i = 0; i < roster.students.size(); ++i) {
     const RosterStudent& s = roster.students[i];
-    SourceText source{s.name, {}};
-    std::string error;
-    if (!(*results)[i].run.has_value() || !readProgramSource(s.path, &source.text, &error))
-      continue;
-    sources.push_back(std::move(source));
+    const std::string* text = programs.source(s.path);
+    if (!(*results)[i].run.has_value() || text == nullptr) continue;
+    sources.push_back({s.name, *text, s.path});
     students.push_back(i);
   }
   std::vector<SimilarPair> copied;
-  if (sources.size() < 2) return copied;
-  for (SimilarPair pair : findSimilarPairs(sources)) {
-    if (!pair.copied) break;  // the copied pairs come first
+  SimilarityOptions options;
+  options.templates = templates;
+  const std::vector<SimilarPair> pairs =
+      sources.size() < 2 ? copied : findSimilarPairs(sources, options);
+  if (html != nullptr) *html = similarHtml(sources, pairs);
+  for (SimilarPair pair : pairs) {
+    if (!pair.reported()) break;  // the reported pairs come first
     pair.a = students[pair.a];
     pair.b = students[pair.b];
     (*results)[pair.a].nearCopies.push_back(pair.b);

@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "check.h"
+#include "group.h"
 #include "text.h"
 
 namespace {
@@ -260,6 +260,7 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
   student.input = field(kInputColumn);
   for (int p = 0; p < 6; ++p)
     student.parameters[p] = trimmed(field(static_cast<RosterColumn>(kFirstParameterColumn + p)));
+  for (const auto& f : record.fields) student.fields.push_back(f.text);
   const std::string entry = trimmed(field(kEntryColumn));
   const bool entryRead = courseNumbering ? readEntry(entry, &student.variant, 10000)
                                          : readEntry(entry, &student.entry);
@@ -277,6 +278,9 @@ RosterStudent studentOf(const Record& record, const std::size_t (&columns)[kRost
     student.problem = "вместо файла «-» (стандартный ввод): в списке нужно имя файла";
   else
     student.path = absolutePath(student.file) ? student.file : folder + student.file;
+  // A path as a Windows spreadsheet writes it (sources\petrov.cpp) names the
+  // same folders everywhere: every system here takes the slash.
+  std::replace(student.path.begin(), student.path.end(), '\\', '/');
   return student;
 }
 
@@ -308,6 +312,7 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
       if (!blankRecord(record)) header = headerColumns(record, columns), ++lines;
     if (!header) continue;
     roster->separator = separator;
+    for (const auto& f : record.fields) roster->headings.push_back(f.text);
     while (reader.next(&record)) {
       if (blankRecord(record)) continue;
       if (roster->students.size() == kMaxRosterLines) {
@@ -331,11 +336,9 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
 
 bool readRoster(const std::string& path, Roster* roster, std::string* error, bool courseNumbering) {
   std::string bytes;
-  if (!readWholeFile(path, kMaxCheckInput, &bytes, error)) return false;
-  if (bytes.size() > kMaxCheckInput) {
-    *error = "список больше 16 МиБ: это не список группы";
+  if (!readRegularFileOr(path, kMaxCheckInput, &bytes, error,
+                         "список больше 16 МиБ: это не список группы"))
     return false;
-  }
   const std::size_t slash = path.find_last_of("/\\");
   return parseRoster(bytes, slash == std::string::npos ? "" : path.substr(0, slash + 1), roster,
                      error, courseNumbering);

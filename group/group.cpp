@@ -1,17 +1,16 @@
-// A whole group at once: every student's file checked on all cores exactly as
+// A whole group at once: every student's file checked on the process's processors exactly as
 // the single check does it, outputs that are the same found, and what the
 // group came to. The roster is read in roster.cpp.
+#include "group.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
-#include "check.h"
+#include "base.h"
 #include "text.h"
 
 namespace {
@@ -19,17 +18,16 @@ namespace {
 // What finds outputs that are the same: a hash of the bytes with every line
 // end (CR LF, CR, LF) as LF.
 std::uint64_t outputHash(const std::string& bytes) {
-  std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
-  const auto add = [&hash](unsigned char c) { hash = (hash ^ c) * 1099511628211ull; };
+  Fnv1a hash;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') {
-      add('\n');
+      hash.add('\n');
       if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     } else {
-      add(static_cast<unsigned char>(bytes[i]));
+      hash.add(static_cast<unsigned char>(bytes[i]));
     }
   }
-  return hash;
+  return hash.value();
 }
 
 // The first sentence of a diagnosis's message: up to the first full stop
@@ -123,6 +121,9 @@ StudentCheck studentCheckOf(const FileCheck& checked) {
     if (std::find(result.explanations.begin(), result.explanations.end(), explanation) ==
         result.explanations.end())
       result.explanations.push_back(explanation);
+    if (std::find(result.messages.begin(), result.messages.end(), d.message) ==
+        result.messages.end())
+      result.messages.push_back(d.message);
   }
   return result;
 }
@@ -133,32 +134,17 @@ std::vector<StudentCheck> checkGroup(const Roster& roster, unsigned threads,
   const std::size_t count = roster.students.size();
   std::vector<StudentCheck> results(count);
   std::vector<std::uint64_t> hashes(count);
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
-  std::atomic<std::size_t> next = 0;
   std::mutex progressMutex;
   std::size_t done = 0;
-  // Each worker takes the next student until none is left; a result goes to
-  // its student's place, so the order is the roster's whatever finishes first.
-  const auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) {
-      results[i] = checkStudent(roster, roster.students[i], runProgram, &hashes[i]);
-      if (progress) {
-        const std::lock_guard<std::mutex> lock(progressMutex);
-        progress(++done);
-      }
+  // A result goes to its student's place, so the order is the roster's
+  // whatever finishes first.
+  forEachIndex(count, threads, [&](std::size_t i) {
+    results[i] = checkStudent(roster, roster.students[i], runProgram, &hashes[i]);
+    if (progress) {
+      const std::lock_guard<std::mutex> lock(progressMutex);
+      progress(++done);
     }
-  };
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones there are do the work
-    }
-  }
-  work();
-  for (std::thread& worker : workers) worker.join();
+  });
   // Wrong outputs that are the same, line ends aside: each names the others.
   std::multimap<std::uint64_t, std::size_t> wrong;
   for (std::size_t i = 0; i < count; ++i)

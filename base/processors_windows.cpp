@@ -1,0 +1,16 @@
+// The processors of the process's affinity mask, as Windows keeps it.
+#include <windows.h>
+
+#include <algorithm>
+#include <bit>
+#include <thread>
+
+#include "base.h"
+
+unsigned availableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+    return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
