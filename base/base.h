@@ -20,6 +20,14 @@ unsigned availableProcessors();
 void forEachIndex(std::size_t count, unsigned threads,
                   const std::function<void(std::size_t index)>& work);
 
+// How many threads forEachIndex(count, threads, ...) works on.
+unsigned workerCount(std::size_t count, unsigned threads);
+
+// The same, with the worker that does it: 0 to workerCount(count, threads) - 1,
+// one thread each, so that a worker may keep scratch space of its own.
+void forEachIndex(std::size_t count, unsigned threads,
+                  const std::function<void(std::size_t index, unsigned worker)>& work);
+
 // 64-bit FNV-1a, byte by byte.
 class Fnv1a {
  public:
@@ -30,8 +38,11 @@ class Fnv1a {
   void add(std::string_view bytes) {
     for (const char c : bytes) add(static_cast<unsigned char>(c));
   }
+  // From another start than the offset basis: a hash of something before.
+  explicit Fnv1a(std::uint64_t start = kOffsetBasis) : value_(start) {}
+
   std::uint64_t value() const { return value_; }
 
  private:
-  std::uint64_t value_ = kOffsetBasis;
+  std::uint64_t value_;
 };

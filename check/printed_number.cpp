@@ -9,6 +9,7 @@
 
 #include "check.h"
 #include "checking.h"
+#include "text.h"
 
 namespace {
 
@@ -238,8 +239,10 @@ bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, do
 }
 
 std::string shortened(const std::string& text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
+  // What a report quotes of a student's text reaches a terminal: every
+  // control and bidirectional character escaped.
+  if (text.size() <= bytes) return printableText(text);
   std::size_t end = bytes;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end) + "…";
+  return printableText(text.substr(0, end)) + "…";
 }

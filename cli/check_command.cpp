@@ -139,8 +139,9 @@ int checkOne(const TableChoice& choice, const std::string& path, bool json) {
 // The check of a program: compiled, run and its output checked; what it
 // printed before a timeout or a crash is checked too.
 int checkProgram(const TableChoice& choice, const std::string& path, bool json,
-                 const RunOptions& options) {
+                 const RunOptions& given) {
   const int k = choice.entry;
+  const RunOptions options = tableRunOptions(given, choice.params);
   const ProgramRun ran = compileAndRun(path, options);
   const StudentRun run = studentRunOf(ran, options);
   const FileCheck checked = checkProgramOutput(k, choice.params, run, ran.output);

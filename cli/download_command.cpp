@@ -6,9 +6,9 @@
 // the end.
 //
 // The variant of each student comes from the list of variants (--roster),
-// numbered the course's way with --course. Finding it from the output itself
-// is not done here yet: a student without a line in the list is "не
-// проверено", with the reason (variantFor is the one place that would ask).
+// numbered the course's way with --course; a student the list does not name
+// (or every student, without a list) is checked at the variant the group's
+// check finds from the output, as a roster's line without a variant is.
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -81,20 +81,23 @@ std::string utf8Name(const fs::path& path) {
   return std::string(name.begin(), name.end());
 }
 
-// The variant of a student into *student (an entry, or with a course the
-// course's number, which applyCourse makes an entry), or why there is none.
-// The variant found from the output itself would come in here.
-bool variantFor(const Submission& s, const std::vector<VariantLine>* variants, bool courseNumbering,
-                RosterStudent* student, std::string* why) {
-  if (variants == nullptr) {
-    *why = "вариант не известен: укажите список вариантов (--roster)";
-    return false;
-  }
+// Where a student's variant comes from.
+enum class VariantSource {
+  List,    // the list of variants: into *student (an entry, or with a course the
+           // course's number, which applyCourse makes an entry)
+  Output,  // none given: the group's check finds it from the output
+  None,    // the list's line cannot be used (*why says why)
+};
+
+VariantSource variantFor(const Submission& s, const std::vector<VariantLine>* variants,
+                         bool courseNumbering, RosterStudent* student, std::string* why) {
+  if (variants == nullptr) return VariantSource::Output;
   std::string reason;
   const std::optional<std::string> variant = variantOf(*variants, s.participant, s.name, &reason);
+  if (!variant && reason == kNotInVariantList) return VariantSource::Output;
   if (!variant) {
     *why = "вариант не известен: " + reason;
-    return false;
+    return VariantSource::None;
   }
   int number = -1;
   const auto [end, failed] =
@@ -103,18 +106,19 @@ bool variantFor(const Submission& s, const std::vector<VariantLine>* variants, b
       failed == std::errc() && end == variant->data() + variant->size() && number >= 0;
   if (courseNumbering && whole) {
     student->variant = number;
-    return true;
+    return VariantSource::List;
   }
-  if (!courseNumbering && parseEntry(*variant, &student->entry)) return true;
+  if (!courseNumbering && parseEntry(*variant, &student->entry)) return VariantSource::List;
   *why = "вариант «" + printableText(*variant) + "» в списке вариантов — не " +
          (courseNumbering ? "номер варианта курса" : "номер от 0 до 55");
-  return false;
+  return VariantSource::None;
 }
 
 // What became of a student's folder besides their roster line.
 struct Choice {
   std::string note;             // a choice among several files, in words
   bool variantUnknown = false;  // an answer, but no variant to check it at
+  bool variantSought = false;   // none given: found from the output, if it can be
   std::string problem;          // why the student cannot be checked; "" where they can
 };
 
@@ -131,8 +135,10 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
     student.name = s.name;
     student.file = s.folder + "/" + answer.file;
     std::string why;
-    const bool known = variantFor(s, variants, course.given, &student, &why);
-    choices->push_back({answer.note, answer.kind != AnswerKind::None && !known, ""});
+    const VariantSource source = variantFor(s, variants, course.given, &student, &why);
+    const bool known = source != VariantSource::None;
+    choices->push_back({answer.note, answer.kind != AnswerKind::None && !known,
+                        source == VariantSource::Output, ""});
     const fs::path own = folder / std::to_string(i + 1);
     // A student who cannot be checked is no bad line of a roster: their file
     // is one that is not there, and the check's reason is replaced by ours.
@@ -162,12 +168,13 @@ Roster rosterOf(const Assignment& download, const std::vector<VariantLine>* vari
   for (std::size_t i = 0; i < roster.students.size(); ++i)
     if ((*choices)[i].problem.empty()) known.students.push_back(roster.students[i]);
   applyCourse(course, &known);
+  roster.courseVariants = known.courseVariants;
   for (std::size_t i = 0, k = 0; i < roster.students.size(); ++i) {
     if (!(*choices)[i].problem.empty()) continue;
     RosterStudent& student = roster.students[i];
     student = known.students[k++];
     if (student.problem.empty()) continue;
-    (*choices)[i] = {(*choices)[i].note, true, student.problem};
+    (*choices)[i] = {(*choices)[i].note, true, false, student.problem};
     student.problem.clear();
     student.path = utf8Name(folder / std::to_string(i + 1) / "нет ответа");
   }
@@ -189,6 +196,7 @@ std::string feedbackOf(const StudentCheck& r, const std::string& note) {
   } else {
     text = "Не проверено: " + r.error + ".";
   }
+  if (!r.found.empty()) text += " Вариант не указан: " + r.found;
   if (!note.empty()) text += " " + note + ".";
   return text;
 }
@@ -216,7 +224,9 @@ bool fillWorksheet(const Worksheet& sheet, const std::string& out, const Assignm
     const std::optional<std::size_t> row = worksheetRowOf(sheet, s.participant, s.name);
     if (!row) {
       add(&missing, s.name);
-    } else if (choices[i].variantUnknown) {
+    } else if (choices[i].variantUnknown ||
+               (choices[i].variantSought && results[i].status == Outcome::CannotCheck &&
+                results[i].found.empty())) {
       add(&unknown, s.name);
     } else {
       marks[*row] = WorksheetMark{gradeFor(results[i], options.rule),

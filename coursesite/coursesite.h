@@ -158,6 +158,8 @@ struct VariantLine {
   std::string name, participant, variant;  // as written, trimmed
 };
 bool parseVariantList(std::string bytes, std::vector<VariantLine>* lines, std::string* error);
+// Why there is no variant where no line of the list names the student.
+inline constexpr const char* kNotInVariantList = "студента нет в списке вариантов";
 // The variant of a student: by participant number, else by name among the
 // lines without another number; *why says why there is none (no line,
 // several lines).

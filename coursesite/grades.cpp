@@ -151,6 +151,6 @@ std::optional<std::string> variantOf(const std::vector<VariantLine>& lines,
     found = &line;
   }
   if (found != nullptr) return found->variant;
-  *why = "студента нет в списке вариантов";
+  *why = kNotInVariantList;
   return std::nullopt;
 }

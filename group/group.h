@@ -42,8 +42,8 @@ inline constexpr std::size_t kMaxRosterLines = 5000;
 // One line of the roster below its header that is not blank: a student, or
 // why the line cannot be checked.
 struct RosterStudent {
-  int line = 0;                     // the roster's line where the student's record starts
-  std::string name;                 // as the roster has it
+  int line = 0;      // the roster's line where the student's record starts
+  std::string name;  // as the roster has it
   // -1 where the line has no entry that can be used; where the line gives
   // none (and has no problem) the variant is found from the output.
   int entry = -1;
@@ -159,6 +159,9 @@ std::string groupJson(const std::string& rosterPath, const Roster& roster,
 // A run in the check's terms; its end for a spreadsheet ("не компилируется");
 // its JSON, the same in the single check's report and in the group's.
 StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options);
+// The options of a run of a program whose table has parameters p: those
+// parameters as the answers to a program that asks for them.
+RunOptions tableRunOptions(RunOptions options, const TableParams& p);
 const char* runEndInRussian(const std::string& end);
 nlohmann::ordered_json runJson(const StudentRun& run);
 

@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "evaluation.h"
 #include "group.h"
+#include "run_end.h"
 #include "runner.h"
 #include "similar.h"
 #include "text.h"
@@ -35,23 +37,6 @@ bool includesOwnHeader(const std::string& source) {
   }
   return false;
 }
-
-// Each end of a run: its word for scripts and its word for a spreadsheet.
-struct RunEndWords {
-  RunEnd end;
-  const char* word;
-  const char* russian;
-};
-constexpr RunEndWords kRunEndWords[] = {
-    {RunEnd::NotCompiled, "compile-error", "не компилируется"},
-    {RunEnd::NotStarted, "not-started", "не запустилась"},
-    {RunEnd::Exited, "exited", "закончилась"},
-    {RunEnd::Signalled, "crash", "завершилась аварийно"},
-    {RunEnd::TimedOut, "timeout", "не закончилась вовремя"},
-    {RunEnd::CpuLimit, "cpu-limit", "предел процессорного времени"},
-    {RunEnd::OutputLimit, "output-limit", "предел вывода"},
-    {RunEnd::FileSizeLimit, "file-size-limit", "предел размера файла"},
-};
 
 // Every occurrence of `from` in text replaced by `to`.
 std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
@@ -109,9 +94,8 @@ StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
   StudentRun told;
   told.ran = run.end != RunEnd::NotCompiled && run.end != RunEnd::NotStarted;
   told.ended = runEndedNormally(run);
-  for (const RunEndWords& words : kRunEndWords)
-    if (words.end == run.end) told.end = words.word;
-  told.outcome = runOutcomeText(run, options);
+  told.end = runEndNames(run.end).word;
+  told.outcome = runOutcomeText(run, options, unfinishedTableWords(run.output));
   told.sandboxed = run.sandboxed;
   if (told.ran && !run.sandboxed) told.unsandboxedReason = run.unsandboxedReason;
   told.exitCode = run.exitCode;
@@ -121,9 +105,14 @@ StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
   return told;
 }
 
+RunOptions tableRunOptions(RunOptions options, const TableParams& params) {
+  options.answers = {true, params.a, params.b, params.E, params.N};
+  return options;
+}
+
 const char* runEndInRussian(const std::string& end) {
-  for (const RunEndWords& words : kRunEndWords)
-    if (end == words.word) return words.russian;
+  for (const RunEndNames& names : kRunEndNames)
+    if (end == names.word) return names.russian;
   return "";
 }
 
@@ -161,12 +150,18 @@ bool GroupPrograms::operator()(const RosterStudent& student, StudentRun* run, st
                                  : student.path.substr(0, slash);
   const std::size_t dot = student.path.rfind('.');
   const bool c = dot + 2 == student.path.size() && (student.path.back() | 0x20) == 'c';
+  // Without an input the program is answered the parameters of its table
+  // (the entry's, or the course's): one run for each.
+  const TableParams params =
+      student.entry < 0 ? TableParams{} : student.params.value_or(entryParams(student.entry));
+  const std::string answered =
+      student.entry < 0 ? std::string() : "\x01" + formatParameters(params);
   std::promise<std::shared_ptr<const Result>> promise;
   std::shared_future<std::shared_ptr<const Result>> done;
   bool first = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const Key key{c, source, student.input, folder};
+    const Key key{c, source, student.input.empty() ? answered : student.input, folder};
     sources_.emplace(student.path, std::move(source));
     const auto found = runs_.find(key);
     if (found == runs_.end()) {
@@ -178,7 +173,7 @@ bool GroupPrograms::operator()(const RosterStudent& student, StudentRun* run, st
     }
   }
   if (first) {
-    RunOptions options = options_;
+    RunOptions options = student.entry < 0 ? options_ : tableRunOptions(options_, params);
     options.input = student.input;
     const ProgramRun ran = compileAndRun(student.path, options);
     promise.set_value(std::make_shared<const Result>(

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "runner_internal.h"
+#include "text.h"
 
 namespace {
 
@@ -34,71 +35,38 @@ std::string lineDirectiveName(const std::string& path) {
   return quoted;
 }
 
-// The last line of the output that holds anything, and whether it was ended
-// with a newline.
-std::string lastLine(const std::string& output, bool* complete) {
-  std::size_t end = output.size();
-  while (end > 0 && (output[end - 1] == '\n' || output[end - 1] == '\r' || output[end - 1] == ' '))
-    --end;
-  *complete = end < output.size() && output.find('\n', end) != std::string::npos;
-  const std::size_t start = output.rfind('\n', end == 0 ? 0 : end - 1);
-  return output.substr(start == std::string::npos ? 0 : start + 1,
-                       end - (start == std::string::npos ? 0 : start + 1));
-}
+// The largest source (and header beside it) read, and how many headers.
+constexpr std::uintmax_t kLargestSource = 4u << 20;
+constexpr int kMostHeaders = 64;
 
-constexpr std::size_t kLongestRowText = 200;
-
-bool isDigitAt(const std::string& text, std::size_t i) {
-  return i < text.size() && text[i] >= '0' && text[i] <= '9';
-}
 bool isSpaceAt(const std::string& text, std::size_t i) {
   return i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
                              text[i] == '\r' || text[i] == '\v' || text[i] == '\f');
 }
 
-// The length of the number at `at` ("-0.7", "6.7e-01", "0,5"), 0 where none
-// starts there.
-std::size_t numberLength(const std::string& line, std::size_t at) {
-  std::size_t i = at;
-  if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
-  const std::size_t digits = i;
-  while (isDigitAt(line, i)) ++i;
-  if (i < line.size() && (line[i] == '.' || line[i] == ',') && isDigitAt(line, i + 1)) {
-    ++i;
-    while (isDigitAt(line, i)) ++i;
+// Text of the machine's or a compiler's own (a student's `#error`, a path)
+// made safe for a terminal: every control and bidirectional character
+// escaped, the lines kept.
+std::string printableLines(const std::string& text) {
+  std::string safe;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    safe += printableText(std::string_view(text).substr(start, end - start));
+    if (end < text.size()) safe += '\n';
+    start = end + 1;
   }
-  if (i == digits) return 0;
-  if (i < line.size() && (line[i] == 'e' || line[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < line.size() && (line[j] == '-' || line[j] == '+')) ++j;
-    if (isDigitAt(line, j)) {
-      while (isDigitAt(line, j)) ++j;
-      i = j;
-    }
-  }
-  return i - at;
+  return safe;
 }
 
-// x of a row as printed: the number after an "x" label, else the row's first
-// number; "" when the line has none. The start of a long line is enough.
-std::string rowX(const std::string& whole) {
-  const std::string line = whole.substr(0, kLongestRowText);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != 'x' && line[i] != 'X') continue;
-    std::size_t at = i + 1;
-    while (isSpaceAt(line, at)) ++at;
-    if (at < line.size() && (line[at] == '=' || line[at] == ':')) ++at;
-    while (isSpaceAt(line, at)) ++at;
-    if (const std::size_t length = numberLength(line, at); length > 0)
-      return line.substr(at, length);
-  }
-  for (std::size_t i = 0; i < line.size(); ++i)
-    if (const std::size_t length = numberLength(line, i); length > 0) return line.substr(i, length);
-  return "";
+}  // namespace
+
+std::string shortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
-// `void main(` made `int main(`: C++ refuses the first, and in C its exit
-// status would be whatever was left in a register.
 std::string withIntMain(std::string text) {
   for (std::size_t at = text.find("void"); at != std::string::npos;
        at = text.find("void", at + 4)) {
@@ -115,14 +83,6 @@ std::string withIntMain(std::string text) {
   return text;
 }
 
-std::string secondsText(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
-}
-
-}  // namespace
-
 bool isProgramSource(std::string_view path) {
   return endsWith(path, ".c") || isCxxSource(path);
 }
@@ -131,24 +91,65 @@ bool isCxxSource(std::string_view path) {
   return endsWith(path, ".cpp") || endsWith(path, ".cc") || endsWith(path, ".cxx");
 }
 
-std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    *error = "не удаётся прочитать программу '" + path + "'";
-    return "";
+std::string readSourceFile(const std::string& path, std::string* text, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::u8path(path);
+  std::error_code failed;
+  const fs::file_status status = fs::symlink_status(file, failed);
+  if (!failed && fs::is_symlink(status)) {
+    // A link is followed only to a file beside it, in its own folder.
+    const fs::path target = fs::canonical(file, failed);
+    const fs::path folder =
+        fs::canonical(file.parent_path().empty() ? "." : file.parent_path(), failed);
+    if (failed || target.parent_path() != folder)
+      return *error = "программа '" + path + "' — ссылка за пределы своей папки";
   }
-  const std::string source =
-      "#line 1 \"" + lineDirectiveName(path) + "\"\n" + withIntMain(text.str());
+  if (failed || !fs::is_regular_file(fs::status(file, failed)))
+    return *error = "программа '" + path + "' — не обычный файл (устройство, канал или папка)";
+  if (fs::file_size(file, failed) > kLargestSource || failed)
+    return *error =
+               "программа '" + path + "' больше " + std::to_string(kLargestSource >> 10) + " КиБ";
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  if (!in || !(bytes << in.rdbuf()) || bytes.str().size() > kLargestSource)
+    return *error = "не удаётся прочитать программу '" + path + "'";
+  *text = bytes.str();
+  return "";
+}
+
+std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error) {
+  std::string text;
+  if (!readSourceFile(path, &text, error).empty()) return "";
+  const std::string source = "#line 1 \"" + lineDirectiveName(path) + "\"\n" + withIntMain(text);
   namespace fs = std::filesystem;
   const fs::path folder = fs::u8path(dir);
   std::error_code failed;
   fs::create_directories(folder / "include", failed);
+  fs::create_directories(folder / "headers", failed);
   const fs::path copy = folder / (isCxxSource(path) ? "program.cpp" : "program.c");
   std::ofstream(copy, std::ios::binary) << source;
   for (int i = 0; i < kStudentHeaderCount; ++i)
     std::ofstream(folder / "include" / kStudentHeaders[i].name, std::ios::binary)
         << kStudentHeaders[i].text;
+  // The headers beside the source, and only they: the compiler sees nothing
+  // else of the student's folder (nor another student's program).
+  fs::path sourceFolder = fs::u8path(path).parent_path();
+  if (sourceFolder.empty()) sourceFolder = ".";
+  int headers = 0;
+  std::error_code listing;
+  for (auto it = fs::directory_iterator(sourceFolder, listing);
+       !listing && it != fs::directory_iterator() && headers < kMostHeaders;
+       it.increment(listing)) {
+    const std::string name = it->path().filename().string();
+    if (!endsWith(name, ".h") && !endsWith(name, ".hpp")) continue;
+    std::string header, refused;
+    std::error_code linkFailed;
+    if (!fs::is_symlink(it->symlink_status(linkFailed)) && !linkFailed &&
+        readSourceFile(it->path().string(), &header, &refused).empty()) {
+      std::ofstream(folder / "headers" / it->path().filename(), std::ios::binary) << header;
+      ++headers;
+    }
+  }
   if (failed || !fs::exists(copy)) {
     *error = "не удаётся записать во временную папку " + dir;
     return "";
@@ -157,6 +158,14 @@ std::string writeBuildFolder(const std::string& dir, const std::string& path, st
   // named in Russian.
   const auto text8 = copy.u8string();
   return std::string(text8.begin(), text8.end());
+}
+
+std::string programInput(const std::string& path, const RunOptions& options, std::string* typed) {
+  typed->clear();
+  if (!options.input.empty() || !options.answers.known) return options.input;
+  std::string source, error;
+  if (!readSourceFile(path, &source, &error).empty()) return "";
+  return answeredInput(source, options.answers, typed);
 }
 
 std::string firstCompilerMessages(const std::string& output) {
@@ -197,8 +206,14 @@ std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* err
                                                : ", ") +
              std::string(candidates[i]);
   }
-  *error =
-      std::string(cxx ? "не найден компилятор C++ (" : "не найден компилятор C (") + names + ")";
+  // No fault of the student's: what to install, and how to check without.
+#ifdef _WIN32
+  constexpr const char* kInstall = "установите MinGW-w64 (gcc и g++ в PATH) или Visual Studio";
+#else
+  constexpr const char* kInstall = "установите gcc";
+#endif
+  *error = std::string(cxx ? "не найден компилятор C++ (" : "не найден компилятор C (") + names +
+           "): " + kInstall + " или проверьте вывод программы: serieslab check K файл";
   return "";
 }
 
@@ -206,21 +221,20 @@ bool runEndedNormally(const ProgramRun& run) {
   return run.end == RunEnd::Exited;
 }
 
-std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
+const RunEndNames& runEndNames(RunEnd end) {
+  for (const RunEndNames& names : kRunEndNames)
+    if (names.end == end) return names;
+  return kRunEndNames[0];
+}
+
+std::string runOutcomeText(const ProgramRun& run, const RunOptions& options,
+                           const std::string& where) {
   std::string text;
-  bool complete = false;
-  const std::string x = rowX(lastLine(run.output, &complete));
-  const std::string where = x.empty() ? std::string("; она ничего не напечатала")
-                                      : "; последняя строка x = " + x +
-                                            (complete ? ": цикл SE при следующем x не кончается"
-                                                      : ": цикл SE при этом x не кончается");
   switch (run.end) {
     case RunEnd::NotCompiled:
-      text = "программа не компилируется:\n" + run.problem;
-      break;
+      return std::string(runEndNames(run.end).verdict) + ":\n" + printableLines(run.problem);
     case RunEnd::NotStarted:
-      text = "программа не запускается: " + run.problem;
-      break;
+      return "программа не запускается: " + printableLines(run.problem);
     case RunEnd::Exited:
       text = "программа закончилась с кодом " + std::to_string(run.exitCode);
       break;
@@ -228,7 +242,7 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
       text = "программа завершилась аварийно: " + signalWords(run.signal);
       break;
     case RunEnd::TimedOut:
-      text = "программа не закончилась за " + secondsText(options.timeLimit) + " с" + where;
+      text = "программа не закончилась за " + shortNumber(options.timeLimit) + " с" + where;
       break;
     case RunEnd::CpuLimit:
       text = "программа исчерпала предел процессорного времени" + where;
@@ -240,8 +254,22 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options) {
     case RunEnd::FileSizeLimit:
       text = "программа превысила предел размера файла";
       break;
+    case RunEnd::MemoryLimit:
+      text = "её процессы заняли больше памяти, чем ей дано";
+      break;
   }
-  if (run.end != RunEnd::NotCompiled && run.end != RunEnd::NotStarted)
-    text += run.sandboxed ? " (в песочнице)" : " (без песочницы: " + run.unsandboxedReason + ")";
-  return text;
+  // The verdict first, as a judge gives it (an exit status other than 0 is
+  // an error of the run), then what was used.
+  const char* verdict = run.end == RunEnd::Exited && run.exitCode != 0
+                            ? runEndNames(RunEnd::Signalled).verdict
+                            : runEndNames(run.end).verdict;
+  char used[64];
+  if (run.peakMebibytes >= 0)
+    std::snprintf(used, sizeof used, " (%.2f с, %.1f МиБ)", run.seconds, run.peakMebibytes);
+  else
+    std::snprintf(used, sizeof used, " (%.2f с)", run.seconds);
+  if (!run.typed.empty()) text += "; введено: " + run.typed;
+  return verdict + std::string(used) + ": " + text +
+         (run.sandboxed ? " (в песочнице)"
+                        : " (без песочницы: " + printableLines(run.unsandboxedReason) + ")");
 }

@@ -10,12 +10,22 @@
 // Whether a file name is a program's source: it ends in .c, .cpp, .cc or .cxx.
 bool isProgramSource(std::string_view path);
 
+// The entry's parameters, for a program that asks for them.
+struct EntryAnswers {
+  bool known = false;
+  float a = 0, b = 0, E = 0;
+  int N = 0;
+};
+
 struct RunOptions {
   // The compilers for C and for C++: a name looked up on PATH, or a path;
   // "" for the first of the usual ones found.
   std::string cCompiler;
   std::string cxxCompiler;
-  std::string input;                   // the program's standard input
+  std::string input;  // the program's standard input
+  // Without an input, what a program that asks is answered: the entry's
+  // parameters in the order it reads them.
+  EntryAnswers answers;
   double timeLimit = 10;               // seconds of wall-clock time
   std::size_t outputLimit = 1u << 20;  // bytes of output read at most
 };
@@ -30,7 +40,29 @@ enum class RunEnd {
   CpuLimit,       // its processor time ran out
   OutputLimit,    // it printed more than outputLimit bytes
   FileSizeLimit,  // it wrote a file past the size limit
+  MemoryLimit,    // the kernel ended it at its memory limit (its control group's count)
 };
+
+// Each end of a run in words: for scripts (JSON, CSV), for a spreadsheet,
+// and the verdict a judge would give.
+struct RunEndNames {
+  RunEnd end;
+  const char* word;
+  const char* russian;
+  const char* verdict;
+};
+inline constexpr RunEndNames kRunEndNames[] = {
+    {RunEnd::NotCompiled, "compile-error", "не компилируется", "ошибка компиляции"},
+    {RunEnd::NotStarted, "not-started", "не запустилась", "не запущена"},
+    {RunEnd::Exited, "exited", "закончилась", "выполнена"},
+    {RunEnd::Signalled, "crash", "завершилась аварийно", "ошибка выполнения"},
+    {RunEnd::TimedOut, "timeout", "не закончилась вовремя", "превышено время"},
+    {RunEnd::CpuLimit, "cpu-limit", "предел процессорного времени", "превышено время"},
+    {RunEnd::OutputLimit, "output-limit", "предел вывода", "слишком большой вывод"},
+    {RunEnd::FileSizeLimit, "file-size-limit", "предел размера файла", "ошибка выполнения"},
+    {RunEnd::MemoryLimit, "memory-limit", "предел памяти", "превышен предел памяти"},
+};
+const RunEndNames& runEndNames(RunEnd end);
 
 struct ProgramRun {
   RunEnd end = RunEnd::NotStarted;
@@ -42,6 +74,8 @@ struct ProgramRun {
   bool sandboxed = false;
   std::string unsandboxedReason;  // why it ran without the sandbox
   double seconds = 0;
+  std::string typed;          // what was typed for it ("a=-0.7 b=0.9 E=0.01 N=35"), if anything
+  double peakMebibytes = -1;  // the most memory its processes held; negative where unknown
 };
 
 // Compiles the source at path and runs it; `output` holds whatever it printed
@@ -51,8 +85,12 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options);
 // Whether the run ended normally: compiled, started, and ended by itself.
 bool runEndedNormally(const ProgramRun& run);
 
-// The run's end in the report's words: "программа закончилась с кодом 0",
-// "программа не закончилась за 10 с; последняя строка x = 3.141593: цикл SE
-// при этом x не кончается", "программа завершилась аварийно: деление на
-// ноль"... and, for a run outside the sandbox, "без песочницы" and why.
-std::string runOutcomeText(const ProgramRun& run, const RunOptions& options);
+// The run's end in the report's words: the verdict, the time and memory
+// used, then "программа закончилась с кодом 0", "программа не закончилась
+// за 10 с", "программа завершилась аварийно: деление на ноль"... with
+// `where` (what the end means for its table, the check's words) after an
+// end of time, and, for a run outside the sandbox, "без песочницы" and why:
+// "выполнена (0.05 с, 1.9 МиБ): программа закончилась с кодом 0 (в
+// песочнице)".
+std::string runOutcomeText(const ProgramRun& run, const RunOptions& options,
+                           const std::string& where = "");

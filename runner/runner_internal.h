@@ -2,6 +2,7 @@
 // runner_windows.cpp) share.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,15 @@ struct StudentHeader {
 // The stand-in headers (conio.h, stdafx.h, tchar.h, windows.h), built in.
 extern const StudentHeader kStudentHeaders[];
 extern const int kStudentHeaderCount;
+
+// The compiler's limits, on every platform: memory (all its processes
+// together; `#include "/dev/zero"` takes gigabytes in seconds), processes,
+// the size of a file (an object of a gigabyte's `.skip`), time, messages.
+inline constexpr std::size_t kCompileMemory = std::size_t{1} << 30;
+inline constexpr int kCompileProcesses = 64;
+inline constexpr unsigned long kCompileFileSize = 64ul << 20;
+inline constexpr double kCompileSeconds = 60;
+inline constexpr std::size_t kCompilerOutput = 64u << 10;
 
 // Whether the source is C++ (.cpp, .cc, .cxx) rather than C.
 bool isCxxSource(std::string_view path);
@@ -37,12 +47,35 @@ std::string findOnPath(const std::string& name);
 // first of the usual ones found; "" with `error` set when there is none.
 std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* error);
 
+// A number as %g prints it: "-0.7", "10".
+std::string shortNumber(double value);
+
+// `void main(` made `int main(`: C++ refuses the first, and in C its exit
+// status would be whatever was left in a register.
+std::string withIntMain(std::string text);
+
+// Reads a program's source (or a header beside it) at path: a regular file
+// of bounded size, a link only to a file in its own folder. Returns "" with
+// `text` set, else why not (also in `error`).
+std::string readSourceFile(const std::string& path, std::string* text, std::string* error);
+
 // Writes into the folder `dir` the stand-in headers and the source read from
 // `path`, prepared to build as a student's environment builds it: a `void
 // main` returns int (so the exit status means something, and C++ accepts it),
 // and the compiler's messages name the student's file and lines. Returns the
 // copy's path, or "" with `error` set.
 std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error);
+
+// What a student would type to the program of `source` that asks for the
+// entry's parameters: a, b, E, N (and a step, a row count) in the order its
+// reads (scanf, cin >>) name them, by their names or by their prompts. ""
+// where it reads nothing, or anything else; `typed` says what ("a=-0.7
+// b=0.9 E=0.01 N=35").
+std::string answeredInput(const std::string& source, const EntryAnswers& entry, std::string* typed);
+
+// The program's standard input: the one given, else the answers to what it
+// asks (`typed` set then).
+std::string programInput(const std::string& path, const RunOptions& options, std::string* typed);
 
 // The compiler's arguments after its name: the standard, no warnings, the
 // stand-in headers and the student's folder on the include path, math.
@@ -55,7 +88,116 @@ std::string firstCompilerMessages(const std::string& output);
 // A signal (POSIX) or an exception code (Windows) in words: "деление на ноль".
 std::string signalWords(int signal);
 
-// The bubblewrap command line around the program compiled into the folder
-// `bin`: bubblewrap says on descriptor `statusFd` that it started it.
-std::vector<std::string> sandboxCommand(const std::string& bwrap, const std::string& bin,
-                                        int statusFd);
+// A folder of the machine seen inside the sandbox.
+struct SandboxMount {
+  std::string from, to;
+  bool writable = false;
+};
+struct SandboxSetup {
+  std::vector<SandboxMount> mounts;
+  std::string folder;                // the working folder inside
+  std::vector<std::string> command;  // what runs inside
+  std::size_t tmpfsBytes = 0;        // the size of each tmpfs (/tmp, /dev/shm, the home)
+  int statusFd = 3;                  // where bubblewrap says that it started the command
+  int processes = 0;                 // the processes the command may have inside, if bounded
+};
+// The bubblewrap command line around a command.
+std::vector<std::string> sandboxCommand(const std::string& bwrap, const SandboxSetup& setup);
+// Whether the sandbox bounds its command's processes for that run alone (a
+// process limit inside its own user namespace).
+bool sandboxLimitsProcesses();
+
+#ifndef _WIN32
+// A control group (version 1, as root or where delegated) of one compile or
+// run: its processes' memory, with the kernel's buffers and the tmpfs pages
+// they write, and their number bounded together, for this run alone.
+class RunGroup {
+ public:
+  RunGroup(std::size_t memoryBytes, int processes);
+  ~RunGroup();
+  RunGroup(const RunGroup&) = delete;
+  RunGroup& operator=(const RunGroup&) = delete;
+  // Whether the group is there; else `reason` says why not.
+  bool made() const { return !memory_.empty(); }
+  const std::string& reason() const { return reason_; }
+  // Moves the calling process into the group: in a child, before exec (it
+  // allocates nothing).
+  bool joinFromChild() const;
+  // Kills every process in the group, until none is left.
+  void killAll() const;
+  // Removes the group's folders once its processes are gone.
+  void removeFolders() const;
+  // Whether the kernel killed a process of it for its memory limit.
+  bool memoryLimitReached() const;
+  // The most memory it held, in MiB; negative where unknown.
+  double peakMebibytes() const;
+
+ private:
+  void remove();
+  std::string memory_, pids_, memoryProcs_, pidsProcs_, reason_;
+};
+#endif
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/types.h>
+
+// Who runs the compiler and the program when we are root: nobody.
+inline constexpr uid_t kNobody = 65534;
+
+// A compiler or a program to start.
+struct Spawn {
+  std::vector<std::string> argv;
+  std::vector<std::string> environment;
+  std::string folder;  // its working folder, or
+  int folderFd = -1;   // one opened before it runs as nobody
+  int input = -1;      // its standard input
+  int output = -1;     // its standard output and error
+  int statusFd = -1;   // put on descriptor 3 (bubblewrap's status), or none
+  const RunGroup* group = nullptr;
+  rlim_t cpuSeconds = RLIM_INFINITY;
+  rlim_t addressSpace = RLIM_INFINITY;
+  rlim_t fileSize = RLIM_INFINITY;
+  rlim_t processes = 0;  // RLIMIT_NPROC, where no control group counts them
+};
+
+// Starts it in a session and process group of its own, in its control
+// group, under its limits, as nobody when we are root, killed when we die;
+// every step checked. Returns its process id, or -1 with `problem` set
+// ("не удалось запустить: ...") when any step failed: then nothing ran.
+pid_t startProcess(Spawn& spawn, std::string* problem);
+
+// The descriptor on which bubblewrap says that it started its command.
+inline constexpr int kStatusFd = 3;
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The process limit where no control group counts a run's processes: shared
+// by all the runs of the user, so with room for the others.
+rlim_t sharedProcessLimit();
+
+// Ends the whole of a started process: its process group (and with
+// bubblewrap its process namespace, which dies with it) and its control
+// group; then reaps it unless it was.
+void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status);
+
+// Compiles the build folder's program (`arguments` name its files inside the
+// folder) into its bin/program: in the sandbox where bubblewrap starts, else
+// as nobody (root) or ourselves; in a control group of its own and under its
+// limits; `sandboxed` says whether it ran in the sandbox. "" when it
+// compiled, else why not.
+std::string compileProgram(const std::string& folder, const std::string& compiler,
+                           const std::vector<std::string>& arguments, bool* sandboxed);
+
+// SIGINT, SIGTERM and SIGHUP end every compiler and program started and
+// remove every temporary folder, then the check: set once, on the first run.
+void watchInterruptions();
+void registerTemporaryFolder(const std::string& path);
+void forgetTemporaryFolder(const std::string& path);
+void registerProcessGroup(pid_t pid);
+void forgetProcessGroup(pid_t pid);
+void registerRunGroup(const RunGroup* group);
+void forgetRunGroup(const RunGroup* group);
+#endif

@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 constexpr SIZE_T kJobMemory = 256u << 20;
 constexpr DWORD kProcesses = 16;
 // The compiler's own limits.
-constexpr DWORD kCompileMilliseconds = 60000;
-constexpr std::size_t kCompilerOutput = 64u << 10;
+constexpr DWORD kCompileMilliseconds = static_cast<DWORD>(kCompileSeconds * 1000);
 // How often the output is read while the program runs.
 constexpr DWORD kPollMilliseconds = 20;
 // How long the processes of a job killed at the end may take to go.
@@ -179,7 +178,7 @@ bool underWine() {
 }
 
 // A Job Object that kills every process in it when closed, with the
-// program's limits when `limited`.
+// program's limits when `limited`, else the compiler's.
 HANDLE makeJob(bool limited, double cpuSeconds) {
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   if (job == nullptr) return nullptr;
@@ -193,6 +192,11 @@ HANDLE makeJob(bool limited, double cpuSeconds) {
     basic.PerJobUserTimeLimit.QuadPart = static_cast<LONGLONG>(cpuSeconds * 1e7);
     basic.ActiveProcessLimit = kProcesses;
     limits.JobMemoryLimit = kJobMemory;
+  } else {
+    // The compiler's: its memory and processes together.
+    basic.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY | JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
+    basic.ActiveProcessLimit = kCompileProcesses;
+    limits.JobMemoryLimit = kCompileMemory;
   }
   if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
     CloseHandle(job);
@@ -678,7 +682,10 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   }
   const bool cxx = isCxxSource(path);
   run.compiler = chooseCompiler(cxx, options, &run.problem);
-  if (run.compiler.empty()) return run;
+  if (run.compiler.empty()) {
+    run.end = RunEnd::NotStarted;  // no fault of the program's
+    return run;
+  }
   const std::string source = writeBuildFolder(folder.path, path, &run.problem);
   if (source.empty()) return run;
   const std::string work = folder.path + "\\work";
@@ -701,7 +708,7 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   }
 
   const std::string inputFile = folder.path + "\\input";
-  std::ofstream(fs::u8path(inputFile), std::ios::binary) << options.input;
+  std::ofstream(fs::u8path(inputFile), std::ios::binary) << programInput(path, options, &run.typed);
   // A crash ends the program at once, without the system's dialog: the
   // program inherits this mode (and checks may run side by side, so it stays).
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);

@@ -1,6 +1,7 @@
 // The sandbox on Linux: the bubblewrap command line a student's program runs
 // under, and the signals that end a program, in words.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,16 +13,29 @@
 
 namespace fs = std::filesystem;
 
-// The bubblewrap command line around the program: the system read-only and
-// only what programs need of it (no home folders, no /etc beyond the
-// dynamic linker's cache), no network, new namespaces for processes, IPC and
-// the host name, an empty private working folder and /tmp, the compiled
-// program and the stand-in commands read-only in /program, no capabilities.
-std::vector<std::string> sandboxCommand(const std::string& bwrap, const std::string& bin,
-                                        int statusFd) {
-  std::vector<std::string> words = {bwrap,           "--unshare-all", "--die-with-parent",
-                                    "--new-session", "--cap-drop",    "ALL",
-                                    "--ro-bind",     "/usr",          "/usr"};
+namespace {
+// Sets a process limit and runs a command (util-linux, on every system).
+constexpr const char* kProcessLimiter = "/usr/bin/prlimit";
+}  // namespace
+
+// The bubblewrap command line: the system read-only and only what programs
+// need of it (no home folders, no /etc beyond the dynamic linker's cache and
+// the alternatives), no network, new namespaces for users (none more may be
+// made inside), processes, IPC and the host name, no capabilities; every
+// tmpfs sized, the root read-only; the given folders, and nothing else.
+std::vector<std::string> sandboxCommand(const std::string& bwrap, const SandboxSetup& setup) {
+  const std::string size = std::to_string(setup.tmpfsBytes);
+  std::vector<std::string> words = {bwrap,
+                                    "--unshare-all",
+                                    "--unshare-user",
+                                    "--disable-userns",
+                                    "--die-with-parent",
+                                    "--new-session",
+                                    "--cap-drop",
+                                    "ALL",
+                                    "--ro-bind",
+                                    "/usr",
+                                    "/usr"};
   for (const char* dir : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
     std::error_code failed;
     const fs::file_status status = fs::symlink_status(dir, failed);
@@ -34,11 +48,24 @@ std::vector<std::string> sandboxCommand(const std::string& bwrap, const std::str
   for (const char* file : {"/etc/ld.so.cache", "/etc/ld.so.conf", "/etc/ld.so.conf.d",
                            "/etc/localtime", "/etc/alternatives"})
     words.insert(words.end(), {"--ro-bind-try", file, file});
-  words.insert(words.end(),
-               {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--tmpfs", "/home/student",
-                "--chdir", "/home/student", "--ro-bind", bin, "/program", "--hostname", "sandbox",
-                "--json-status-fd", std::to_string(statusFd), "--", "/program/program"});
+  words.insert(words.end(), {"--proc", "/proc", "--dev", "/dev"});
+  for (const char* dir : {"/tmp", "/dev/shm", "/home/student"})
+    words.insert(words.end(), {"--size", size, "--tmpfs", dir});
+  for (const SandboxMount& mount : setup.mounts)
+    words.insert(words.end(), {mount.writable ? "--bind" : "--ro-bind", mount.from, mount.to});
+  words.insert(words.end(), {"--remount-ro", "/", "--hostname", "sandbox", "--chdir", setup.folder,
+                             "--json-status-fd", std::to_string(setup.statusFd), "--"});
+  // The process limit inside: the kernel counts a user's processes in each
+  // user namespace apart, so no other run shares it.
+  if (setup.processes > 0 && sandboxLimitsProcesses())
+    words.insert(words.end(),
+                 {kProcessLimiter, "--nproc=" + std::to_string(setup.processes), "--"});
+  words.insert(words.end(), setup.command.begin(), setup.command.end());
   return words;
+}
+
+bool sandboxLimitsProcesses() {
+  return access(kProcessLimiter, X_OK) == 0;
 }
 
 std::string signalWords(int signal) {

@@ -4,13 +4,10 @@
 // A run or a feature that several programs of the group hold weighs the less
 // the more hold it: a template a few students share is no evidence.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -117,25 +114,11 @@ class Comparison {
 
   std::vector<SimilarPair> run() {
     const std::size_t n = programs_.size();
-    unsigned threads = options_.threads;
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
-    std::vector<Scratch> scratches(threads);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&](Scratch* scratch) {
-      scratch->counts.assign(n, 0);
-      for (std::size_t a = next++; a < n; a = next++) judgeRow(a, scratch);
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-      try {
-        workers.emplace_back(work, &scratches[t]);
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: the ones there are do the work
-      }
-    }
-    work(&scratches[0]);
-    for (std::thread& worker : workers) worker.join();
+    // Each worker judges whole rows with scratch space of its own.
+    std::vector<Scratch> scratches(workerCount(n, options_.threads));
+    for (Scratch& scratch : scratches) scratch.counts.assign(n, 0);
+    forEachIndex(n, options_.threads,
+                 [&](std::size_t a, unsigned worker) { judgeRow(a, &scratches[worker]); });
     // The pairs not judged share no run beyond the skeleton: similarity 0.
     std::vector<std::size_t> histogram(kBins + 1, 0);
     std::vector<SimilarPair> pairs;

@@ -73,9 +73,9 @@ bool telling(std::string_view literal) {
 }  // namespace
 
 std::uint64_t textHash(std::string_view text, std::uint64_t seed) {
-  std::uint64_t h = seed;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  return h;
+  Fnv1a hash(seed);
+  hash.add(text);
+  return hash.value();
 }
 
 std::vector<Feature> programFeatures(std::string_view source) {

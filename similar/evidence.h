@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base.h"
 #include "similar.h"
 
 struct Feature {
@@ -24,7 +25,7 @@ struct Feature {
 std::vector<Feature> programFeatures(std::string_view source);
 
 // The 64-bit FNV-1a hash of a text.
-std::uint64_t textHash(std::string_view text, std::uint64_t seed = 14695981039346656037ull);
+std::uint64_t textHash(std::string_view text, std::uint64_t seed = Fnv1a::kOffsetBasis);
 
 // The features both programs hold (each list in the order of its keys), by
 // their weights summed; the reasons they give added to `reasons`

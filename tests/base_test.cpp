@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -32,6 +33,29 @@ TEST(Workers, EveryIndexIsWorkedOnceWhateverTheThreads) {
         EXPECT_LE(ids.size(), threads);
       }
       EXPECT_LE(ids.size(), std::max<std::size_t>(count, 1));
+    }
+  }
+}
+
+// A worker's number is its own: below workerCount, and one thread each, so
+// that scratch space kept by number is never shared.
+TEST(Workers, EachWorkerNumberIsOneThread) {
+  for (const unsigned threads : {1u, 4u, 64u}) {
+    const std::size_t count = 2000;
+    const unsigned workers = workerCount(count, threads);
+    EXPECT_LE(workers, threads);
+    std::vector<std::atomic<int>> seen(count);
+    std::mutex mutex;
+    std::map<unsigned, std::set<std::thread::id>> threadsOf;
+    forEachIndex(count, threads, [&](std::size_t i, unsigned worker) {
+      ++seen[i];
+      const std::lock_guard<std::mutex> lock(mutex);
+      threadsOf[worker].insert(std::this_thread::get_id());
+    });
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(seen[i], 1) << i;
+    for (const auto& [worker, ids] : threadsOf) {
+      EXPECT_LT(worker, workers);
+      EXPECT_EQ(ids.size(), 1u) << "worker " << worker;
     }
   }
 }

@@ -73,7 +73,7 @@ cat >variants.csv <<'CSV'
 Lee Ann;45678;3
 Ким Ли;56789;3
 Смирнов Олег;67890;3
-Новиков Лев;89012;3
+Волков Денис;78901;сто
 CSV
 # The site's worksheet as it downloads it; the grade of Петров cannot be changed.
 printf '%s\n' \
@@ -109,7 +109,9 @@ expect_line 'Сидоров Иван' '3 сдано, 11 из 11'
 expect_line 'Lee Ann' '3 не проверено в ответе нет ни программы .*; в нём только photo.jpg'
 expect_line 'Ким Ли' '3 сдано, 11 из 11'
 expect_line 'Смирнов Олег' '3 не сдано, 0 из 11.*se-skips-last-term'
-expect_line 'Волков Денис' '— не проверено вариант не известен: студента нет в списке вариантов'
+expect_line 'Волков Денис' '— не проверено вариант «сто» в списке вариантов — не номер от 0 до 55'
+# Not in the list: the variant found from the output, as a roster's line without one.
+expect_line 'Новиков Лев' '— сдано, 11 из 11 .*вариант не указан: похоже на вариант 3 каталога'
 grep -q '^Сдали: 4 из 8. Не проверены: 2.$' out ||
   fail "download: the summary (no roster lines to blame): $(grep '^Сдали' out)"
 grep -q 'Смирнов Олег: Программ несколько (main.c, util.c): проверена main.c' out ||
@@ -144,7 +146,9 @@ assert 'проверена main.c' in rows['Смирнов Олег'][feedback]
 # mend) are byte for byte as they were.
 assert open('sheet.csv', 'rb').read().splitlines()[-2:] == open('filled.csv', 'rb').read().splitlines()[-2:]
 PY
-grep -q '^Волков Денис,78901,,Не проверено: вариант не известен' grades.csv ||
+grep -q '^Новиков Лев,89012,10,Сдано: все строки совпадают. Вариант не указан: похоже на вариант 3' grades.csv ||
+  fail "gradebook, the variant found: $(cat grades.csv)"
+grep -q '^Волков Денис,78901,,Не проверено: вариант «сто» в списке вариантов' grades.csv ||
   fail "gradebook: $(cat grades.csv)"
 [ "$(wc -l <grades.csv)" -eq 9 ] || fail "gradebook: $(wc -l <grades.csv) lines, expected 9"
 
@@ -174,14 +178,15 @@ z = zipfile.ZipFile("../download.zip")
 for info in z.infolist():
     if not info.flag_bits & 0x800: info.filename = info.filename.encode("cp437").decode("cp866")
     z.extract(info)')
-"$exe" check --group download.zip --roster variants.csv >zip_out 2>&1
-"$exe" check --group unpacked --roster variants.csv >folder_out 2>&1
+# (The programs' times aside, which differ from run to run.)
+"$exe" check --group download.zip --roster variants.csv 2>&1 | sed 's/, [0-9.]* с$//' >zip_out
+"$exe" check --group unpacked --roster variants.csv 2>&1 | sed 's/, [0-9.]* с$//' >folder_out
 diff -u zip_out folder_out || fail "folder: the report differs from the zip's"
 
-# Without a list of variants nobody can be checked, and the report says why.
+# Without a list of variants every variant is found from the output.
 "$exe" check --group download.zip >out 2>&1
 [ $? -eq 1 ] || fail "no variants: status $?"
-expect_line 'Иванова Анна' '— не проверено вариант не известен: укажите список вариантов (--roster)'
+expect_line 'Иванова Анна' '— сдано, 11 из 11.*вариант не указан: похоже на вариант 3 каталога'
 
 # With a course file the list numbers the variants the course's way.
 python3 - "$fixtures/course" <<'PY' || exit 1

@@ -17,9 +17,10 @@ command -v bwrap >/dev/null || { echo "bwrap is not installed" >&2; exit 77; }
 # must be theirs to run.
 chmod 755 "$work"
 
-# The compiler a student's environment would use, with every call noted.
+# The compiler a student's environment would use, its every call noted by
+# strace: it runs in the sandbox, where it can write nothing of ours.
 mkdir -p "$work/bin"
-printf '#!/bin/sh\necho "$*" >>"%s/compiled"\nexec %s "$@"\n' "$work" "$(command -v cc)" >"$work/bin/cc"
+printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v cc)" >"$work/bin/cc"
 chmod +x "$work/bin/cc"
 export SERIESLAB_CC="$work/bin/cc"
 
@@ -45,8 +46,13 @@ Console;3;windows_console_3.cpp;
 Missing;3;absent.c;
 EOF
 
-timeout 120 "$exe" check --group roster.csv --time-limit 1 --csv results.csv --json >out.json 2>err
+# (The leak checker of a sanitizer build cannot work under ptrace: it is off
+# for this one run.)
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -qq -e trace=execve -e signal=none -o "$work/trace" \
+  timeout 120 "$exe" check --group roster.csv --time-limit 1 --csv results.csv --json >out.json 2>err
 status=$?
+grep -F "execve(\"$work/bin/cc\"" "$work/trace" >"$work/compiled"
 [ "$status" -eq 1 ] || fail "group: status $status, expected 1: $(cat err)"
 
 # Identical sources once: right_3.c three times and compile_error.c twice are
@@ -103,9 +109,9 @@ diff -u expected_ends ends || fail "the runs' ends differ"
 
 # A compiler's messages name the student's own file, even for a source
 # compiled once for two students.
-grep -q '"error": "программа не компилируется:\\ncompile_error.c:6:3: error:' out.json ||
+grep -q '"error": "ошибка компиляции:\\ncompile_error.c:6:3: error:' out.json ||
   fail "Broken: $(grep -m1 compile_error.c:6 out.json)"
-grep -q '"error": "программа не компилируется:\\na/compile_error.c:6:3: error:' out.json ||
+grep -q '"error": "ошибка компиляции:\\na/compile_error.c:6:3: error:' out.json ||
   fail "Broken too: $(grep -m1 a/compile_error.c:6 out.json)"
 
 # The CSV: the run in words, the sandbox, the near copies (the two files of
@@ -113,7 +119,7 @@ grep -q '"error": "программа не компилируется:\\na/compi
 for line in "^Copy A;3;a/right_3.c;;сдано;11;11;;;;закончилась;[0-9.]*;да;Right (1.00, почти наверняка списано), Copy B (1.00, почти наверняка списано)" \
   "^Hang;3;hangs_after_rows_3.c;;превышено время;3;11;не хватает строк или есть лишние (rows-missing);.*;;не закончилась вовремя;1[0-9.]*;да;" \
   "^Crash;3;divides_by_zero.c;;ошибка выполнения;1;11;" \
-  "^Broken;3;compile_error.c;;ошибка компиляции;;;;\"программа не компилируется: compile_error.c:6:3: error:.*\";;не компилируется;;;" \
+  "^Broken;3;compile_error.c;;ошибка компиляции;;;;\"ошибка компиляции: compile_error.c:6:3: error:.*\";;не компилируется;;;" \
   "^Missing;3;absent.c;;не проверено;;;;не удаётся открыть файл 'absent.c': нет такого файла;;не запустилась;;;"; do
   grep -q "$line" results.csv || fail "CSV lacks $line: $(cat results.csv)"
 done

@@ -25,35 +25,41 @@ has() { grep -qF -- "$2" "$work/$1" || fail "$1 lacks '$2': $(cat "$work/$1")"; 
 # Right, wrong, not compiling, crashing, and a program for the Windows console.
 run 0 check 3 "$programs/right_3.c"
 has out "Совпало строк: 11 из 11."
-has out "Запуск: программа закончилась с кодом 0 (в песочнице)"
+has out "Запуск: выполнена ("
+has out "МиБ): программа закончилась с кодом 0 (в песочнице)"
 run 1 check 3 "$programs/mistake_3.c" --json
 has out '"name": "se-skips-last-term"'
 has out '"sandboxed": true'
 run 2 check 3 "$programs/compile_error.c"
-has err "программа не компилируется"
+has err "ошибка компиляции"
 has err "compile_error.c:6:3: error:"
 run 2 check 3 "$programs/compile_error.c" --json
 has out '"status": 2'
 has out '"end": "compile-error"'
 run 1 check 3 "$programs/divides_by_zero.c"
 has out "Совпало строк: 1 из 11."
+has err "ошибка выполнения ("
 has err "программа завершилась аварийно: деление на ноль"
 run 0 check 3 "$programs/windows_console_3.cpp"
 has out "Совпало строк: 11 из 11."
 
-# Its parameters from --input; without them it prints no table.
+# Its parameters from --input; without it, the entry's, typed as a student
+# would and said so; --input still wins.
 run 0 check 3 "$programs/reads_parameters_3.c" --input "-0.7 0.9 0.01 35"
 has out "Совпало строк: 11 из 11."
-run 2 check 3 "$programs/reads_parameters_3.c"
+run 0 check 3 "$programs/reads_parameters_3.c"
+has out "Совпало строк: 11 из 11."
+has out "введено: a=-0.7 b=0.9 E=0.01 N=35"
+run 1 check 3 "$programs/reads_parameters_3.c" --input "-0.7 0.9 0.01 3"
 # Its JSON says how it ran, though nothing it printed could be checked.
-run 2 check 3 "$programs/reads_parameters_3.c" --json
+run 2 check 3 "$programs/reads_parameters_3.c" --input "x" --json
 has out '"error": "'
 has out '"run": {'
-has out '"ended": true'
 
 # Never ending: the rows printed before the time ran out are checked, and the
 # report says where it stopped.
 run 1 check 26 "$programs/never_ending_26.c" --time-limit 1
+has err "превышено время ("
 has err "программа не закончилась за 1 с; последняя строка x = 2.513276: цикл SE при следующем x не кончается"
 run 1 check 3 "$programs/hangs_after_rows_3.c" --time-limit 1
 has err "совпало строк: 3 из 11"
@@ -62,6 +68,7 @@ has err "последняя строка x = -0.380000"
 # Endless output is cut at 1 MiB, long before the time limit.
 start=$SECONDS
 run 1 check 3 "$programs/endless_output.c" --time-limit 20
+has err "слишком большой вывод ("
 has err "напечатала больше 1024 КиБ"
 [ $((SECONDS - start)) -lt 15 ] || fail "endless output took $((SECONDS - start)) s"
 # void main with a megabyte of blanks before main: built and checked as it is.
@@ -76,6 +83,17 @@ run 0 check 3 "$work/blank_main.c"
 run 2 check 3 "$programs/endless_digits.c" --time-limit 20
 has err "напечатала больше 1024 КиБ"
 
+# Escape sequences and bidirectional marks a program prints, or a compiler
+# quotes of an #error, reach no terminal raw: they are shown escaped.
+printf '#include <stdio.h>\nint main(void) {\n  printf("x=\\033[1A\\033[2K\\342\\200\\256 0.5 0.6\\n");\n  return 0;\n}\n' >"$work/escapes.c"
+printf '#error \033[1A\033[2K gone\nint main(void) { return 0; }\n' >"$work/escapes_error.c"
+for program in escapes escapes_error; do
+  "$exe" check 3 "$work/$program.c" >"$work/out" 2>"$work/err" </dev/null
+  has err '\x1B[1A\x1B[2K'
+  [ "$program" = escapes_error ] || has err '\xE2\x80\xAE'
+  ! grep -q $'\033' "$work/out" "$work/err" || fail "$program: an escape sequence reached the terminal"
+done
+
 # Usage: the run's options go with a program only.
 run 2 check 3 "$programs/right_3.c" --time-limit 0
 has err "--time-limit ждёт секунды"
@@ -89,18 +107,21 @@ has err "компилятор 'no-such-compiler' не найден"
 contained() {
   local where=$1 folder=$2
   # The fork bomb: held to a few processes while it runs, none left after.
-  "$exe" check 3 "$programs/fork_bomb.c" --time-limit 3 >"$work/out" 2>"$work/err" &
+  # Its processes bear a name of this test's own (other checks may run
+  # bombs meanwhile).
+  local bomb=bomb_$$_${where:0:1}
+  "$exe" check 3 "$programs/fork_bomb.c" --time-limit 3 --input "$bomb" >"$work/out" 2>"$work/err" &
   local check=$!
   sleep 2
   local most
-  most=$(ps -eo stat=,comm= | awk '$2 == "serieslab_bomb" && $1 !~ /^Z/' | wc -l)
+  most=$(ps -eo stat=,comm= | awk -v name="$bomb" '$2 == name && $1 !~ /^Z/' | wc -l)
   wait "$check"
   [ "$most" -gt 0 ] || fail "$where: the bomb never ran: $(cat "$work/err")"
   [ "$most" -le 64 ] || fail "$where: the bomb had $most processes"
   # Killed processes that the machine's first process has not yet reaped
   # (zombies, state Z) are dead: only living ones count.
   local left
-  left=$(ps -eo stat=,comm= | awk '$2 == "serieslab_bomb" && $1 !~ /^Z/' | wc -l)
+  left=$(ps -eo stat=,comm= | awk -v name="$bomb" '$2 == name && $1 !~ /^Z/' | wc -l)
   [ "$left" -eq 0 ] || fail "$where: $left of the bomb's processes outlived the check"
 
   # Memory: refused before 1 GiB (the program prints its row only then).

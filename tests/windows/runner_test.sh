@@ -35,7 +35,7 @@ has out "только объект задания"
 run 1 "$@" check 3 "Z:$programs/mistake_3.c" --json
 has out '"name": "se-skips-last-term"'
 run 2 "$@" check 3 "Z:$programs/compile_error.c"
-has err "программа не компилируется"
+has err "ошибка компиляции"
 has err "compile_error.c:6:3: error:"
 run 1 "$@" check 3 "Z:$programs/divides_by_zero.c"
 has err "программа завершилась аварийно: деление на ноль"

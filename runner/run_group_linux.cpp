@@ -1,0 +1,182 @@
+// A control group of one compile or run: its memory (with the kernel's buffers
+// and tmpfs pages its processes write) and its processes counted together,
+// under limits no other run shares, and every process in it killed at its end.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "runner_internal.h"
+
+namespace {
+
+constexpr const char* kRoot = "/sys/fs/cgroup/";
+
+// The folder of our own group under the controller's hierarchy (version 1):
+// "/sys/fs/cgroup/memory/process_api/...", "" where it is not mounted.
+std::string ownGroup(const std::string& controller) {
+  std::ifstream lines("/proc/self/cgroup");
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    std::string names = line.substr(first + 1, second - first - 1);
+    std::istringstream list(names);
+    for (std::string name; std::getline(list, name, ',');) {
+      if (name != controller) continue;
+      const std::string mount = kRoot + controller;
+      if (access((mount + "/cgroup.procs").c_str(), F_OK) != 0) return "";
+      return mount + line.substr(second + 1);
+    }
+  }
+  return "";
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return written;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The number after `key` in a file of "key value" lines, 0 where none.
+long long keyedValue(const std::string& path, const std::string& key) {
+  std::istringstream lines(readFile(path));
+  std::string name;
+  long long value = 0;
+  while (lines >> name >> value)
+    if (name == key) return value;
+  return 0;
+}
+
+}  // namespace
+
+RunGroup::RunGroup(std::size_t memoryBytes, int processes) {
+  static int counter = 0;
+  static std::mutex counting;
+  int number = 0;
+  {
+    std::lock_guard<std::mutex> lock(counting);
+    number = ++counter;
+  }
+  const std::string name = "/serieslab-" + std::to_string(getpid()) + "-" + std::to_string(number);
+  const std::string memoryParent = ownGroup("memory");
+  const std::string pidsParent = ownGroup("pids");
+  if (memoryParent.empty() || pidsParent.empty()) {
+    reason_ = "нет групп процессов (cgroup v1) memory и pids";
+    return;
+  }
+  memory_ = memoryParent + name;
+  pids_ = pidsParent + name;
+  if (mkdir(memory_.c_str(), 0700) != 0) {
+    reason_ = "не удаётся создать группу процессов: " + std::string(std::strerror(errno));
+    memory_.clear();
+    pids_.clear();
+    return;
+  }
+  if (mkdir(pids_.c_str(), 0700) != 0) {
+    reason_ = "не удаётся создать группу процессов: " + std::string(std::strerror(errno));
+    rmdir(memory_.c_str());
+    memory_.clear();
+    pids_.clear();
+    return;
+  }
+  const std::string bytes = std::to_string(memoryBytes);
+  // Swap counted as memory where the kernel counts it; the memory limit
+  // comes first, since the other may not lie below it.
+  const bool limited = writeFile(memory_ + "/memory.limit_in_bytes", bytes) &&
+                       (access((memory_ + "/memory.memsw.limit_in_bytes").c_str(), F_OK) != 0 ||
+                        writeFile(memory_ + "/memory.memsw.limit_in_bytes", bytes)) &&
+                       writeFile(pids_ + "/pids.max", std::to_string(processes));
+  // Socket buffers, which version 1 counts apart.
+  writeFile(memory_ + "/memory.kmem.tcp.limit_in_bytes", bytes);
+  if (!limited) {
+    reason_ = "не удаётся задать пределы группы процессов: " + std::string(std::strerror(errno));
+    remove();
+    return;
+  }
+  memoryProcs_ = memory_ + "/cgroup.procs";
+  pidsProcs_ = pids_ + "/cgroup.procs";
+  registerRunGroup(this);
+}
+
+RunGroup::~RunGroup() {
+  remove();
+}
+
+bool RunGroup::joinFromChild() const {
+  // Only open, write and close: this runs between fork and exec.
+  for (const std::string* procs : {&memoryProcs_, &pidsProcs_}) {
+    const int fd = open(procs->c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = write(fd, "0", 1) == 1;
+    close(fd);
+    if (!written) return false;
+  }
+  return true;
+}
+
+void RunGroup::killAll() const {
+  if (pidsProcs_.empty()) return;
+  // The pids limit keeps the group from growing while it is emptied.
+  for (int round = 0; round < 100; ++round) {
+    std::istringstream procs(readFile(pidsProcs_));
+    bool any = false;
+    for (pid_t pid = 0; procs >> pid;) {
+      kill(pid, SIGKILL);
+      any = true;
+    }
+    if (!any) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool RunGroup::memoryLimitReached() const {
+  if (memory_.empty()) return false;
+  return keyedValue(memory_ + "/memory.oom_control", "oom_kill") > 0;
+}
+
+double RunGroup::peakMebibytes() const {
+  if (memory_.empty()) return -1;
+  return static_cast<double>(std::atoll(readFile(memory_ + "/memory.max_usage_in_bytes").c_str())) /
+         (1 << 20);
+}
+
+void RunGroup::removeFolders() const {
+  // A killed process leaves its groups a moment after the signal.
+  for (const std::string& dir : {pids_, memory_}) {
+    for (int round = 0; round < 200 && rmdir(dir.c_str()) != 0 && errno == EBUSY; ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void RunGroup::remove() {
+  if (memory_.empty()) return;
+  forgetRunGroup(this);
+  killAll();
+  removeFolders();
+  memory_.clear();
+  pids_.clear();
+  memoryProcs_.clear();
+  pidsProcs_.clear();
+}
