@@ -92,7 +92,8 @@ struct PointSums {
   const StoppedValue& stopped(const SeriesRules& rules) const;
 };
 
-// A sum stops at `termCap` terms at most (kMaxRuleTerms or fewer).
+// A sum stops at `termCap` terms at most (kMaxRuleTerms or fewer, more only
+// for a course's table whose own SE takes more).
 // Entry k's formulas at parameters p (its own, or a course's).
 std::unique_ptr<PointSums> computePointSums(int k, const TableParams& p, double x,
                                             const SeriesRules& rules, Detail detail,

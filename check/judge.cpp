@@ -78,6 +78,16 @@ int longestSe(const Context& ctx, int k) {
   return longest;
 }
 
+// The terms worth walking for the checked table: a course's fine E may take
+// a series past the catalogue's longest SE, and its reference table sums
+// them all (up to kSeriesTermCap), so its sums are walked as far.
+int walkCap(const Context& ctx, int k) {
+  const int longest = longestSe(ctx, k);
+  if (longest < kMaxRuleTerms - 1000 || ctx.catalogueParams || k != ctx.k)
+    return termsWorthWalking(longest);
+  return std::min(kSeriesTermCap, longest + longest / 4 + 1000);
+}
+
 // nullptr for an x off the grid.
 const PointSums* catalogueSumsAt(int k, double x) {
   const auto& atX = catalogueSums(k).atX;
@@ -102,7 +112,7 @@ const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules)
   if (!slot || !fits(slot->detail, detail))
     slot = computePointSums(k, own ? ctx.params : entryParams(k), x, rules,
                             detail == Detail::Standard ? detail : std::max(detail, Detail::AllE),
-                            termsWorthWalking(longestSe(ctx, k)));
+                            walkCap(ctx, k));
   return *slot;
 }
 

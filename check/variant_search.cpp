@@ -85,10 +85,24 @@ bool gridOf(const ReadColumns& t, TableParams* p, Bound* a, Bound* b, std::strin
   }
   *a = boundOf(t.x.front());
   *b = boundOf(t.x.back());
+  // x stepped in float drifts by up to half an ulp a step: the last x of a
+  // long table may stand a little past a b typed with few decimals.
+  const double ulp = floatUlpOf(std::max(std::fabs(a->value), std::fabs(b->value)));
+  const double drift = static_cast<double>(n - 1) * ulp;
+  for (int decimals = 0; decimals <= kPlainDecimals; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double typed = std::round(t.x.back().value * scale) / scale;
+    if (std::fabs(typed - t.x.back().value) > t.x.back().halfUnit + drift) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, typed);
+    *b = {static_cast<float>(typed), text};
+    break;
+  }
   const double h = (static_cast<double>(b->value) - a->value) / static_cast<double>(n - 1);
   for (std::size_t i = 0; i < n; ++i) {
     const double expected = a->value + static_cast<double>(i) * h;
-    if (!t.x[i].present || std::fabs(t.x[i].value - expected) > 2 * t.x[i].halfUnit + 1e-6) {
+    const double slack = 2 * t.x[i].halfUnit + 1e-6 + static_cast<double>(i) * ulp;
+    if (!t.x[i].present || std::fabs(t.x[i].value - expected) > slack) {
       *problem = "x в выводе идут не равными шагами от a до b";
       return false;
     }
@@ -233,7 +247,11 @@ VariantCandidate candidateOf(int k, TableParams p, const Bound& a, const Bound& 
   }
   // An E that explains fewer than half the rows is chance (SE stopped by a
   // wrong rule, which the check names): the E nearly every course sets.
-  if (2 * bestE < f.seRows) p.E = static_cast<float>(kCourseE);
+  if (2 * bestE < f.seRows) p.E = static_cast<float>(kCourseE), bestE = 0;
+  c.nRows = bestN;
+  c.snRows = f.snRows;
+  c.eRows = bestE;
+  c.seRows = f.seRows;
   std::sort(c.fittingE.begin(), c.fittingE.end(), std::greater<>());
   // Of those that fit, the entry's own where it is among them, else the
   // nearest (a float program's sums lie within ulps of its own N and E).
@@ -394,14 +412,22 @@ std::string describeCandidate(const VariantCandidate& c) {
            "; проверено при N = " + std::to_string(c.params.N) + ".";
   else if (!c.nFound)
     out += " Ни одно N от 3 до " + std::to_string(kMaxSearchedN) +
-           " не даёт SN во всех строках; проверено при N = " + std::to_string(c.params.N) + ".";
+           " не даёт SN во всех строках; проверено при N = " + std::to_string(c.params.N) +
+           (c.nRows > 0 ? " (SN совпадает в " + std::to_string(c.nRows) + " строках из " +
+                              std::to_string(c.snRows) + ")"
+                        : "") +
+           ".";
   if (c.fittingE.size() > 1) {
     out += " E по выводу не различить: подходят";
     for (double e : c.fittingE) out.append(" ").append(limitText(e));
     out += "; проверено при E = " + limitText(c.params.E) + ".";
   } else if (!c.eFound) {
     out += " Ни одно обычное E (0.1 … 1e-9) не даёт SE во всех строках; проверено при E = " +
-           limitText(c.params.E) + ".";
+           limitText(c.params.E) +
+           (c.eRows > 0 ? " (SE совпадает в " + std::to_string(c.eRows) + " строках из " +
+                              std::to_string(c.seRows) + ")"
+                        : "") +
+           ".";
   }
   return out;
 }

@@ -34,6 +34,9 @@ struct VariantCandidate {
   std::vector<double> fittingE;  // every tried E that gives SE in every row, largest first
   bool nFound = false;           // params.N is one of fittingN, not a best guess
   bool eFound = false;           // params.E is one of fittingE
+  // Where neither is found: the rows the chosen N and E explain, of those
+  // that print SN and SE.
+  int nRows = 0, snRows = 0, eRows = 0, seRows = 0;
 };
 
 struct VariantSearch {

@@ -109,6 +109,13 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
   has out "(se-skips-last-term)"
 fi
 
+# A long table: x drifts in float past b = 3 on its last row, and SE takes more
+# terms than any catalogue table at some x; found and checked all the same.
+"$exe" table 0 --rows 1000 | tail -1000 >"$work/long.txt"
+run 0 check "$work/long.txt"
+has out "похоже на вариант 0 каталога: a=0.1 b=3 N=1500 E=0.000001 строк=1000."
+has out "Совпало строк: 1000 из 1000."
+
 # Roster lines without a variant: found from each output, or asked for.
 run 1 check --group "$fixtures/roster_unnumbered.csv" --course "$fixtures/course.csv"
 grep -A1 '^Анна  *—  сдано, 11 из 11$' "$work/out" |
