@@ -46,7 +46,9 @@ Console;3;windows_console_3.cpp;
 Missing;3;absent.c;
 EOF
 
-strace -f -qq -e trace=execve -e signal=none -o "$work/trace" \
+# (LeakSanitizer, in the sanitizers' build, cannot work under ptrace.)
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -qq -e trace=execve -e signal=none -o "$work/trace" \
   timeout 120 "$exe" check --group roster.csv --time-limit 1 --csv results.csv --json >out.json 2>err
 status=$?
 grep -F "execve(\"$work/bin/cc\"" "$work/trace" >"$work/compiled"
