@@ -158,8 +158,9 @@ int checkCommand(const Arguments& args) {
     RunOptions options;
     if (!runOptions(args, &options)) return 2;
     return groupCommand(std::string(*roster), args.has("--json"),
-                        csv == nullptr ? nullptr : &csvPath, options);
+                        csv == nullptr ? nullptr : &csvPath, options, args.has("--allow-outside"));
   }
+  if (args.has("--allow-outside")) return usageError("--allow-outside — только вместе с --group");
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (operands.empty() || operands.size() > 2)
     return usageError("check ждёт номер варианта от 0 до 55 и не больше одного файла");

@@ -77,8 +77,10 @@ std::string versionText();
 // check --group ROSTER (group_command.cpp): the command, with the options of
 // the programs' runs, returning its exit status, and its three outputs;
 // `copied` the pairs of near copies among the programs (findNearCopies).
+// Files outside the roster's folder are the students' errors unless
+// `allowOutside`.
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options);
+                 const RunOptions& options, bool allowOutside = false);
 std::string groupText(const Roster& roster, const std::vector<StudentCheck>& results,
                       const std::vector<SimilarPair>& copied = {});
 std::string groupCsv(const Roster& roster, const std::vector<StudentCheck>& results);

@@ -253,7 +253,7 @@ const Command kCommands[] = {
     {"plot", {"--error"}, plotCommand, {"--svg"}},
     {"search", {}, searchCommand},
     {"check",
-     {"--json"},
+     {"--json", "--allow-outside"},
      checkCommand,
      {"--group", "--csv", "--input", "--time-limit", "--compiler"}},
     {"list", {}, listCommand},

@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "cli_internal.h"
+#include "roster_folder.h"
 #include "text.h"
 
 namespace {
@@ -358,11 +359,14 @@ int groupError(const std::string& rosterPath, bool json, const std::string& mess
 }  // namespace
 
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
-                 const RunOptions& options) {
+                 const RunOptions& options, bool allowOutside) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error))
     return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  if (!allowOutside)
+    for (RosterStudent& student : roster.students)
+      if (student.problem.empty()) student.problem = outsideRosterFolder(rosterPath, student.path);
   if (csvPath != nullptr) {
     if (const std::string why = overwrittenInput(*csvPath, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,

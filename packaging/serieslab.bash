@@ -95,9 +95,9 @@ _serieslab() {
         fi
         return
       elif [[ " $options " == *" --group "* || " $options " == *" --csv "* ]]; then
-        candidates="--group --csv --json"
+        candidates="--group --csv --json --allow-outside"
       elif ((option && operands == 0)); then
-        candidates="--group --csv --json --input --time-limit --compiler"
+        candidates="--group --csv --json --allow-outside --input --time-limit --compiler"
       elif ((option || operands >= 2)); then
         candidates="--json"
         # A program's source takes the options of its run.
