@@ -269,11 +269,16 @@ std::string unwritableOutput(const std::string& output) {
 // and the number of threads (0: one a processor); returns the exit status.
 int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
                  const RunOptions& options, unsigned jobs, const CourseSetting& course,
-                 const std::vector<std::string>& templates, const std::string* htmlPath) {
+                 const std::vector<std::string>& templates, const std::string* htmlPath,
+                 bool allowOutside) {
   Roster roster;
   std::string error;
   if (!readRoster(rosterPath, &roster, &error, course.given))
     return groupError(rosterPath, json, "список " + printableText(rosterPath) + ": " + error);
+  // Files outside the roster's folder are the students' errors unless allowed.
+  if (!allowOutside)
+    for (RosterStudent& student : roster.students)
+      if (student.problem.empty()) student.problem = outsideRosterFolder(rosterPath, student.path);
   applyCourse(course, &roster);
   std::vector<StudentCheck> results;
   return checkRosterGroup(rosterPath, roster, json, csvPath, options, jobs, &results, {}, templates,
@@ -381,16 +386,21 @@ int checkCommand(const Arguments& args) {
     if (html != nullptr && html->empty()) return usageError("пустое имя файла после --html");
     const std::string htmlPath = html == nullptr ? std::string() : std::string(*html);
     const std::string path(*roster);
-    if (isDownload(path))
+    if (isDownload(path)) {
+      if (args.has("--allow-outside"))
+        return usageError("--allow-outside — только для списка группы, не для выгрузки");
       return downloadCheck(args, path, csv == nullptr ? nullptr : &csvPath, options, jobs, course);
+    }
     if (const char* option = downloadOptionGiven(args))
       return usageError(std::string(option) +
                         " — только для выгрузки задания с сайта курса (папка или zip)");
     return groupCommand(path, args.has("--json"), csv == nullptr ? nullptr : &csvPath, options,
-                        jobs, course, templates, html == nullptr ? nullptr : &htmlPath);
+                        jobs, course, templates, html == nullptr ? nullptr : &htmlPath,
+                        args.has("--allow-outside"));
   }
   if (const char* option = downloadOptionGiven(args))
     return usageError(std::string(option) + " — только вместе с --group");
+  if (args.has("--allow-outside")) return usageError("--allow-outside — только вместе с --group");
   if (csv != nullptr) return usageError("--csv — только вместе с --group");
   if (args.value("--jobs") != nullptr) return usageError("--jobs — только вместе с --group");
   if (args.value("--html") != nullptr) return usageError("--html — только вместе с --group");

@@ -275,7 +275,7 @@ const Command kCommands[] = {
     {"plot", {"--error"}, plotCommand, {"--svg"}, true},
     {"search", {}, searchCommand},
     {"check",
-     {"--json"},
+     {"--json", "--allow-outside"},
      checkCommand,
      {"--group", "--csv", "--input", "--time-limit", "--compiler", "--jobs", "--template", "--html",
       "--roster", "--worksheet", "--worksheet-out", "--grade", "--grades"},

@@ -84,6 +84,12 @@ bool parseRoster(const std::string& bytes, const std::string& folder, Roster* ro
 bool readRoster(const std::string& path, Roster* roster, std::string* error,
                 bool courseNumbering = false);
 
+// "" when the file at `path` lies inside the folder of the roster at
+// `rosterPath` once links are resolved (or does not exist, which is said
+// elsewhere); else why it is refused, in a student's error's words
+// (roster_folder.cpp).
+std::string outsideRosterFolder(const std::string& rosterPath, const std::string& path);
+
 // What the check of one student's file came to.
 struct StudentCheck {
   Outcome status = Outcome::CannotCheck;  // as `serieslab check K FILE` ends

@@ -114,10 +114,10 @@ _serieslab() {
           mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         fi
         return
-      elif [[ " $options " =~ " "--(group|csv|template|html|roster|worksheet|worksheet-out|grade|grades)" " ]]; then
-        candidates="$group --template --html"
+      elif [[ " $options " =~ " "--(group|csv|template|html|roster|worksheet|worksheet-out|grade|grades|allow-outside)" " ]]; then
+        candidates="$group --template --html --allow-outside"
       elif ((option && operands == 0)); then
-        candidates="$group --template --html --input --time-limit --compiler $course"
+        candidates="$group --template --html --allow-outside --input --time-limit --compiler $course"
       elif ((option || operands >= 2)); then
         candidates="--json $course"
         # A program's source takes the options of its run.

@@ -529,6 +529,10 @@ void watch(HANDLE process, HANDLE job, HANDLE reading, bool throughConsole,
     }
   }
   run->seconds = static_cast<double>(GetTickCount64() - begin) / 1000;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};
+  const bool measured = QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &used,
+                                                  sizeof used, nullptr) != 0;
+  if (measured) run->peakMebibytes = static_cast<double>(used.PeakJobMemoryUsed) / (1 << 20);
   // Nothing the program started outlives the check.
   endJob(job);
   collect();
@@ -540,6 +544,9 @@ void watch(HANDLE process, HANDLE job, HANDLE reading, bool throughConsole,
   const double cpuLimit = std::ceil(options.timeLimit) + 1;
   if (jobUserSeconds(job) >= cpuLimit * 0.99) {
     run->end = RunEnd::CpuLimit;
+  } else if (measured && used.PeakJobMemoryUsed + (1u << 20) >= kJobMemory) {
+    // The job's own count reached its limit: its allocations were refused.
+    run->end = RunEnd::MemoryLimit;
   } else if ((code >= 0xC0000000u && (code & 0x0FFF0000u) == 0) || code == 0x80000003u) {
     // An exception ended it (NTSTATUS codes of errors; a breakpoint).
     run->end = RunEnd::Signalled;

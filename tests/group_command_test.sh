@@ -13,7 +13,8 @@ cd "$fixtures" || exit 1
 
 # The fixture group: lines and summary on stdout, the malformed line among
 # them, in its place.
-timeout 60 "$exe" check --group roster.csv --csv "$work/out.csv" >"$work/out" 2>"$work/err"
+# The fixture's files lie beside the roster's folder: allowed here.
+timeout 60 "$exe" check --group roster.csv --allow-outside --csv "$work/out.csv" >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "fixture group: status $?, expected 1"
 diff -u expected.txt "$work/out" || fail "fixture group: the lines differ from expected.txt"
 diff -u expected.csv "$work/out.csv" || fail "fixture group: the CSV differs from expected.csv"
@@ -74,7 +75,7 @@ mkfifo "$work/fifo.txt"
 mkdir -p "$work/folder.txt"
 printf 'name;entry;file\nA;3;check/double_cout.txt\nF;3;fifo.txt\nT;3;/dev/zero\nD;3;folder.txt\nS;3;-\nB;3;check\\double_cout.txt\n' >"$work/odd.csv"
 mkdir -p "$work/check" && cp ../check/double_cout.txt "$work/check/"
-timeout 20 "$exe" check --group "$work/odd.csv" >"$work/out" 2>"$work/err"
+timeout 20 "$exe" check --group "$work/odd.csv" --allow-outside >"$work/out" 2>"$work/err"
 [ $? -eq 1 ] || fail "files that are not regular: status $?: $(cat "$work/out" "$work/err")"
 # Each student's line, and what stands under it.
 for expected in "A:сдано" "B:сдано" "F:это канал (FIFO)" "T:это устройство, а не файл" \
@@ -85,7 +86,7 @@ done
 
 # Each student's status in the JSON is the exit status of a single check of
 # that file (the JSON has one member a line: entry, file, status in order).
-"$exe" check --group roster.csv --json >"$work/json" 2>/dev/null
+"$exe" check --group roster.csv --allow-outside --json >"$work/json" 2>/dev/null
 sed -n 's/^   "\(entry\|file\|status\)": "\{0,1\}\([^",]*\)"\{0,1\},\{0,1\}$/\2/p' "$work/json" | paste - - - >"$work/students"
 [ "$(wc -l <"$work/students")" -eq 13 ] || fail "JSON: $(wc -l <"$work/students") students, expected 13"
 while IFS=$'\t' read -r entry file status; do
@@ -125,7 +126,7 @@ done
 for runner in "" "taskset -c 0"; do
   command -v ${runner%% *} >/dev/null 2>&1 || [ -z "$runner" ] || continue
   # shellcheck disable=SC2086
-  $runner "$exe" check --group roster.csv --jobs 1 >"$work/out" 2>/dev/null
+  $runner "$exe" check --group roster.csv --allow-outside --jobs 1 >"$work/out" 2>/dev/null
   diff -u expected.txt "$work/out" || fail "${runner:-one thread}: the lines differ from expected.txt"
 done
 
@@ -134,10 +135,10 @@ done
   echo "name;entry;file"
   for i in $(seq 60); do echo "Student $i;3;$fixtures/../check/double_cout.txt"; done
 } >"$work/large.csv"
-"$exe" check --group "$work/large.csv" >"$work/out" 2>"$work/err"
+"$exe" check --group "$work/large.csv" --allow-outside >"$work/out" 2>"$work/err"
 [ $? -eq 0 ] || fail "large group: status"
 [ ! -s "$work/err" ] || fail "progress bar into a file: $(cat -A "$work/err" | head -c 300)"
-script -qec "'$exe' check --group '$work/large.csv' >'$work/out2'" "$work/tty" >/dev/null
+script -qec "'$exe' check --group '$work/large.csv' --allow-outside >'$work/out2'" "$work/tty" >/dev/null
 grep -q "Проверено 60 из 60 \[#\{40\}\]" "$work/tty" || fail "no progress bar on a terminal: $(cat -A "$work/tty" | head -c 300)"
 cmp -s "$work/out" "$work/out2" || fail "the lines differ with a progress bar"
 

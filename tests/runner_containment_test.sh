@@ -181,6 +181,27 @@ for i in 1 2 3; do
 done
 [ "$(living "gbomb_$$")" -eq 0 ] || fail "$where: bombs outlived the group's check"
 
+# A roster's files outside its folder (absolute, .., a link out) are those
+# students' errors unless --allow-outside: /etc/passwd is not "checked".
+where="roster outside its folder"
+mkdir -p "$work/roster/in" "$work/roster/out"
+cp "$work/src/right_3.c" "$work/roster/in/own.c"
+cp "$work/src/right_3.c" "$work/roster/out/other.c"
+ln -s ../out/other.c "$work/roster/in/link.c"
+printf 'ФИО;вариант;файл\nOwn;3;own.c\nAbsolute;3;/etc/passwd\nUp;3;../out/other.c\nLink;3;link.c\n' \
+  >"$work/roster/in/roster.csv"
+chmod -R a+rX "$work/roster"
+timeout 60 "$exe" check --group "$work/roster/in/roster.csv" >"$work/out" 2>"$work/err"
+grep -q "^Own .*сдано, 11 из 11" "$work/out" || fail "$where: $(cat "$work/out")"
+for name in Absolute Up Link; do
+  # (the details below the line are wrapped: read them as one)
+  grep -A3 "^$name .*не проверено" "$work/out" | tr -s ' \n' ' ' | grep -q "лежит вне папки списка" ||
+    fail "$where: $name: $(grep -A2 "^$name" "$work/out")"
+done
+lacks "root:"
+timeout 60 "$exe" check --group "$work/roster/in/roster.csv" --allow-outside >"$work/out" 2>"$work/err"
+grep -q "^Up .*сдано, 11 из 11" "$work/out" || fail "$where, allowed: $(cat "$work/out")"
+
 # A private TMPDIR of root's: the program is built there and still runs.
 if [ "$(id -u)" -eq 0 ]; then
   where="private TMPDIR"

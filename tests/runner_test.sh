@@ -94,6 +94,16 @@ for program in escapes escapes_error; do
   ! grep -q $'\033' "$work/out" "$work/err" || fail "$program: an escape sequence reached the terminal"
 done
 
+# A program that is another student's, included: only the headers beside a
+# source are seen by the compiler, so it does not pass for its own.
+mkdir -p "$work/copies"
+cp "$programs/right_3.c" "$work/copies/petrov.c"
+echo '#include "petrov.c"' >"$work/copies/ivanov.c"
+chmod -R a+rX "$work/copies"
+run 2 check 3 "$work/copies/ivanov.c"
+has err "ошибка компиляции"
+has err 'petrov.c'
+
 # Usage: the run's options go with a program only.
 run 2 check 3 "$programs/right_3.c" --time-limit 0
 has err "--time-limit ждёт секунды"
