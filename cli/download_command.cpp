@@ -17,6 +17,7 @@
 
 #include "cli_internal.h"
 #include "coursesite.h"
+#include "runner.h"
 #include "text.h"
 
 namespace {
@@ -46,6 +47,7 @@ class PrivateFolder {
       if (fs::create_directory(path, failure)) {
         fs::permissions(path, fs::perms::owner_all, failure);
         path_ = path;
+        removeOnInterruption(path_.string());
         return true;
       }
     }
@@ -53,8 +55,10 @@ class PrivateFolder {
     return false;
   }
   ~PrivateFolder() {
+    if (path_.empty()) return;
     std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
+    fs::remove_all(path_, ignored);
+    keepOnInterruption(path_.string());
   }
   const fs::path& path() const { return path_; }
 

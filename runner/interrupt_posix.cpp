@@ -96,3 +96,11 @@ void forgetRunGroup(const RunGroup* group) {
   std::lock_guard<std::mutex> hold(started().lock);
   started().groups.erase(group);
 }
+
+void removeOnInterruption(const std::string& folder) {
+  watchInterruptions();
+  registerTemporaryFolder(folder);
+}
+void keepOnInterruption(const std::string& folder) {
+  forgetTemporaryFolder(folder);
+}

@@ -94,3 +94,10 @@ bool runEndedNormally(const ProgramRun& run);
 // песочнице)".
 std::string runOutcomeText(const ProgramRun& run, const RunOptions& options,
                            const std::string& where = "");
+
+// A folder of the caller's own (a download's copies of its students' answers)
+// that SIGINT, SIGTERM or SIGHUP removes with the runner's own folders when it
+// ends the check, until it is kept again. On Windows nothing: Ctrl-C ends the
+// process there, and its job objects with it.
+void removeOnInterruption(const std::string& folder);
+void keepOnInterruption(const std::string& folder);

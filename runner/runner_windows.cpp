@@ -724,3 +724,6 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
       "на Windows — только объект задания с пределами; файлы и сеть программе доступны";
   return run;
 }
+
+void removeOnInterruption(const std::string&) {}
+void keepOnInterruption(const std::string&) {}

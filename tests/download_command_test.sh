@@ -234,4 +234,21 @@ cp sheet.csv kept.csv
   --worksheet-out kept.csv >out 2>err
 [ $? -eq 2 ] && cmp -s kept.csv sheet.csv || fail "--worksheet-out over the worksheet: $(cat err)"
 
+# Interrupted while a student's program runs: the private folder goes too.
+mkdir -p hanging/"Долгий Дмитрий_77777_assignsubmission_file_"
+cp "$fixtures/programs/never_ending_26.c" hanging/"Долгий Дмитрий_77777_assignsubmission_file_"/lab.c
+chmod -R a+rX hanging
+printf 'ФИО;вариант\nДолгий Дмитрий;26\n' >hanging_variants.csv
+"$exe" check --group hanging --roster hanging_variants.csv --time-limit 30 >out 2>err &
+interrupted=$!
+for _ in $(seq 50); do
+  [ -n "$(ls -A tmp)" ] && break
+  sleep 0.1
+done
+[ -n "$(ls -A tmp)" ] || fail "interrupted: no private folder was made"
+sleep 1
+kill -INT "$interrupted"
+wait "$interrupted"
+[ -z "$(ls -A tmp)" ] || fail "interrupted: the private folder is left: $(ls -A tmp)"
+
 finish "download command: ok"
