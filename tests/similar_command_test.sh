@@ -80,6 +80,12 @@ assert page.count('<div class="program">') == 2 * page.count("<details")
 assert 'class="m0"' in page
 assert "s1_tabs.c" in page and "\\x09" not in page and "\\x0D" not in page and "\r" not in page
 assert "Группы из трёх программ и больше" in page and fixtures + "/e2_light.cpp" in page
+# The histogram of the pairs' scores: all 15 pairs of the 6 programs, the
+# copies at the top, and the threshold's line at 0.5 of its width.
+bars = [(float(lo), int(n)) for lo, n in re.findall(r"<title>([0-9.]+)–[0-9.]+: (\d+)</title>", page)]
+assert sum(n for _, n in bars) == 15 and max(lo for lo, _ in bars) == 0.95, bars
+line = re.search(r'<line class="threshold" x1="(\d+)"', page)
+assert line and line.group(1) == "210" and "порог 0.50" in page
 PY
 cp "$fixtures/s1_light.c" "$work/keep.c"
 [ "$(status_of similar "$work/keep.c" "$fixtures/s1_medium.c" --html "$work/keep.c")" = 2 ] ||
