@@ -1,12 +1,13 @@
 // Near copies among students' C and C++ programs. A program is read as tokens
 // with its comments, layout, names and literals gone and the usual rewrites of
 // one statement (for and while, i++ and i += 1, x = x + y and x += y, a > b and
-// b < a, a function of one return and its calls) brought to one form; pairs
-// of programs are compared by the runs of tokens they share, after setting
-// aside what every solution of the exercise has (the fragments of
-// straightforward reference solutions, and in a group of ten programs or more
-// the fragments most of them hold), and reported on the rare choices they
-// share besides.
+// b < a, a function of one return and its calls, an expression split into
+// temporaries and in one piece, a variable never read and none) brought to
+// one form; pairs of programs are compared by the runs of tokens they share,
+// after setting aside what every solution of the exercise has (the fragments
+// of straightforward reference solutions, and in a group of ten programs or
+// more the fragments most of them hold), and reported on the rare choices
+// they share besides.
 #pragma once
 
 #include <cstddef>

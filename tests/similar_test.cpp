@@ -36,18 +36,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SameForm{"comments, layout and names", "int main() { int n = 0; /* x */ n += 2; }",
                  "// y\nint\nmain ( )\n{\n  int count=0;\n  count+=3; // z\n}"},
-        SameForm{"for and while", "for (i = 0; i < n; i++) s += t;",
-                 "i = 0; while (i < n) { s += t; i++; }"},
-        SameForm{"do-while and while", "do { s += t; } while (t > e);", "while (t > e) s += t;"},
-        SameForm{"i++, ++i, i += 1, i = i + 1", "i++; ++j; k += 1;", "i = i + 1; j += 1; ++k;"},
-        SameForm{"x = x op y", "s = s * x / n;", "s *= x / n;"},
+        SameForm{"for and while", "for (i = 0; i < n; i++) s += t; f(s);",
+                 "i = 0; while (i < n) { s += t; i++; } f(s);"},
+        SameForm{"do-while and while", "do { s += t; } while (t > e); f(s);",
+                 "while (t > e) s += t; f(s);"},
+        SameForm{"i++, ++i, i += 1, i = i + 1", "i++; ++j; k += 1; f(i, j, k);",
+                 "i = i + 1; j += 1; ++k; f(i, j, k);"},
+        SameForm{"x = x op y", "s = s * x / n; f(s);", "s *= x / n; f(s);"},
         SameForm{"a > b and b < a", "if (fabs(t) < e) break;", "if (e > fabs(t)) break;"},
         SameForm{"!(a < b) and a >= b", "while (!(fabs(t) < e)) s++;", "while (fabs(t) >= e) s++;"},
         SameForm{"float and double, declarations split", "float a = 1, b; double c = 2;",
                  "double a = 1; int b; float c = 2;"},
         SameForm{"std:: and using namespace", "using namespace std; cout << x << endl;",
                  "std::cout << y << std::endl;"},
-        SameForm{"an endless for and while (true)", "for (;;) { s += t; }", "while (true) s += t;"},
+        SameForm{"an endless for and while (true)", "for (;;) { s += t; } f(s);",
+                 "while (true) s += t; f(s);"},
+        SameForm{"an expression split into temporaries",
+                 "double p = pow(x, k); double q = p / k; s = s + q; printf(\"%f\", s);",
+                 "s += pow(x, k) / k; printf(\"%f\", s);"},
+        SameForm{"a variable set but never read, with its statements",
+                 "int unused = 0, m; s += t; unused++; m = s * 2; if (t < e) ++m; f(s);",
+                 "s += t; if (t < e) {} f(s);"},
         SameForm{
             "a function of one return in place of its calls",
             "float f(float v, int m) { return pow(v, m) / m; } void g() { s += f(x, k + 1); }",
@@ -55,6 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
             "(k + 1); }"}),
     // Each case named by its index, so that ctest lists it readably.
     [](const testing::TestParamInfo<SameForm>& param) { return std::to_string(param.index); });
+
+// What is read more than once, or elsewhere than first in an assignment,
+// stays a name: put in there, the expressions the exercise prescribes would
+// make independent programs alike.
+TEST(Similar, TemporaryReadTwiceOrInsideAnExpressionStays) {
+  EXPECT_NE(normaliseProgram("t = a * b; s += t; f(t, s);").tokens,
+            normaliseProgram("s += a * b; f(a * b, s);").tokens);
+  EXPECT_NE(normaliseProgram("y = 1 / (1 + x * x); printf(\"%f\", y);").tokens,
+            normaliseProgram("printf(\"%f\", 1 / (1 + x * x));").tokens);
+  EXPECT_NE(normaliseProgram("h = (b - a) / 10; x = a + i * h; f(x);").tokens,
+            normaliseProgram("x = a + i * ((b - a) / 10); f(x);").tokens);
+}
 
 std::vector<SourceText> readFolder(const std::string& folder) {
   std::vector<SourceText> sources;
