@@ -173,13 +173,18 @@ TEST_P(Copies, FoundInTheGroup) {
 
 // Light: comments, layout, names; medium: besides, for and while, the order
 // of declarations, float and double; heavy: besides, the loops put into
-// functions of their own. s2's copies share no unusual name, text or
-// comment with it: they are taken on their code alone, which the medium
-// copy shares too little of to accuse (0.79). Of the heavy copies, e2's is
-// found once its term function is put back in place of its calls (0.64)
-// and it keeps a printed text; s1's keeps little code (0.32) but two texts;
-// s2's keeps nothing rare, and its loops moved into functions of several
-// statements, which are not put back (0.41).
+// functions of their own; split_e2 (e2 copied): its term a function of several
+// statements, expressions split into temporaries, the two sums in the other
+// order, counters and a difference never read. s2's copies share no unusual
+// name, text or comment with it: they are taken on their code alone, which
+// the medium copy shares too little of to accuse (0.81); and what they
+// compute, each sum and what is added to it, is what independent programs of
+// its variant compute too (a02, a04). Of the heavy copies, e2's is found
+// once its term function is put back in place of its calls (0.69) and it
+// keeps a printed text; s1's keeps little code (0.31) but two texts; s2's
+// keeps nothing rare, and its loops moved into functions of several
+// statements, which are not put back (0.45); split_e2 is found once its
+// temporaries are put back and its dead code is gone (0.40 to 0.64).
 INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                          testing::Values(Disguised{"s1_", "s1_light", Confidence::Copied},
                                          Disguised{"s2_", "s2_light", Confidence::Likely},
@@ -189,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                                          Disguised{"e2_", "e2_medium", Confidence::Copied},
                                          Disguised{"s1_", "s1_heavy", Confidence::Likely, false},
                                          Disguised{"s2_", "s2_heavy", Confidence::None, false},
-                                         Disguised{"e2_", "e2_heavy", Confidence::Likely, false}),
+                                         Disguised{"e2_", "e2_heavy", Confidence::Likely, false},
+                                         Disguised{"e2_", "split_e2", Confidence::Likely}),
                          [](const testing::TestParamInfo<Disguised>& param) {
                            std::string name = param.param.copy;
                            return name;
