@@ -21,18 +21,23 @@ bool statementStart(const std::vector<Token>& t, std::size_t i) {
   return before == ";" || before == "{" || before == "}" || before == ")";
 }
 
+// A statement longer than this many tokens is left as it is: whatever a
+// file holds, finding the statements stays linear.
+constexpr std::size_t kLongestStatement = 200;
+
 // The end (its ';') of the statement `NAME op ...;` at i, or 0 where the
-// statement is no plain one (a brace inside, or none before the end).
+// statement is no plain one (a brace inside, none before the end, or too
+// long).
 std::size_t statementEnd(const std::vector<Token>& t, std::size_t i) {
-  for (std::size_t j = i; j < t.size(); ++j) {
+  for (std::size_t j = i; j < t.size() && j < i + kLongestStatement; ++j) {
     if (t[j].text == ";") return j;
     if (t[j].text == "{" || t[j].text == "}") return 0;
   }
   return 0;
 }
 
-// Whether the name at i is read first in what is assigned (s += t;, q = t /
-// k;, s = s + t;), where its expression put in its place keeps the order of
+// Whether the name at i is read first in what is assigned or returned (s +=
+// t;, q = t / k;, s = s + t;, return t;), where its expression put in its place keeps the order of
 // what it combines (in a * t + b it would not). Read elsewhere (a printed
 // y, a loop's step) it stays: put in there, the exercise's own expressions
 // make independent programs alike.
@@ -43,7 +48,7 @@ bool wholeOperand(const std::vector<Token>& t, std::size_t i) {
   const bool accumulated = (before == "+" || before == "-" || before == "*" || before == "/") &&
                            i >= 4 && t[i - 2].text == "I" && t[i - 3].text == "=" &&
                            t[i - 4].text == "I" && t[i - 4].name == t[i - 2].name;
-  return assignment(before) || accumulated;
+  return assignment(before) || accumulated || before == "return";
 }
 
 struct Uses {

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         SameForm{"an expression split into temporaries",
                  "double p = pow(x, k); double q = p / k; s = s + q; printf(\"%f\", s);",
                  "s += pow(x, k) / k; printf(\"%f\", s);"},
+        SameForm{"a temporary returned", "double f(double v) { double r = v * v; return r; }",
+                 "double f(double v) { return v * v; }"},
         SameForm{"a variable set but never read, with its statements",
                  "int unused = 0, m; s += t; unused++; m = s * 2; if (t < e) ++m; f(s);",
                  "s += t; if (t < e) {} f(s);"},
@@ -184,7 +186,7 @@ TEST_P(Copies, FoundInTheGroup) {
 // keeps a printed text; s1's keeps little code (0.31) but two texts; s2's
 // keeps nothing rare, and its loops moved into functions of several
 // statements, which are not put back (0.45); split_e2 is found once its
-// temporaries are put back and its dead code is gone (0.40 to 0.64).
+// temporaries are put back and its dead code is gone (0.40 to 0.65).
 INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                          testing::Values(Disguised{"s1_", "s1_light", Confidence::Copied},
                                          Disguised{"s2_", "s2_light", Confidence::Likely},
