@@ -147,8 +147,10 @@ int similarCommand(const Arguments& args) {
     for (const SourceText& source : sources)
       if (fileIdentity(source.name, &input) && input == target)
         return usageError("--html " + shown(*html) + ": это одна из программ");
-  const std::vector<SimilarPair> pairs = findSimilarPairs(sources, options);
-  if (html != nullptr && !writeOutputFile(std::string(*html), similarHtml(sources, pairs)))
+  PairScores scores;
+  const std::vector<SimilarPair> pairs = findSimilarPairs(sources, options, &scores);
+  if (html != nullptr &&
+      !writeOutputFile(std::string(*html), similarHtml(sources, pairs, &scores, options.threshold)))
     return 2;
   writeText(stdout, args.has("--json") ? similarJson(sources, pairs)
                                        : similarText(sources, pairs, options.threshold));

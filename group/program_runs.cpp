@@ -208,9 +208,10 @@ std::vector<SimilarPair> findNearCopies(const Roster& roster, const GroupProgram
   std::vector<SimilarPair> copied;
   SimilarityOptions options;
   options.templates = templates;
+  PairScores scores;
   const std::vector<SimilarPair> pairs =
-      sources.size() < 2 ? copied : findSimilarPairs(sources, options);
-  if (html != nullptr) *html = similarHtml(sources, pairs);
+      sources.size() < 2 ? copied : findSimilarPairs(sources, options, &scores);
+  if (html != nullptr) *html = similarHtml(sources, pairs, &scores, options.threshold);
   for (SimilarPair pair : pairs) {
     if (!pair.reported()) break;  // the reported pairs come first
     pair.a = students[pair.a];

@@ -112,7 +112,7 @@ class Comparison {
     weigh();
   }
 
-  std::vector<SimilarPair> run() {
+  std::vector<SimilarPair> run(PairScores* scores) {
     const std::size_t n = programs_.size();
     // Each worker judges whole rows with scratch space of its own.
     std::vector<Scratch> scratches(workerCount(n, options_.threads));
@@ -136,6 +136,12 @@ class Comparison {
         highest = &*scratch.highest;
     }
     histogram[0] += n * (n - (n > 0)) / 2 - judged;
+    if (scores != nullptr) {
+      scores->pairs.assign(PairScores::kBins, 0);
+      for (std::size_t bin = 0; bin <= kBins; ++bin)
+        scores->pairs[std::min(PairScores::kBins - 1, bin * PairScores::kBins / kBins)] +=
+            histogram[bin];
+    }
     const double bar = codeAloneBar(histogram);
     for (Scratch& scratch : scratches)
       for (SimilarPair& pair : scratch.kept) {
@@ -365,8 +371,8 @@ class Comparison {
 }  // namespace
 
 std::vector<SimilarPair> findSimilarPairs(const std::vector<SourceText>& sources,
-                                          const SimilarityOptions& options) {
-  std::vector<SimilarPair> pairs = Comparison(sources, options).run();
+                                          const SimilarityOptions& options, PairScores* scores) {
+  std::vector<SimilarPair> pairs = Comparison(sources, options).run(scores);
   // A program that includes another's file is that program: copied,
   // whatever its own tokens say.
   for (const IncludedFile& include : findIncludes(sources)) {

@@ -405,7 +405,8 @@ std::vector<Token> inlineExpressions(const std::vector<Token>& t) {
 }  // namespace
 
 NormalisedProgram normaliseProgram(std::string_view source) {
-  const std::vector<Token> declared = dropDeclarations(inlineExpressions(tokenize(source)));
+  const std::vector<Token> declared =
+      substituteTemporaries(dropDeclarations(inlineExpressions(tokenize(source))));
   const std::vector<Token> loops = LoopRewriter(declared).run();
   const std::vector<Token> rewritten = rewriteStatements(canonicalConditions(loops));
   NormalisedProgram program;

@@ -2,6 +2,7 @@
 // share one program, and the page that shows each pair's two programs side
 // by side with the matching lines marked, one self-contained HTML file.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -67,7 +68,54 @@ constexpr const char* kStyle =
     ".pair{display:grid;grid-template-columns:1fr 1fr;gap:1em}"
     ".program{overflow-x:auto}pre{font-size:13px;line-height:1.35;margin:0}"
     "pre span{display:block;white-space:pre}"
+    ".bar{fill:#6a8caf}.threshold{stroke:#c00;stroke-width:2}"
     ".m0{background:#ffe08a}.m1{background:#b9e6ff}.m2{background:#c8f0c0}.m3{background:#f5c6e8}";
+
+// The histogram of the group's pair scores as an inline picture: a bar a
+// twentieth of similarity, its height the number of pairs on a logarithmic
+// scale (most pairs share nothing, a copy is one pair), the threshold a red
+// line.
+std::string scoresHistogram(const PairScores& scores, double threshold) {
+  constexpr int kBar = 20;
+  constexpr int kHeight = 100;
+  constexpr int kLeft = 10;
+  const std::size_t bins = scores.pairs.size();
+  const std::size_t most = *std::max_element(scores.pairs.begin(), scores.pairs.end());
+  const int width = kLeft * 2 + kBar * static_cast<int>(bins);
+  std::string svg = "<svg width=\"" + std::to_string(width) + "\" height=\"" +
+                    std::to_string(kHeight + 40) + "\" role=\"img\">";
+  char item[256];
+  for (std::size_t bin = 0; bin < bins; ++bin) {
+    const std::size_t count = scores.pairs[bin];
+    if (count == 0) continue;
+    const int h = std::max(2, static_cast<int>(std::lround(kHeight * std::log1p(double(count)) /
+                                                           std::log1p(double(most)))));
+    const int x = kLeft + kBar * static_cast<int>(bin);
+    std::snprintf(item, sizeof item,
+                  "<rect class=\"bar\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\">"
+                  "<title>%.2f–%.2f: %zu</title></rect>"
+                  "<text x=\"%d\" y=\"%d\" font-size=\"10\" text-anchor=\"middle\">%zu</text>",
+                  x + 1, 15 + kHeight - h, kBar - 2, h, double(bin) / bins, double(bin + 1) / bins,
+                  count, x + kBar / 2, 12 + kHeight - h, count);
+    svg += item;
+  }
+  for (double at : {0.0, 0.5, 1.0}) {
+    std::snprintf(item, sizeof item,
+                  "<text x=\"%d\" y=\"%d\" font-size=\"11\" text-anchor=\"middle\">%g</text>",
+                  kLeft + static_cast<int>(at * kBar * bins), kHeight + 30, at);
+    svg += item;
+  }
+  const int line =
+      kLeft + static_cast<int>(std::lround(std::clamp(threshold, 0.0, 1.0) * kBar * bins));
+  std::snprintf(item, sizeof item,
+                "<line class=\"threshold\" x1=\"%d\" y1=\"5\" x2=\"%d\" y2=\"%d\"/>", line, line,
+                kHeight + 18);
+  svg += item;
+  std::snprintf(item, sizeof item, "%.2f", threshold);
+  return "<figure><figcaption>Сходство пар группы: столбец — число пар (в логарифмической "
+         "шкале), красная линия — порог " +
+         std::string(item) + "</figcaption>" + svg + "</svg></figure>\n";
+}
 
 }  // namespace
 
@@ -88,7 +136,8 @@ std::vector<std::vector<std::size_t>> findClusters(const std::vector<SimilarPair
 }
 
 std::string similarHtml(const std::vector<SourceText>& sources,
-                        const std::vector<SimilarPair>& pairs) {
+                        const std::vector<SimilarPair>& pairs, const PairScores* scores,
+                        double threshold) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
       "<title>Похожие программы</title><style>" +
@@ -98,6 +147,7 @@ std::string similarHtml(const std::vector<SourceText>& sources,
   for (const SimilarPair& pair : pairs) reported += pair.reported();
   page += "<p>Программ: " + std::to_string(n) + ", пар: " + std::to_string(n * (n - 1) / 2) +
           ", похожих: " + std::to_string(reported) + ".</p>\n";
+  if (scores != nullptr) page += scoresHistogram(*scores, threshold);
   const std::vector<std::vector<std::size_t>> clusters = findClusters(pairs, n);
   if (!clusters.empty()) {
     page += "<h2>Группы из трёх программ и больше</h2>\n<ul>\n";

@@ -1,12 +1,13 @@
 // Near copies among students' C and C++ programs. A program is read as tokens
 // with its comments, layout, names and literals gone and the usual rewrites of
 // one statement (for and while, i++ and i += 1, x = x + y and x += y, a > b and
-// b < a, a function of one return and its calls) brought to one form; pairs
-// of programs are compared by the runs of tokens they share, after setting
-// aside what every solution of the exercise has (the fragments of
-// straightforward reference solutions, and in a group of ten programs or more
-// the fragments most of them hold), and reported on the rare choices they
-// share besides.
+// b < a, a function of one return and its calls, an expression split into
+// temporaries and in one piece, a variable never read and none) brought to
+// one form; pairs of programs are compared by the runs of tokens they share,
+// after setting aside what every solution of the exercise has (the fragments
+// of straightforward reference solutions, and in a group of ten programs or
+// more the fragments most of them hold), and reported on the rare choices
+// they share besides.
 #pragma once
 
 #include <cstddef>
@@ -86,13 +87,23 @@ struct SimilarityOptions {
   std::vector<std::string> templates;
 };
 
+// How the group's pairs score: the number of pairs by their similarity, in
+// bins of a twentieth (the last holds 1 too), the pairs that share nothing
+// beyond the skeleton in the first.
+struct PairScores {
+  static constexpr std::size_t kBins = 20;
+  std::vector<std::size_t> pairs = std::vector<std::size_t>(kBins, 0);
+};
+
 // The pairs of the programs worth showing: the reported pairs, the surest
 // first, then the others from the similarity at which one could be reported
 // (0.6 of the threshold), or else the most similar pair; by similarity,
 // highest first, then in the order of the programs. Every pair is judged,
 // but only these are kept: memory grows with the programs, not their pairs.
+// The scores of all the pairs into `scores` where given.
 std::vector<SimilarPair> findSimilarPairs(const std::vector<SourceText>& sources,
-                                          const SimilarityOptions& options = {});
+                                          const SimilarityOptions& options = {},
+                                          PairScores* scores = nullptr);
 
 // The clusters of three programs or more that reported pairs join, each in
 // the order of the programs, the clusters in the order of their first.
@@ -101,6 +112,8 @@ std::vector<std::vector<std::size_t>> findClusters(const std::vector<SimilarPair
 
 // One self-contained page (no network): the clusters, then the reported
 // pairs, the surest first, each opening both programs side by side with the
-// matching regions marked in one colour a region.
+// matching regions marked in one colour a region; where the scores are
+// given, first a histogram of them with the threshold marked.
 std::string similarHtml(const std::vector<SourceText>& sources,
-                        const std::vector<SimilarPair>& pairs);
+                        const std::vector<SimilarPair>& pairs, const PairScores* scores = nullptr,
+                        double threshold = kDefaultCopyThreshold);

@@ -50,3 +50,7 @@ bool among(const std::array<std::string_view, N>& words, std::string_view word) 
 // bounded.
 inline constexpr std::size_t kMostTokens = 20000;
 std::vector<Token> tokenize(std::string_view s, std::vector<Token>* comments = nullptr);
+
+// An expression split into temporaries put back in one piece, and the
+// statements that set a variable never read gone (temporaries.cpp).
+std::vector<Token> substituteTemporaries(const std::vector<Token>& t);

@@ -68,7 +68,7 @@ sed 's/^    /\t/; s/$/\r/' "$fixtures/s1_float_printf_pow.c" >"$work/s1_tabs.c"
 [ "$(status_of similar "$fixtures"/e2_*.cpp "$fixtures/s1_float_printf_pow.c" "$work/s1_tabs.c" \
   --html "$work/page.html")" = 1 ] ||
   fail "--html with copies should give status 1"
-grep -q "^Одна программа у [34]: .*e2_light.cpp" "$work/out" || fail "the text should name the cluster: $(cat "$work/out")"
+grep -q "^Одна программа у [3-5]: .*e2_light.cpp" "$work/out" || fail "the text should name the cluster: $(cat "$work/out")"
 python3 - "$work/page.html" "$fixtures" <<'PY' || fail "the page is not as it should be"
 import sys, re
 page, fixtures = open(sys.argv[1], encoding="utf-8").read(), sys.argv[2]
@@ -80,6 +80,14 @@ assert page.count('<div class="program">') == 2 * page.count("<details")
 assert 'class="m0"' in page
 assert "s1_tabs.c" in page and "\\x09" not in page and "\\x0D" not in page and "\r" not in page
 assert "Группы из трёх программ и больше" in page and fixtures + "/e2_light.cpp" in page
+# The histogram of the pairs' scores: every pair of the programs, the
+# copies at the top, and the threshold's line at 0.5 of its width.
+programs = int(re.search(r"Программ: (\d+)", page).group(1))
+bars = [(float(lo), int(n)) for lo, n in re.findall(r"<title>([0-9.]+)–[0-9.]+: (\d+)</title>", page)]
+assert programs >= 6 and sum(n for _, n in bars) == programs * (programs - 1) // 2, bars
+assert max(lo for lo, _ in bars) == 0.95, bars
+line = re.search(r'<line class="threshold" x1="(\d+)"', page)
+assert line and line.group(1) == "210" and "порог 0.50" in page
 PY
 cp "$fixtures/s1_light.c" "$work/keep.c"
 [ "$(status_of similar "$work/keep.c" "$fixtures/s1_medium.c" --html "$work/keep.c")" = 2 ] ||

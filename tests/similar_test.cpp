@@ -36,18 +36,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SameForm{"comments, layout and names", "int main() { int n = 0; /* x */ n += 2; }",
                  "// y\nint\nmain ( )\n{\n  int count=0;\n  count+=3; // z\n}"},
-        SameForm{"for and while", "for (i = 0; i < n; i++) s += t;",
-                 "i = 0; while (i < n) { s += t; i++; }"},
-        SameForm{"do-while and while", "do { s += t; } while (t > e);", "while (t > e) s += t;"},
-        SameForm{"i++, ++i, i += 1, i = i + 1", "i++; ++j; k += 1;", "i = i + 1; j += 1; ++k;"},
-        SameForm{"x = x op y", "s = s * x / n;", "s *= x / n;"},
+        SameForm{"for and while", "for (i = 0; i < n; i++) s += t; f(s);",
+                 "i = 0; while (i < n) { s += t; i++; } f(s);"},
+        SameForm{"do-while and while", "do { s += t; } while (t > e); f(s);",
+                 "while (t > e) s += t; f(s);"},
+        SameForm{"i++, ++i, i += 1, i = i + 1", "i++; ++j; k += 1; f(i, j, k);",
+                 "i = i + 1; j += 1; ++k; f(i, j, k);"},
+        SameForm{"x = x op y", "s = s * x / n; f(s);", "s *= x / n; f(s);"},
         SameForm{"a > b and b < a", "if (fabs(t) < e) break;", "if (e > fabs(t)) break;"},
         SameForm{"!(a < b) and a >= b", "while (!(fabs(t) < e)) s++;", "while (fabs(t) >= e) s++;"},
         SameForm{"float and double, declarations split", "float a = 1, b; double c = 2;",
                  "double a = 1; int b; float c = 2;"},
         SameForm{"std:: and using namespace", "using namespace std; cout << x << endl;",
                  "std::cout << y << std::endl;"},
-        SameForm{"an endless for and while (true)", "for (;;) { s += t; }", "while (true) s += t;"},
+        SameForm{"an endless for and while (true)", "for (;;) { s += t; } f(s);",
+                 "while (true) s += t; f(s);"},
+        SameForm{"an expression split into temporaries",
+                 "double p = pow(x, k); double q = p / k; s = s + q; printf(\"%f\", s);",
+                 "s += pow(x, k) / k; printf(\"%f\", s);"},
+        SameForm{"a temporary returned", "double f(double v) { double r = v * v; return r; }",
+                 "double f(double v) { return v * v; }"},
+        SameForm{"a variable set but never read, with its statements",
+                 "int unused = 0, m; s += t; unused++; m = s * 2; if (t < e) ++m; f(s);",
+                 "s += t; if (t < e) {} f(s);"},
         SameForm{
             "a function of one return in place of its calls",
             "float f(float v, int m) { return pow(v, m) / m; } void g() { s += f(x, k + 1); }",
@@ -55,6 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
             "(k + 1); }"}),
     // Each case named by its index, so that ctest lists it readably.
     [](const testing::TestParamInfo<SameForm>& param) { return std::to_string(param.index); });
+
+// What is read more than once, or elsewhere than first in an assignment,
+// stays a name: put in there, the expressions the exercise prescribes would
+// make independent programs alike.
+TEST(Similar, TemporaryReadTwiceOrInsideAnExpressionStays) {
+  EXPECT_NE(normaliseProgram("t = a * b; s += t; f(t, s);").tokens,
+            normaliseProgram("s += a * b; f(a * b, s);").tokens);
+  EXPECT_NE(normaliseProgram("y = 1 / (1 + x * x); printf(\"%f\", y);").tokens,
+            normaliseProgram("printf(\"%f\", 1 / (1 + x * x));").tokens);
+  EXPECT_NE(normaliseProgram("h = (b - a) / 10; x = a + i * h; f(x);").tokens,
+            normaliseProgram("x = a + i * ((b - a) / 10); f(x);").tokens);
+}
 
 std::vector<SourceText> readFolder(const std::string& folder) {
   std::vector<SourceText> sources;
@@ -152,13 +175,18 @@ TEST_P(Copies, FoundInTheGroup) {
 
 // Light: comments, layout, names; medium: besides, for and while, the order
 // of declarations, float and double; heavy: besides, the loops put into
-// functions of their own. s2's copies share no unusual name, text or
-// comment with it: they are taken on their code alone, which the medium
-// copy shares too little of to accuse (0.79). Of the heavy copies, e2's is
-// found once its term function is put back in place of its calls (0.64)
-// and it keeps a printed text; s1's keeps little code (0.32) but two texts;
-// s2's keeps nothing rare, and its loops moved into functions of several
-// statements, which are not put back (0.41).
+// functions of their own; split_e2 (e2 copied): its term a function of several
+// statements, expressions split into temporaries, the two sums in the other
+// order, counters and a difference never read. s2's copies share no unusual
+// name, text or comment with it: they are taken on their code alone, which
+// the medium copy shares too little of to accuse (0.81); and what they
+// compute, each sum and what is added to it, is what independent programs of
+// its variant compute too (a02, a04). Of the heavy copies, e2's is found
+// once its term function is put back in place of its calls (0.69) and it
+// keeps a printed text; s1's keeps little code (0.31) but two texts; s2's
+// keeps nothing rare, and its loops moved into functions of several
+// statements, which are not put back (0.45); split_e2 is found once its
+// temporaries are put back and its dead code is gone (0.40 to 0.65).
 INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                          testing::Values(Disguised{"s1_", "s1_light", Confidence::Copied},
                                          Disguised{"s2_", "s2_light", Confidence::Likely},
@@ -168,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Similar, Copies,
                                          Disguised{"e2_", "e2_medium", Confidence::Copied},
                                          Disguised{"s1_", "s1_heavy", Confidence::Likely, false},
                                          Disguised{"s2_", "s2_heavy", Confidence::None, false},
-                                         Disguised{"e2_", "e2_heavy", Confidence::Likely, false}),
+                                         Disguised{"e2_", "e2_heavy", Confidence::Likely, false},
+                                         Disguised{"e2_", "split_e2", Confidence::Likely}),
                          [](const testing::TestParamInfo<Disguised>& param) {
                            std::string name = param.param.copy;
                            return name;
