@@ -49,6 +49,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -267,9 +268,15 @@ Outcome checkStatus(const CheckReport& report);
 std::string checkVerdict(const CheckReport& report);
 
 std::string formatCheckReport(const CheckReport& report, bool colour);
+// The report as a JSON document for scripts, whose "status" is what the check
+// comes to (for a program's run, Differs where it did not end, whatever its
+// rows); a caller may add to it (the run) before it is written with jsonText.
+nlohmann::ordered_json checkJson(const CheckReport& report, Outcome status);
+// The JSON text of checkJson at the report's own status.
 std::string formatCheckJson(const CheckReport& report);
 // The JSON for input that cannot be checked (Outcome::CannotCheck):
-// {"entry": k, "status": 2, "error": "..."}.
+// {"entry": k, "status": 2, "error": "..."}; and its text.
+nlohmann::ordered_json checkErrorJson(int k, const std::string& error);
 std::string formatCheckErrorJson(int k, const std::string& error);
 
 // A student's output is at most this long.

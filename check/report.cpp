@@ -91,12 +91,6 @@ const char* rowStatusName(RowStatus status) {
   return "differs";
 }
 
-// JSON that stays valid UTF-8 whatever bytes reached it (a file name, a cut
-// in the middle of a character): those are replaced, never copied raw.
-std::string dumped(const nlohmann::ordered_json& json) {
-  return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
 }  // namespace
 
 std::string checkVerdict(const CheckReport& report) {
@@ -141,7 +135,7 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   return out;
 }
 
-std::string formatCheckJson(const CheckReport& report) {
+nlohmann::ordered_json checkJson(const CheckReport& report, Outcome status) {
   using Json = nlohmann::ordered_json;
   Json rows = Json::array();
   int studentRows = 0;
@@ -171,21 +165,24 @@ std::string formatCheckJson(const CheckReport& report) {
     params[parameter.name == std::string("строк") ? "rows" : parameter.name] = parameter.value;
   params["rows"] = report.params.rows;
   params["course"] = !catalogueValuesOfChanged(report.entry, report.params).empty();
-  const Json json{{"entry", report.entry},
-                  {"function", report.function},
-                  {"params", std::move(params)},
-                  {"encoding", encodingName(report.encoding)},
-                  {"status", exitStatus(checkStatus(report))},
-                  {"verdict", checkVerdict(report)},
-                  {"rows", std::move(rows)},
-                  {"summary",
-                   {{"matchedRows", report.matchedRows},
-                    {"referenceRows", report.referenceRows},
-                    {"studentRows", studentRows},
-                    {"doubleValues", report.doubleValues}}},
-                  {"diagnoses", std::move(diagnoses)},
-                  {"notes", report.notes}};
-  return dumped(json);
+  return Json{{"entry", report.entry},
+              {"function", report.function},
+              {"params", std::move(params)},
+              {"encoding", encodingName(report.encoding)},
+              {"status", exitStatus(status)},
+              {"verdict", checkVerdict(report)},
+              {"rows", std::move(rows)},
+              {"summary",
+               {{"matchedRows", report.matchedRows},
+                {"referenceRows", report.referenceRows},
+                {"studentRows", studentRows},
+                {"doubleValues", report.doubleValues}}},
+              {"diagnoses", std::move(diagnoses)},
+              {"notes", report.notes}};
+}
+
+std::string formatCheckJson(const CheckReport& report) {
+  return jsonText(checkJson(report, checkStatus(report)));
 }
 
 bool readStudentOutput(std::FILE* file, const std::string& name, std::string* bytes,
@@ -238,8 +235,12 @@ std::string inputProblemMessage(InputProblem problem, const std::string& noRowsR
   return "";
 }
 
+nlohmann::ordered_json checkErrorJson(int k, const std::string& error) {
+  return {{"entry", k}, {"status", exitStatus(Outcome::CannotCheck)}, {"error", error}};
+}
+
 std::string formatCheckErrorJson(int k, const std::string& error) {
-  return dumped({{"entry", k}, {"status", exitStatus(Outcome::CannotCheck)}, {"error", error}});
+  return jsonText(checkErrorJson(k, error));
 }
 
 FileCheck checkFile(int k, const std::string& path) {
