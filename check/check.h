@@ -247,6 +247,7 @@ struct CheckReport {
 };
 
 enum class InputProblem { None, Empty, NotText, NoDataRow };
+inline constexpr int kInputProblemCount = 4;
 
 // Checks the bytes a student's program printed against entry k's table.
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem);

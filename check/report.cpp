@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -16,6 +17,33 @@ namespace {
 constexpr std::size_t kShownLength = 40;  // a longer printed number is cut in the report
 constexpr std::size_t kReadChunk = 1 << 16;
 constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
+
+struct InputProblemText {
+  InputProblem problem;
+  const char* message;  // why the input cannot be checked, in the report's words
+  // Where the check can tell more (no row: why the first line that looked
+  // like one is none), what the message goes on with when it cannot; nullptr
+  // where the message says all.
+  const char* general;
+};
+
+// In the order of InputProblem.
+constexpr InputProblemText kInputProblems[] = {
+    {InputProblem::None, "", nullptr},
+    {InputProblem::Empty, "вывод программы пуст: проверять нечего", nullptr},
+    {InputProblem::NotText, "вывод программы — не текст (в нём есть нулевые байты)", nullptr},
+    {InputProblem::NoDataRow, "в выводе программы нет ни одной строки таблицы",
+     " (строка таблицы — это строка, в которой не меньше четырёх чисел: X, SN, SE и Y)"},
+};
+
+constexpr bool inInputProblemOrder() {
+  if (std::size(kInputProblems) != kInputProblemCount) return false;
+  for (int i = 0; i < kInputProblemCount; ++i)
+    if (kInputProblems[i].problem != static_cast<InputProblem>(i)) return false;
+  return true;
+}
+static_assert(inInputProblemOrder(),
+              "one line for each input problem, in the order of InputProblem");
 
 constexpr const char* kGreen = "\033[32m";
 constexpr const char* kRed = "\033[31m";
@@ -219,20 +247,9 @@ bool readStudentFile(const std::string& path, std::string* bytes, std::string* e
 }
 
 std::string inputProblemMessage(InputProblem problem, const std::string& noRowsReason) {
-  switch (problem) {
-    case InputProblem::None:
-      break;
-    case InputProblem::Empty:
-      return "вывод программы пуст: проверять нечего";
-    case InputProblem::NotText:
-      return "вывод программы — не текст (в нём есть нулевые байты)";
-    case InputProblem::NoDataRow:
-      if (!noRowsReason.empty())
-        return "в выводе программы нет ни одной строки таблицы: " + noRowsReason;
-      return "в выводе программы нет ни одной строки таблицы (строка таблицы — это строка, в "
-             "которой не меньше четырёх чисел: X, SN, SE и Y)";
-  }
-  return "";
+  const InputProblemText& text = kInputProblems[static_cast<int>(problem)];
+  if (text.general == nullptr) return text.message;
+  return text.message + (noRowsReason.empty() ? text.general : ": " + noRowsReason);
 }
 
 nlohmann::ordered_json checkErrorJson(int k, const std::string& error) {
