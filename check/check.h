@@ -115,6 +115,8 @@ const char* encodingName(TextEncoding encoding);
 std::string decodeStudentText(const std::string& bytes, TextEncoding* encoding);
 
 enum Column { kColumnX = 0, kColumnSn = 1, kColumnSe = 2, kColumnY = 3, kColumnCount = 4 };
+// Each column's name, as the report, its JSON and the mistakes' texts call it.
+inline constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
 
 struct StudentRow {
   int line;  // 1-based line of the input

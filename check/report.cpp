@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::size_t kShownLength = 40;  // a longer printed number is cut in the report
 constexpr std::size_t kReadChunk = 1 << 16;
-constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
 
 struct InputProblemText {
   InputProblem problem;
