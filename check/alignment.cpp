@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr int kMaxComparedDigits = 100;  // more decimals than this are not compared
-constexpr int kMaxStreamDigits = 17;     // a stream never needs more for a double
+constexpr int kMaxStreamDigits = 17;  // a stream never needs more for a double
 // Rows off the grid worked out at their own x. Where SE never stops, one x
 // costs a sum of kMaxRuleTerms terms per rule, so a table of hundreds of
 // such rows would take minutes; twice the table's rows are enough to say
@@ -48,7 +47,7 @@ void spanPrintedX(Context& ctx, const StudentRow& row, RowPoints* points) {
   NumberStyle style;
   if (!styleOf(ctx, printed, kColumnX, &style)) return;
   const Grids& g = *ctx.grids;
-  const double x = numberValue(printed), half = halfUnit(printed, style);
+  const double x = printed.value, half = printedHalfUnit(printed, style);
   if (half > kMaxXIntervalShare * std::fabs(g.multiplied.back() - g.multiplied.front())) return;
   points->xLow = static_cast<float>(x - half);
   points->xHigh = static_cast<float>(x + half);
@@ -75,7 +74,7 @@ Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
     judged.cells[kColumnX].verdict = xVerdict;
     judged.cells[kColumnX].reference = formatInStyle(g.reference[judged.gridIndex], xStyle);
   } else {
-    const double x = numberValue(row.values[kColumnX]);
+    const double x = row.values[kColumnX].value;
     judged.notWorkedOut = ctx.offGridRows == kMaxOffGridRows;
     judged.points.valid = !judged.notWorkedOut && std::isfinite(x) && std::fabs(x) <= 3.4e38;
     judged.points.xf = judged.points.xLow = judged.points.xHigh = static_cast<float>(x);
@@ -189,7 +188,7 @@ bool stepIsOff(Context& ctx, const std::vector<Judged>& judged) {
     if (unprintable(j.row->values[kColumnX])) continue;  // told apart as a bad number
     if (j.gridIndex >= 0)
       indices.push_back(j.gridIndex);
-    else if (!onStep(g, numberValue(j.row->values[kColumnX])))
+    else if (!onStep(g, j.row->values[kColumnX].value))
       return true;
   }
   if (indices.size() < 2) return false;
@@ -226,7 +225,7 @@ void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* re
       before = rising ? static_cast<std::size_t>(j.gridIndex)
                       : used.size() - 1 - static_cast<std::size_t>(j.gridIndex);
     } else {  // an extra row goes after the reference rows it passed
-      const double x = numberValue(j.row->values[kColumnX]);
+      const double x = j.row->values[kColumnX].value;
       const bool up = (g.reference.back() >= g.reference.front()) == rising;
       while (before < g.reference.size() && (up ? g.reference[referenceIndex(before)] < x
                                                 : g.reference[referenceIndex(before)] > x))

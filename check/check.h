@@ -49,6 +49,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -114,6 +115,8 @@ const char* encodingName(TextEncoding encoding);
 std::string decodeStudentText(const std::string& bytes, TextEncoding* encoding);
 
 enum Column { kColumnX = 0, kColumnSn = 1, kColumnSe = 2, kColumnY = 3, kColumnCount = 4 };
+// Each column's name, as the report, its JSON and the mistakes' texts call it.
+inline constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
 
 struct StudentRow {
   int line;  // 1-based line of the input
@@ -246,6 +249,7 @@ struct CheckReport {
 };
 
 enum class InputProblem { None, Empty, NotText, NoDataRow };
+inline constexpr int kInputProblemCount = 4;
 
 // Checks the bytes a student's program printed against entry k's table.
 CheckReport checkStudentOutput(int k, const std::string& bytes, InputProblem* problem);
@@ -267,9 +271,15 @@ Outcome checkStatus(const CheckReport& report);
 std::string checkVerdict(const CheckReport& report);
 
 std::string formatCheckReport(const CheckReport& report, bool colour);
+// The report as a JSON document for scripts, whose "status" is what the check
+// comes to (for a program's run, Differs where it did not end, whatever its
+// rows); a caller may add to it (the run) before it is written with jsonText.
+nlohmann::ordered_json checkJson(const CheckReport& report, Outcome status);
+// The JSON text of checkJson at the report's own status.
 std::string formatCheckJson(const CheckReport& report);
 // The JSON for input that cannot be checked (Outcome::CannotCheck):
-// {"entry": k, "status": 2, "error": "..."}.
+// {"entry": k, "status": 2, "error": "..."}; and its text.
+nlohmann::ordered_json checkErrorJson(int k, const std::string& error);
 std::string formatCheckErrorJson(int k, const std::string& error);
 
 // A student's output is at most this long.

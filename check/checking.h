@@ -174,12 +174,13 @@ void referenceContext(int k, const TableParams& p, Context* ctx);
 
 bool accepted(Verdict v);
 double floatUlp(double v);
-double numberValue(const PrintedNumber& n);
 // nan, inf, or a number past the range of double: no sum of the series prints it.
 bool unprintable(const PrintedNumber& n);
 // A value of the table as the report shows it beside a student's: "%f".
 std::string tableText(double v);
 
+// A number printed with more decimals than this is not compared.
+inline constexpr int kMaxComparedDigits = 100;
 // How the student printed `column`; false where the number cannot be compared.
 bool styleOf(const Context& ctx, const PrintedNumber& n, int column, NumberStyle* style);
 // Match, Near or Differs against a float value; Near only when `nearAllowed`.
@@ -190,8 +191,6 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
                    const RowPoints& points, SeriesRules rules);
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j);
 RowPoints gridPoints(const Grids& g, std::size_t j);
-// Half a unit in the last place `number` shows in `style`.
-double halfUnit(const PrintedNumber& number, NumberStyle style);
 
 // ---- Alignment: the student's rows against the reference rows ----
 

@@ -192,8 +192,6 @@ std::string listOfX(const std::vector<double>& xs) {
   return list;
 }
 
-constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
-
 // "SN", "SN и SE", "X, SN и SE".
 std::string joinedNames(const std::vector<const char*>& names) {
   std::string text;

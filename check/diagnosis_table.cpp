@@ -49,7 +49,7 @@ void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<D
   std::vector<double> extra, studentX;
   bool valuesRightAtOwnX = true;
   for (const Judged& j : judged) {
-    const double x = numberValue(j.row->values[kColumnX]);
+    const double x = j.row->values[kColumnX].value;
     if (unprintable(j.row->values[kColumnX])) continue;
     studentX.push_back(x);
     if (!j.notWorkedOut) {
@@ -176,8 +176,8 @@ bool runsOn(Context& ctx, const std::vector<Judged>& judged, int column, const S
     if (!std::isfinite(total)) return false;
     ++rows;
     // The table in float beside a student's double: a few float ulps a row.
-    const double slack = halfUnit(printed, style) + 4 * rows * floatUlp(total);
-    if (std::fabs(numberValue(printed) - total) > slack) return false;
+    const double slack = printedHalfUnit(printed, style) + 4 * rows * floatUlp(total);
+    if (std::fabs(printed.value - total) > slack) return false;
     differing += !accepted(j.cells[column].verdict);
   }
   return rows >= kFewestRunningRows && differing >= 2;

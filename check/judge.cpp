@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kMaxComparedDigits = 100;  // more decimals than this are not compared
 constexpr int kNearUlps = 2;
 
 bool fits(Detail have, Detail want) {
@@ -155,12 +154,8 @@ bool accepted(Verdict v) {
   return v == Verdict::Match || v == Verdict::Near || v == Verdict::Double;
 }
 
-double numberValue(const PrintedNumber& n) {
-  return n.value;
-}
-
 bool unprintable(const PrintedNumber& n) {
-  return n.kind != PrintedNumber::Kind::Finite || !std::isfinite(numberValue(n));
+  return n.kind != PrintedNumber::Kind::Finite || !std::isfinite(n.value);
 }
 
 std::string tableText(double v) {
@@ -236,10 +231,6 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
     }
   }
   return Verdict::Differs;
-}
-
-double halfUnit(const PrintedNumber& number, NumberStyle style) {
-  return printedHalfUnit(number, style);
 }
 
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -15,7 +16,33 @@ namespace {
 
 constexpr std::size_t kShownLength = 40;  // a longer printed number is cut in the report
 constexpr std::size_t kReadChunk = 1 << 16;
-constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
+
+struct InputProblemText {
+  InputProblem problem;
+  const char* message;  // why the input cannot be checked, in the report's words
+  // Where the check can tell more (no row: why the first line that looked
+  // like one is none), what the message goes on with when it cannot; nullptr
+  // where the message says all.
+  const char* general;
+};
+
+// In the order of InputProblem.
+constexpr InputProblemText kInputProblems[] = {
+    {InputProblem::None, "", nullptr},
+    {InputProblem::Empty, "вывод программы пуст: проверять нечего", nullptr},
+    {InputProblem::NotText, "вывод программы — не текст (в нём есть нулевые байты)", nullptr},
+    {InputProblem::NoDataRow, "в выводе программы нет ни одной строки таблицы",
+     " (строка таблицы — это строка, в которой не меньше четырёх чисел: X, SN, SE и Y)"},
+};
+
+constexpr bool inInputProblemOrder() {
+  if (std::size(kInputProblems) != kInputProblemCount) return false;
+  for (int i = 0; i < kInputProblemCount; ++i)
+    if (kInputProblems[i].problem != static_cast<InputProblem>(i)) return false;
+  return true;
+}
+static_assert(inInputProblemOrder(),
+              "one line for each input problem, in the order of InputProblem");
 
 constexpr const char* kGreen = "\033[32m";
 constexpr const char* kRed = "\033[31m";
@@ -91,12 +118,6 @@ const char* rowStatusName(RowStatus status) {
   return "differs";
 }
 
-// JSON that stays valid UTF-8 whatever bytes reached it (a file name, a cut
-// in the middle of a character): those are replaced, never copied raw.
-std::string dumped(const nlohmann::ordered_json& json) {
-  return json.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
 }  // namespace
 
 std::string checkVerdict(const CheckReport& report) {
@@ -141,7 +162,7 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   return out;
 }
 
-std::string formatCheckJson(const CheckReport& report) {
+nlohmann::ordered_json checkJson(const CheckReport& report, Outcome status) {
   using Json = nlohmann::ordered_json;
   Json rows = Json::array();
   int studentRows = 0;
@@ -171,21 +192,24 @@ std::string formatCheckJson(const CheckReport& report) {
     params[parameter.name == std::string("строк") ? "rows" : parameter.name] = parameter.value;
   params["rows"] = report.params.rows;
   params["course"] = !catalogueValuesOfChanged(report.entry, report.params).empty();
-  const Json json{{"entry", report.entry},
-                  {"function", report.function},
-                  {"params", std::move(params)},
-                  {"encoding", encodingName(report.encoding)},
-                  {"status", exitStatus(checkStatus(report))},
-                  {"verdict", checkVerdict(report)},
-                  {"rows", std::move(rows)},
-                  {"summary",
-                   {{"matchedRows", report.matchedRows},
-                    {"referenceRows", report.referenceRows},
-                    {"studentRows", studentRows},
-                    {"doubleValues", report.doubleValues}}},
-                  {"diagnoses", std::move(diagnoses)},
-                  {"notes", report.notes}};
-  return dumped(json);
+  return Json{{"entry", report.entry},
+              {"function", report.function},
+              {"params", std::move(params)},
+              {"encoding", encodingName(report.encoding)},
+              {"status", exitStatus(status)},
+              {"verdict", checkVerdict(report)},
+              {"rows", std::move(rows)},
+              {"summary",
+               {{"matchedRows", report.matchedRows},
+                {"referenceRows", report.referenceRows},
+                {"studentRows", studentRows},
+                {"doubleValues", report.doubleValues}}},
+              {"diagnoses", std::move(diagnoses)},
+              {"notes", report.notes}};
+}
+
+std::string formatCheckJson(const CheckReport& report) {
+  return jsonText(checkJson(report, checkStatus(report)));
 }
 
 bool readStudentOutput(std::FILE* file, const std::string& name, std::string* bytes,
@@ -222,24 +246,17 @@ bool readStudentFile(const std::string& path, std::string* bytes, std::string* e
 }
 
 std::string inputProblemMessage(InputProblem problem, const std::string& noRowsReason) {
-  switch (problem) {
-    case InputProblem::None:
-      break;
-    case InputProblem::Empty:
-      return "вывод программы пуст: проверять нечего";
-    case InputProblem::NotText:
-      return "вывод программы — не текст (в нём есть нулевые байты)";
-    case InputProblem::NoDataRow:
-      if (!noRowsReason.empty())
-        return "в выводе программы нет ни одной строки таблицы: " + noRowsReason;
-      return "в выводе программы нет ни одной строки таблицы (строка таблицы — это строка, в "
-             "которой не меньше четырёх чисел: X, SN, SE и Y)";
-  }
-  return "";
+  const InputProblemText& text = kInputProblems[static_cast<int>(problem)];
+  if (text.general == nullptr) return text.message;
+  return text.message + (noRowsReason.empty() ? text.general : ": " + noRowsReason);
+}
+
+nlohmann::ordered_json checkErrorJson(int k, const std::string& error) {
+  return {{"entry", k}, {"status", exitStatus(Outcome::CannotCheck)}, {"error", error}};
 }
 
 std::string formatCheckErrorJson(int k, const std::string& error) {
-  return dumped({{"entry", k}, {"status", exitStatus(Outcome::CannotCheck)}, {"error", error}});
+  return jsonText(checkErrorJson(k, error));
 }
 
 FileCheck checkFile(int k, const std::string& path) {

@@ -70,11 +70,9 @@ class ProgressBar {
 // printed it where there was one. Returns the exit status.
 int refuseInput(int k, bool json, const std::string& message, const StudentRun* run = nullptr) {
   writeText(stderr, "serieslab check: " + message + "\n");
-  if (json && run == nullptr) writeText(stdout, formatCheckErrorJson(k, message));
-  if (json && run != nullptr) {
-    nlohmann::ordered_json document =
-        nlohmann::ordered_json::parse(formatCheckErrorJson(k, message));
-    document["run"] = runJson(*run);
+  if (json) {
+    nlohmann::ordered_json document = checkErrorJson(k, message);
+    if (run != nullptr) document["run"] = runJson(*run);
     writeText(stdout, jsonText(document));
   }
   return exitStatus(Outcome::CannotCheck);
@@ -85,14 +83,12 @@ int refuseInput(int k, bool json, const std::string& message, const StudentRun* 
 int printReport(const FileCheck& checked, bool json, const StudentRun* run) {
   const CheckReport& report = checked.report;
   const Outcome verdict = checked.status;
-  const bool colour = coloursWanted(stdout, ColourTest::stream);
-  if (json && run != nullptr) {
-    nlohmann::ordered_json document = nlohmann::ordered_json::parse(formatCheckJson(report));
-    document["status"] = exitStatus(verdict);
-    document["run"] = runJson(*run);
+  if (json) {
+    nlohmann::ordered_json document = checkJson(report, verdict);
+    if (run != nullptr) document["run"] = runJson(*run);
     writeText(stdout, jsonText(document));
   } else {
-    writeText(stdout, json ? formatCheckJson(report) : formatCheckReport(report, colour));
+    writeText(stdout, formatCheckReport(report, coloursWanted(stdout, ColourTest::stream)));
     if (run != nullptr) writeText(stdout, "Запуск: " + run->outcome + "\n");
   }
   if (run != nullptr && !run->ended) writeText(stderr, "serieslab check: " + run->outcome + "\n");

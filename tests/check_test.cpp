@@ -173,20 +173,68 @@ TEST(CheckRules, ASumThatNeverStopsEndsAtTheCap) {
   EXPECT_EQ(v.seTerms, kMaxRuleTerms);
 }
 
-TEST(CheckRules, DoubleGridsStepFromTheTypedParameters) {
-  const std::vector<double> multiplied = xGrid(3, XStepping::DoubleMultiplied);
-  const std::vector<double> accumulated = xGrid(3, XStepping::DoubleAccumulated);
-  ASSERT_EQ(multiplied.size(), 11u);
-  ASSERT_EQ(accumulated.size(), 11u);
-  EXPECT_EQ(multiplied[0], -0.7);  // -0.7 as a double program types it, not the float
-  EXPECT_EQ(multiplied[5], -0.7 + 5 * ((0.9 - -0.7) / 10));
-  EXPECT_EQ(xGrid(3, XStepping::Reference).size(), 11u);
+// What every grid of x must do, whatever its arithmetic: hold the table's
+// rows, start at a and end at b as its program has them (typed, at their
+// double value where they are multiples of pi, as the parameter line prints
+// them, or as floats), and, accumulated, drift from the multiplied grid by
+// rounding alone.
+TEST(CheckRules, GridsRunFromAToBAsTheirProgramHasThem) {
+  const double pi = std::numbers::pi;
+  const TableParams three = entryParams(3), twentySeven = entryParams(27);
+  TableParams course = three;  // a course's table of 21 rows
+  course.rows = 21;
+  struct Case {
+    const char* name;
+    TableParams params;
+    XStepping multiplied, accumulated;
+    double a, b;       // as the program has them
+    double tolerance;  // how near b the multiplied grid ends
+  };
+  const Case cases[] = {
+      {"3 typed", three, XStepping::DoubleMultiplied, XStepping::DoubleAccumulated, -0.7, 0.9,
+       1e-15},
+      // No bound is a multiple of pi: the pi grids are the typed ones.
+      {"3 pi", three, XStepping::PiMultiplied, XStepping::PiAccumulated, -0.7, 0.9, 1e-15},
+      {"3 float", three, XStepping::FloatMultiplied, XStepping::FloatAccumulated, -0.7f, 0.9f,
+       1e-7},
+      {"3 printed", three, XStepping::PrintedMultiplied, XStepping::PrintedAccumulated, -0.7, 0.9,
+       1e-15},
+      {"3 in 21 rows", course, XStepping::DoubleMultiplied, XStepping::DoubleAccumulated, -0.7, 0.9,
+       1e-15},
+      // pi/30 to pi: at the double pi, as M_PI gives it, not the float's.
+      {"27 pi", twentySeven, XStepping::PiMultiplied, XStepping::PiAccumulated, pi / 30, pi, 1e-15},
+      {"27 typed", twentySeven, XStepping::DoubleMultiplied, XStepping::DoubleAccumulated,
+       0.10471976, 3.1415927, 1e-15},
+      {"27 printed", twentySeven, XStepping::PrintedMultiplied, XStepping::PrintedAccumulated,
+       0.10472, 3.14159, 1e-15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> multiplied = xGrid(c.params, c.multiplied);
+    const std::vector<double> accumulated = xGrid(c.params, c.accumulated);
+    const std::size_t rows = static_cast<std::size_t>(c.params.rows);
+    ASSERT_EQ(multiplied.size(), rows);
+    ASSERT_EQ(accumulated.size(), rows);
+    EXPECT_EQ(multiplied.front(), c.a);
+    EXPECT_EQ(accumulated.front(), c.a);
+    EXPECT_NEAR(multiplied.back(), c.b, c.tolerance);
+    EXPECT_NEAR(accumulated.back(), c.b, 10 * c.tolerance);
+  }
+  // Adding h rounds at every step, where a + i*h rounds once.
+  EXPECT_NE(xGrid(3, XStepping::DoubleMultiplied), xGrid(3, XStepping::DoubleAccumulated));
+  EXPECT_NE(xGrid(3, XStepping::FloatMultiplied), xGrid(3, XStepping::FloatAccumulated));
+  // The double pi lies past the float's 3.1415927 by far more than rounding.
+  EXPECT_GT(std::fabs(xGrid(27, XStepping::PiMultiplied).back() - 3.1415927), 1e-8);
+  // The reference's own x are the catalogue's floats, from a to b.
+  const std::vector<double> reference = xGrid(3, XStepping::Reference);
+  ASSERT_EQ(reference.size(), 11u);
+  EXPECT_EQ(reference.front(), static_cast<double>(-0.7f));
+  EXPECT_NEAR(reference.back(), 0.9, 1e-6);
   // Plain float stepping lands an ulp off the reference's x on some rows.
-  const std::vector<double> reference = xGrid(0, XStepping::Reference);
   const std::vector<double> floatStepped = xGrid(0, XStepping::FloatMultiplied);
-  ASSERT_EQ(floatStepped.size(), 11u);
-  EXPECT_NE(reference, floatStepped);
-  for (std::size_t i = 0; i < 11; ++i) EXPECT_NEAR(floatStepped[i], reference[i], 1e-6);
+  EXPECT_NE(xGrid(0, XStepping::Reference), floatStepped);
+  for (std::size_t i = 0; i < 11; ++i)
+    EXPECT_NEAR(floatStepped[i], xGrid(0, XStepping::Reference)[i], 1e-6);
 }
 
 TEST(CheckRules, TypedValuesAreTheShortestDecimalsOfTheFloats) {
@@ -223,11 +271,11 @@ TEST(CheckRules, BoundsThatAreMultiplesOfPiAreSteppedFromTheirDoubleValue) {
       withPi.push_back(k);
   }
   EXPECT_EQ(withPi, (std::vector<int>{7, 8, 9, 26, 27, 28, 31, 54}));
-  const std::vector<double> fromPi = xGrid(26, XStepping::PiMultiplied);
-  ASSERT_EQ(fromPi.size(), 11u);
-  EXPECT_EQ(fromPi[10], 10 * (2 * std::numbers::pi / 10));
-  EXPECT_EQ(xGrid(26, XStepping::DoubleMultiplied)[10], 6.2831855);
-  EXPECT_EQ(xGrid(3, XStepping::PiAccumulated), xGrid(3, XStepping::DoubleAccumulated));
+  double b = 0;
+  ASSERT_TRUE(piMultiple(catalogueEntry(26).b, &b));
+  EXPECT_EQ(b, 2 * std::numbers::pi);
+  EXPECT_NEAR(xGrid(26, XStepping::PiMultiplied).back(), 2 * std::numbers::pi, 1e-15);
+  EXPECT_EQ(xGrid(26, XStepping::DoubleMultiplied).back(), 6.2831855);
 }
 
 TEST(CheckInput, DetectsTheEncoding) {
