@@ -1,6 +1,7 @@
 // The entry point: the command-line mode when there are arguments, else the
-// interactive program on the user's terminal; a lone argument that names a
-// file is a file dropped on the program, to be checked.
+// interactive program on the user's terminal (with --course FILE, the
+// course's); a lone argument that names a file is a file dropped on the
+// program, to be checked.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace {
 
-int runInteractive() {
+int runInteractive(const ScreenCourse* course = nullptr) {
   if (!standardStreamsAreTerminal()) {
     writeText(stderr,
               "serieslab: программе нужен терминал; команды без него — в serieslab --help\n");
@@ -26,7 +27,7 @@ int runInteractive() {
                           "; команды без него — в serieslab --help\n");
     return 2;
   }
-  const int status = mainLoop();
+  const int status = mainLoop(course);
   closeTerminal();
   const int stop = terminalStopSignal();
   return stop != 0 ? 128 + stop : status;
@@ -78,6 +79,25 @@ int checkDroppedFile(const std::string& path) {
   return status;
 }
 
+// serieslab --course FILE: the screen program, whose "2" shows the course's
+// variants. The course file is read, and refused with its line and field,
+// before the screen opens.
+int runCourseScreen(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 3)
+    return usageError(arguments.size() == 2 ? "после --course нужно значение"
+                                            : "лишний аргумент " + shown(arguments[3]) +
+                                                  ": экран курса запускается как serieslab "
+                                                  "--course ФАЙЛ");
+  Arguments args;
+  args.values.emplace_back("--course", arguments[2]);
+  CourseSetting setting;
+  if (!courseSetting(args, &setting)) return 2;
+  ScreenCourse course;
+  for (const CourseVariant& v : setting.course.variants)
+    course.variants.push_back({v.variant, v.entry, variantParams(setting.course, v)});
+  return runInteractive(&course);
+}
+
 }  // namespace
 
 int runSerieslab(int argc, char** argv) {
@@ -85,6 +105,7 @@ int runSerieslab(int argc, char** argv) {
     // Arguments in UTF-8 on every platform, as the rest of the program speaks.
     std::vector<std::string> arguments = programArguments(argc, argv);
     if (arguments.size() == 2 && isDroppedFile(arguments[1])) return checkDroppedFile(arguments[1]);
+    if (arguments[1] == "--course") return runCourseScreen(arguments);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     return runCommandLine(static_cast<int>(pointers.size()), pointers.data());

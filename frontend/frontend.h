@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "evaluation.h"
 
 // The next output row; drawMainScreen sets it to the first below the menu.
 extern int outputRow;
@@ -17,7 +20,6 @@ void drawMainScreen();
 // left at the row below it. A table at a course's parameters names on the
 // line under the heading what the catalogue has.
 class Screen;
-struct ValueTable;
 void drawValueTable(Screen& screen, int* row, const ValueTable& table,
                     std::size_t shownRows = SIZE_MAX);
 // Draws rows from .. to - 1 of a table on `screen` from *row on, one a line.
@@ -45,6 +47,25 @@ const char* nothingFoundFormat();
 // it, as after making every entry current in turn.
 int searchFunctions(const char* query);
 
+// A course the screen program may be started with: its variants as the "2"
+// command shows them, each the number the student types, the catalogue entry
+// it is and the table's parameters. The search stays the catalogue's.
+struct ScreenVariant {
+  int number = 0;
+  int entry = 0;
+  TableParams params;
+};
+struct ScreenCourse {
+  std::vector<ScreenVariant> variants;
+};
+
+// Computes and draws a course's variant's table on the console at outputRow,
+// a page at a time where it is longer than the screen, or says in the
+// failure message's place why it has none. Returns the key that ended the
+// paging for the command loop to act on ("1" or "2"), kKeyEndOfInput when
+// the keyboard went away, 0 otherwise.
+int showCourseVariant(const ScreenVariant& variant);
+
 // The interactive program: runs until Esc (returns 0) or until the keyboard
-// goes away (returns 1).
-int mainLoop();
+// goes away (returns 1). With a course, "2" asks for one of its variants.
+int mainLoop(const ScreenCourse* course = nullptr);

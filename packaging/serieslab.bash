@@ -3,6 +3,15 @@
 # options are those of doc/serieslab.1.scd; tests/completion_test.sh holds the
 # two lists side by side.
 
+# File names, as bash-completion completes them where it is loaded.
+_serieslab_files() {
+  if declare -F _filedir >/dev/null; then
+    _filedir
+  else
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+  fi
+}
+
 _serieslab() {
   local cur prev words cword
   if declare -F _init_completion >/dev/null; then
@@ -16,7 +25,15 @@ _serieslab() {
   entries=$(printf '%s ' {0..55})
 
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "table terms plot search list check similar --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "table terms plot search list check similar --course --help --version" -- "$cur")
+    return
+  fi
+  # serieslab --course FILE: the screen program with a course; nothing after
+  # the file.
+  if [[ ${words[1]} == --course ]]; then
+    if ((cword == 2)); then
+      _serieslab_files
+    fi
     return
   fi
   # The operands typed so far after the command, and the options; after
@@ -35,11 +52,7 @@ _serieslab() {
   local prev=${words[cword - 1]}
   if [[ " $course " == *" $prev "* && " $valued " == *" $prev "* ]]; then
     if [[ $prev == --course ]]; then
-      if declare -F _filedir >/dev/null; then
-        _filedir
-      else
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-      fi
+      _serieslab_files
     fi
     return
   fi
@@ -80,11 +93,7 @@ _serieslab() {
       ;;
     plot)
       if [[ $prev_word == --svg ]]; then
-        if declare -F _filedir >/dev/null; then
-          _filedir
-        else
-          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-        fi
+        _serieslab_files
         return
       elif ((option || operands >= 1)); then
         candidates="--error --svg $course"
@@ -108,11 +117,7 @@ _serieslab() {
         return
       elif [[ " --group --csv --template --html --roster --worksheet --worksheet-out --grades " == *" $prev_word "* ]] &&
         ((!ended)); then
-        if declare -F _filedir >/dev/null; then
-          _filedir
-        else
-          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-        fi
+        _serieslab_files
         return
       elif [[ " $options " =~ " "--(group|csv|template|html|roster|worksheet|worksheet-out|grade|grades|allow-outside)" " ]]; then
         candidates="$group --template --html --allow-outside"
@@ -127,11 +132,8 @@ _serieslab() {
         done
       elif ((operands == 0)); then
         candidates=$entries
-      elif declare -F _filedir >/dev/null; then
-        _filedir
-        return
       else
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        _serieslab_files
         return
       fi
       ;;
@@ -141,11 +143,8 @@ _serieslab() {
         return
       elif ((option)) && [[ $prev_word != --template && $prev_word != --html ]]; then
         candidates="--json --threshold --template --html"
-      elif declare -F _filedir >/dev/null; then
-        _filedir
-        return
       else
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        _serieslab_files
         return
       fi
       ;;

@@ -130,4 +130,52 @@ TEST(CommandLoop, NumbersWithoutAnEntryGetTheAbsenceMessage) {
   }
 }
 
+// A course that numbers its own way: 7 is entry 3 from a = 0.1, 8 is entry
+// 26 in 100 rows.
+int runCourseLoop(const std::string& keys) {
+  static const ScreenCourse course = [] {
+    ScreenCourse c;
+    c.variants.push_back({7, 3, entryParams(3)});
+    c.variants[0].params.a = 0.1f;
+    c.variants.push_back({8, 26, entryParams(26)});
+    c.variants[1].params.rows = 100;
+    return c;
+  }();
+  resetConsole();
+  feedKeys(keys);
+  return mainLoop(&course);
+}
+
+TEST(CommandLoop, CourseNumbersItsVariantsAndShowsThemAtItsParameters) {
+  runCourseLoop("2");
+  EXPECT_EQ(screenText(10), "         Введите № варианта курса:");
+  runCourseLoop("27" + kEnter);
+  EXPECT_EQ(screenText(10, 14), "Таблица значений функции 1/(1+x*x):");
+  EXPECT_EQ(screenText(11, 14), "параметры курса; в каталоге a=-0.7");
+  EXPECT_EQ(screenText(14, 14), "X= 0.100000  SN= 0.990099  SE= 0.990100  Y= 0.990099");
+  // Entry 3 is the catalogue's, not the course's.
+  runCourseLoop("23" + kEnter);
+  EXPECT_EQ(screenText(10, 12), "Варианта с номером = '3' в курсе нет");
+  EXPECT_EQ(screenText(11, 12), "Варианты курса: 7, 8");
+}
+
+TEST(CommandLoop, LongTableWaitsForEnterOrSpaceAndAKeyMayEndIt) {
+  const std::string table = "28" + kEnter;
+  struct Case {
+    std::string keys;
+    int row;
+    std::string text;
+  } const cases[] = {
+      {table + "x\t", 60, "Строки 1-46 из 100: Enter - следующие, Esc - конец таблицы"},
+      {table + " ", 60, "Строки 47-92 из 100: Enter - следующие, Esc - конец таблицы"},
+      {table + kEnter + kEnter, 60, "Строки 93-100 из 100."},
+      {table + kEsc, 60, "Строки 1-46 из 100."},
+      {table + "1", 10, "         Введите строку поиска:"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runCourseLoop(c.keys), 1) << c.keys;
+    EXPECT_EQ(screenText(c.row, c.row == 60 ? 14 : 1), c.text) << c.keys;
+  }
+}
+
 }  // namespace

@@ -40,6 +40,10 @@ mkdir "$work/results"
 
 expect "serieslab ta" "table"
 expect "serieslab --v" "--version"
+# The screen program with a course: a file, then nothing.
+expect "serieslab --co" "--course"
+expect "serieslab --course res" "results"
+expect "serieslab --course output.txt " ""
 expect "serieslab table 4" "4 40 41 42 43 44 45 46 47 48 49"
 expect "serieslab table " "$entries all"
 expect "serieslab table 3 " "--a --b --course --csv --e --n --n0 --rows --terms"
