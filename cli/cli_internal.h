@@ -110,10 +110,17 @@ std::string helpText(int columns);
 // and a newline.
 std::string versionText();
 
-// check --group ROSTER (check_command.cpp) for a roster made otherwise (a
-// downloaded assignment's), the course already applied, named `rosterPath`
-// in the JSON and in errors; the results into *checked, and `amend`, when
-// given, may change them before they are written.
+// check --group ROSTER (group_command.cpp): the command, with the options of
+// the programs' runs and the number of threads (0: one a processor); files
+// outside the roster's folder are the students' errors unless allowOutside.
+// Returns the exit status.
+int groupCommand(const std::string& rosterPath, bool json, const std::string* csvPath,
+                 const RunOptions& options, unsigned jobs, const CourseSetting& course,
+                 const std::vector<std::string>& templates, const std::string* htmlPath,
+                 bool allowOutside);
+// The same for a roster made otherwise (a downloaded assignment's), the course already applied,
+// named `rosterPath` in the JSON and in errors; the results into *checked, and `amend`, when given,
+// may change them before they are written.
 int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool json,
                      const std::string* csvPath, const RunOptions& options, unsigned jobs,
                      std::vector<StudentCheck>* checked,
