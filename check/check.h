@@ -120,9 +120,6 @@ struct StudentRow {
   PrintedNumber values[kColumnCount];
 };
 
-// Scores four numbers read as X, SN, SE, Y: how well they fit the reference.
-using RowFit = int (*)(const PrintedNumber (&values)[kColumnCount], const void* context);
-
 // No more data rows than this are read: a table has 11, a wrong step some
 // hundreds; past this the input is no table of the exercise.
 inline constexpr int kMaxStudentRows = 1000;
@@ -137,6 +134,33 @@ struct StudentTable {
   // Where no row was found, why the first line that looked like one is none
   // ("" when no line did).
   std::string noRowsReason;
+  // Lines read as rows and then left aside: out of the table's rhythm.
+  std::vector<StudentRow> leftAside;
+};
+
+// A line read as a row. Where the line holds five or more unlabelled numbers
+// (a row number first, a term count last), every four of them in a row is one
+// of `ways`, with whether it leaves only integers out, and `row` is the first
+// that does (else the first); which fits is the judging's to say.
+struct ReadRow {
+  StudentRow row;
+  std::vector<StudentRow> ways;
+  std::vector<bool> leavesIntegers;
+};
+
+// The rows of one way to read the output.
+struct ReadTable {
+  std::vector<ReadRow> rows;
+  bool absent[kColumnCount] = {};  // as StudentTable's
+  bool cut = false;                // reading stopped after kMaxStudentRows rows
+};
+
+// What a student's output may be read as: no table, one table of four
+// columns, or tables of three, one for each column that the most lines can
+// lack (Y, SE, SN in this order), the judging to pick the one that fits.
+struct StudentReading {
+  std::vector<ReadTable> tables;
+  std::string noRowsReason;  // as StudentTable's, where there is no table
 };
 
 // Finds the data rows of a decoded text. A row is a line with at least four
@@ -151,11 +175,22 @@ struct StudentTable {
 // are left aside. A table of three columns throughout, X among them, is read
 // with the fourth absent. A value printed as text ("Y = нельзя посчитать") is
 // read as not a number. `ignore` (the entry's formula) is cut out of every
-// line first; `fit` picks the four of five or more unlabelled numbers, and
-// the absent column of a table of three. Reading stops after kMaxStudentRows
-// rows.
-StudentTable readStudentTable(const std::string& text, const std::string& ignore, RowFit fit,
-                              const void* context);
+// line first. Reading stops after kMaxStudentRows rows. It asks nothing of
+// the reference: where the text can be read several ways, it says each.
+StudentReading readStudentTable(const std::string& text, const std::string& ignore);
+
+// Whether the row at `at`, the first or the last of `rows`, is out of the
+// table's rhythm: a whole number in SN, SE or Y where every other row prints
+// a point there, as a title line of the parameters or a line of prose does.
+// Such a row is left aside unless it fits the reference.
+bool outOfRhythm(const std::vector<StudentRow>& rows, std::size_t at);
+
+// The table a reading comes to against `reference`: the four of five or more
+// numbers that fit it best (on a tie the reading's own), the table of three
+// that fits it best, and the rows out of rhythm at either end that fit it in
+// at most one value left aside. With no reference, the reading's own choices
+// and every row out of rhythm left aside.
+StudentTable chooseReading(const StudentReading& reading, const ValueTable* reference);
 
 // ---- The check ----
 

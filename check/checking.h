@@ -204,7 +204,8 @@ struct Judged {
 };
 
 void findStyles(Context& ctx, const std::vector<StudentRow>& rows);
-int fitReference(const PrintedNumber (&values)[kColumnCount], const void* context);
+// How many of four numbers read as a row match some reference row.
+int fitReference(const PrintedNumber (&values)[kColumnCount], const ValueTable& table);
 std::vector<Judged> alignRows(Context& ctx, const std::vector<StudentRow>& rows);
 // Whether x lies a whole number of steps (b-a)/10 from a.
 bool onStep(const Grids& g, double x);
