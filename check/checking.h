@@ -256,9 +256,17 @@ Diagnosis missingColumnDiagnosis(const bool (&absent)[kColumnCount]);
 // SN, SE or both summed on over the rows, not set to 0 for each x.
 Diagnosis sumsNotResetDiagnosis(bool sn, bool se);
 // Finds sums that run on over the rows (each row's value the table's plus the
-// rows before it) and marks the values they explain accepted in `judged`, so
-// that the search looks no further for them.
-void diagnoseRunningSums(Context& ctx, std::vector<Judged>* judged, std::vector<Diagnosis>* out);
+// rows before it), names them and returns the columns they explain, in
+// which the search looks no further; the verdicts stay as judged.
+struct RunningSums {
+  bool columns[kColumnCount] = {};
+};
+RunningSums diagnoseRunningSums(Context& ctx, const std::vector<Judged>& judged,
+                                std::vector<Diagnosis>* out);
+// Whether the output is the table of another entry (at the catalogue's
+// parameters), which it then names: `ownScore` the values its own explains.
+bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int ownScore,
+                        std::vector<Diagnosis>* diagnoses);
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
 // `list`: the printed texts that are no numbers, with their lines.
 Diagnosis badNumberDiagnosis(const std::string& list);
