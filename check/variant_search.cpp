@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "check.h"
+#include "reading.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check.h"
+#include "reading.h"
 
 inline std::string fixture(const std::string& name) {
   std::ifstream in(std::string(CHECK_FIXTURES) + "/" + name, std::ios::binary);

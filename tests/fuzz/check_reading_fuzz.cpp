@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "fuzz_check.h"
+#include "reading.h"
 #include "text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
