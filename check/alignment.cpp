@@ -3,6 +3,7 @@
 // out for the report.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "checking.h"
 
@@ -151,27 +152,27 @@ int fitReference(const PrintedNumber (&values)[kColumnCount], const ValueTable& 
   return best;
 }
 
-StudentTable chooseReading(const StudentReading& reading, const ValueTable* reference) {
+StudentTable chooseReading(StudentReading reading, const ValueTable* reference) {
   const auto fit = [reference](const StudentRow& row) {
     return reference ? fitReference(row.values, *reference) : 0;
   };
   StudentTable table;
-  table.noRowsReason = reading.noRowsReason;
+  table.noRowsReason = std::move(reading.noRowsReason);
   if (reading.tables.empty()) return table;
   // The table of three that fits best, the first on a tie.
-  const ReadTable* best = &reading.tables.front();
+  ReadTable* best = &reading.tables.front();
   if (reference && reading.tables.size() > 1) {
     int bestScore = -1;
-    for (const ReadTable& candidate : reading.tables) {
+    for (ReadTable& candidate : reading.tables) {
       int score = 0;
       for (const ReadRow& r : candidate.rows) score += fit(r.row);
       if (score > bestScore) best = &candidate, bestScore = score;
     }
   }
   table.rows.reserve(best->rows.size());
-  for (const ReadRow& r : best->rows) {
+  for (ReadRow& r : best->rows) {
     // The four that fit best; on a tie, the first that leaves only integers out.
-    const StudentRow* chosen = &r.row;
+    StudentRow* chosen = &r.row;
     if (reference && !r.ways.empty()) {
       int bestScore = -1;
       bool bestIntegers = false;
@@ -182,7 +183,7 @@ StudentTable chooseReading(const StudentReading& reading, const ValueTable* refe
           chosen = &r.ways[i], bestScore = score, bestIntegers = integers;
       }
     }
-    table.rows.push_back(*chosen);
+    table.rows.push_back(std::move(*chosen));
   }
   std::copy(std::begin(best->absent), std::end(best->absent), std::begin(table.absent));
   table.cut = best->cut;

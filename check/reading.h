@@ -128,7 +128,7 @@ bool outOfRhythm(const std::vector<StudentRow>& rows, std::size_t at);
 // that fits it best, and the rows out of rhythm at either end that fit it in
 // at most one value left aside. With no reference, the reading's own choices
 // and every row out of rhythm left aside.
-StudentTable chooseReading(const StudentReading& reading, const ValueTable* reference);
+StudentTable chooseReading(StudentReading reading, const ValueTable* reference);
 
 // ---- Lines, labels and headers (line_numbers.cpp, column_labels.cpp) ----
 

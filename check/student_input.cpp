@@ -136,6 +136,8 @@ LineRow rowOfLine(const std::vector<LineNumber>& numbers, const std::vector<int>
     // reference; the reading's own choice is the first that leaves only
     // integers out.
     bool chosen = false;
+    result.row.ways.reserve(values.size() - kColumnCount + 1);
+    result.row.leavesIntegers.reserve(values.size() - kColumnCount + 1);
     for (std::size_t start = 0; start + kColumnCount <= values.size(); ++start) {
       StudentRow four{lineNumber, {}};
       fillInOrder(placed.filled, values, start, -1, &four);
