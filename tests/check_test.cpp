@@ -431,6 +431,29 @@ TEST(CheckInput, FiveNumbersAreReadAsTheFourThatFitTheReference) {
   EXPECT_TRUE(readOwn("Вариант 3, 1/(1+x*x), 1 2", "1/(1+x*x)").rows.empty());
 }
 
+TEST(CheckInput, TheReferencePicksTheTableOfThreeAndKeepsTheRowsOutOfRhythmThatFit) {
+  const ValueTable table = computeValueTable(3);
+  // X, SN and Y: any of SN, SE, Y may be the column left out. The reading
+  // offers each; its own choice lacks Y, the reference's lacks SE.
+  std::string text;
+  for (const ValueRow& row : table.rows) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", row.x, row.sn, row.y);
+    text += line;
+  }
+  const StudentReading reading = readStudentTable(text, "");
+  ASSERT_EQ(reading.tables.size(), 3u);
+  EXPECT_TRUE(chooseReading(reading, nullptr).absent[kColumnY]);
+  const StudentTable chosen = chooseReading(reading, &table);
+  EXPECT_TRUE(chosen.absent[kColumnSe]);
+  EXPECT_EQ(chosen.rows.size(), table.rows.size());
+  // A title line of whole numbers above the rows is left aside, and said so.
+  const StudentTable titled = chooseReading(readStudentTable("3 25 1\n" + text, ""), &table);
+  ASSERT_EQ(titled.leftAside.size(), 1u);
+  EXPECT_EQ(titled.leftAside[0].line, 1);
+  EXPECT_EQ(titled.rows.front().line, 2);
+}
+
 TEST(CheckInput, ReadsUtf16WithAByteOrderMark) {
   const std::string utf8 = "Таблица\r\nX=-0.700000 SN=0.671141 SE=0.668910 Y=0.671141\r\n";
   std::string utf16 = "\xFF\xFE";
