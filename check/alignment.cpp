@@ -3,6 +3,7 @@
 // out for the report.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "checking.h"
 
@@ -133,8 +134,7 @@ void findStyles(Context& ctx, const std::vector<StudentRow>& rows) {
 }
 
 // How many of four numbers read as a row match some reference row.
-int fitReference(const PrintedNumber (&values)[kColumnCount], const void* context) {
-  const ValueTable& table = *static_cast<const ValueTable*>(context);
+int fitReference(const PrintedNumber (&values)[kColumnCount], const ValueTable& table) {
   int best = 0;
   for (const ValueRow& row : table.rows) {
     const double reference[kColumnCount] = {row.x, row.sn, row.se, row.y};
@@ -149,6 +149,60 @@ int fitReference(const PrintedNumber (&values)[kColumnCount], const void* contex
     best = std::max(best, score);
   }
   return best;
+}
+
+StudentTable chooseReading(StudentReading reading, const ValueTable* reference) {
+  const auto fit = [reference](const StudentRow& row) {
+    return reference ? fitReference(row.values, *reference) : 0;
+  };
+  StudentTable table;
+  table.noRowsReason = std::move(reading.noRowsReason);
+  if (reading.tables.empty()) return table;
+  // The table of three that fits best, the first on a tie.
+  ReadTable* best = &reading.tables.front();
+  if (reference && reading.tables.size() > 1) {
+    int bestScore = -1;
+    for (ReadTable& candidate : reading.tables) {
+      int score = 0;
+      for (const ReadRow& r : candidate.rows) score += fit(r.row);
+      if (score > bestScore) best = &candidate, bestScore = score;
+    }
+  }
+  table.rows.reserve(best->rows.size());
+  for (ReadRow& r : best->rows) {
+    // The four that fit best; on a tie, the first that leaves only integers out.
+    StudentRow* chosen = &r.row;
+    if (reference && !r.ways.empty()) {
+      int bestScore = -1;
+      bool bestIntegers = false;
+      for (std::size_t i = 0; i < r.ways.size(); ++i) {
+        const int score = fit(r.ways[i]);
+        const bool integers = r.leavesIntegers[i];
+        if (score > bestScore || (score == bestScore && integers && !bestIntegers))
+          chosen = &r.ways[i], bestScore = score, bestIntegers = integers;
+      }
+    }
+    table.rows.push_back(std::move(*chosen));
+  }
+  std::copy(std::begin(best->absent), std::end(best->absent), std::begin(table.absent));
+  table.cut = best->cut;
+  // Rows out of rhythm at either end are left aside unless they fit.
+  const auto aside = [&](std::size_t at) {
+    return outOfRhythm(table.rows, at) && fit(table.rows[at]) <= 1;
+  };
+  std::size_t front = 0;
+  while (!table.rows.empty() && aside(0)) {
+    table.leftAside.insert(table.leftAside.begin() + static_cast<std::ptrdiff_t>(front++),
+                           table.rows.front());
+    table.rows.erase(table.rows.begin());
+  }
+  while (!table.rows.empty() && aside(table.rows.size() - 1)) {
+    table.leftAside.insert(table.leftAside.begin() + static_cast<std::ptrdiff_t>(front),
+                           table.rows.back());
+    table.rows.pop_back();
+  }
+  if (!table.rows.empty()) table.noRowsReason.clear();
+  return table;
 }
 
 std::vector<Judged> alignRows(Context& ctx, const std::vector<StudentRow>& rows) {

@@ -59,47 +59,6 @@
 #include "evaluation.h"
 #include "variant_search.h"
 
-// ---- Printed numbers ----
-
-// A number as a student's program printed it.
-struct PrintedNumber {
-  enum class Kind { Finite, Infinite, NotANumber };
-  std::string text;  // as printed (a decimal comma kept)
-  Kind kind = Kind::Finite;
-  bool negative = false;
-  std::string digits;  // significant digits, no leading or trailing zeros; "" for zero
-  long exponent = 0;   // value = digits * 10^exponent
-  bool exponentForm = false;
-  int decimals = 0;      // digits after the point (of the mantissa in exponent form)
-  int significant = 0;   // digits from the first non-zero one on, trailing zeros counted
-  bool integer = false;  // no point and no exponent
-  double value = 0;      // the nearest double (inf past its range, NaN for nan)
-};
-
-// Reads a number in the printed forms: "-0.671141", "0,67", "6.71141e-01",
-// "1e-05", "inf", "-nan". False for anything else.
-bool parsePrintedNumber(const std::string& text, PrintedNumber* number);
-
-// How the reference is printed for comparison with a student's number.
-struct NumberStyle {
-  enum class Kind { Fixed, Exponent, Significant };
-  Kind kind = Kind::Fixed;
-  int digits = 6;  // decimals (Fixed), mantissa decimals (Exponent), significant digits
-};
-
-std::string formatInStyle(double value, NumberStyle style);
-
-// -1, 0 or 1 as a is less than, equal to or greater than b; NaN equals NaN.
-int compareNumbers(const PrintedNumber& a, const PrintedNumber& b);
-
-// Half a unit in the last place `number` shows in `style`: the distance from
-// the printed value to the edge of the values that print so. 0 for a zero
-// printed in significant digits, which stands for zero alone.
-double printedHalfUnit(const PrintedNumber& number, NumberStyle style);
-
-// Whether some value in [low, high] prints as `number` in `style`.
-bool printsWithin(const PrintedNumber& number, NumberStyle style, double low, double high);
-
 // At most `bytes` bytes of UTF-8 text, never cut inside a character, and "…"
 // where it was cut.
 std::string shortened(const std::string& text, std::size_t bytes);
@@ -117,48 +76,6 @@ std::string decodeStudentText(const std::string& bytes, TextEncoding* encoding);
 enum Column { kColumnX = 0, kColumnSn = 1, kColumnSe = 2, kColumnY = 3, kColumnCount = 4 };
 // Each column's name, as the report, its JSON and the mistakes' texts call it.
 inline constexpr const char* kColumnNames[kColumnCount] = {"X", "SN", "SE", "Y"};
-
-struct StudentRow {
-  int line;  // 1-based line of the input
-  PrintedNumber values[kColumnCount];
-};
-
-// Scores four numbers read as X, SN, SE, Y: how well they fit the reference.
-using RowFit = int (*)(const PrintedNumber (&values)[kColumnCount], const void* context);
-
-// No more data rows than this are read: a table has 11, a wrong step some
-// hundreds; past this the input is no table of the exercise.
-inline constexpr int kMaxStudentRows = 1000;
-
-// The rows read from a student's output.
-struct StudentTable {
-  std::vector<StudentRow> rows;
-  // Columns the table does not print (SN, SE or Y; never X): their values in
-  // the rows are empty texts read as not a number.
-  bool absent[kColumnCount] = {};
-  bool cut = false;  // reading stopped after kMaxStudentRows rows
-  // Where no row was found, why the first line that looked like one is none
-  // ("" when no line did).
-  std::string noRowsReason;
-};
-
-// Finds the data rows of a decoded text. A row is a line with at least four
-// numbers, or the lines of one value each ("X = 0.6", "SN = 0.5", ...) that
-// together label all four. Labels say which number is which (X, SN, SE, Y and
-// the names students give them in Russian, Ukrainian and English: Sn, S(n),
-// SumN, "Сумма N", Taylor(n=25), Se, S_eps, "Сумма eps", f(x), Exact, "Точное
-// значение"...); a label used twice is read by its place, and numbers labelled
-// as parameters (N, E) where the rest of the line is a row. A header line
-// naming the columns gives their order to the rows below it; else the order
-// is X, SN, SE, Y. Extra columns (a row number, a term count, a difference)
-// are left aside. A table of three columns throughout, X among them, is read
-// with the fourth absent. A value printed as text ("Y = нельзя посчитать") is
-// read as not a number. `ignore` (the entry's formula) is cut out of every
-// line first; `fit` picks the four of five or more unlabelled numbers, and
-// the absent column of a table of three. Reading stops after kMaxStudentRows
-// rows.
-StudentTable readStudentTable(const std::string& text, const std::string& ignore, RowFit fit,
-                              const void* context);
 
 // ---- The check ----
 

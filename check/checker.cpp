@@ -66,7 +66,7 @@ CheckReport checkStudentOutput(int k, const TableParams& params, const std::stri
     return report;
   }
   const StudentTable table =
-      readStudentTable(text, ctx.reference.text, fitReference, &ctx.reference);
+      chooseReading(readStudentTable(text, ctx.reference.text), &ctx.reference);
   const std::vector<StudentRow>& rows = table.rows;
   if (rows.empty()) {
     *problem = InputProblem::NoDataRow;

@@ -12,48 +12,8 @@
 
 #include "check.h"
 #include "evaluation.h"
+#include "reading.h"
 #include "series_rules.h"
-
-// ---- Reading a student's output (student_input.cpp, column_labels.cpp) ----
-
-bool isDigit(char c);
-// A byte of a word: an ASCII letter, a digit, '_' or any byte of a UTF-8 letter.
-bool isWordByte(char c);
-// A word as a label: upper case, with Cyrillic Х, Е and У, which look like X,
-// E and Y, read as them.
-std::string labelOf(const std::string& word);
-
-// What a label names: a column (kColumnX to kColumnY), a parameter of the
-// table or an extra column (a, b, E, N, a row number, a term count, a
-// difference), whose number is no data, or nothing known.
-inline constexpr int kParameter = -2;
-inline constexpr int kUnknownLabel = -1;
-// A number inside a label ("n=35" of "Сумма при n=35: 0.67"): never a value.
-inline constexpr int kLabelParameter = -3;
-// `label` as labelOf gives it; `inParens` what followed it in parentheses
-// ("N=25" of "Taylor(n=25)"), a label too.
-int columnOfLabel(const std::string& label, const std::string& inParens = "");
-// A label of several words: "Сумма N", "Сумма по eps", "Точное значение".
-int columnOfPhrase(const std::vector<std::string>& words, const std::string& inParens);
-// A number of a line of the student's output and what its label names: a
-// column, kParameter, or kUnknownLabel (no label, or one of nothing known),
-// whose number is read by its place.
-struct LineNumber {
-  PrintedNumber value;
-  int label = kUnknownLabel;
-};
-// No line of a table holds more numbers than this: a row has four to six.
-inline constexpr std::size_t kMaxNumbersPerLine = 12;
-// Reads the numbers of one line with their labels. False when the line holds
-// more than kMaxNumbersPerLine.
-bool readNumbers(const std::string& line, std::vector<LineNumber>* numbers);
-// What follows a label in parentheses is read only this close to it.
-inline constexpr std::size_t kMaxLabelParentheses = 32;
-// The columns a header line names, one slot per cell ("x  Exact
-// Taylor(n=25)  Taylor(epsilon=0.0001)" is X, Y, SN, SE), -1 for a cell of no
-// column ("n", "terms"); a column named twice stands for the one its place
-// leaves. Empty when the line is no header naming X and two other columns.
-std::vector<int> headerOf(const std::string& line);
 
 // ---- Every rule of one row ----
 
@@ -204,7 +164,8 @@ struct Judged {
 };
 
 void findStyles(Context& ctx, const std::vector<StudentRow>& rows);
-int fitReference(const PrintedNumber (&values)[kColumnCount], const void* context);
+// How many of four numbers read as a row match some reference row.
+int fitReference(const PrintedNumber (&values)[kColumnCount], const ValueTable& table);
 std::vector<Judged> alignRows(Context& ctx, const std::vector<StudentRow>& rows);
 // Whether x lies a whole number of steps (b-a)/10 from a.
 bool onStep(const Grids& g, double x);
@@ -255,9 +216,17 @@ Diagnosis missingColumnDiagnosis(const bool (&absent)[kColumnCount]);
 // SN, SE or both summed on over the rows, not set to 0 for each x.
 Diagnosis sumsNotResetDiagnosis(bool sn, bool se);
 // Finds sums that run on over the rows (each row's value the table's plus the
-// rows before it) and marks the values they explain accepted in `judged`, so
-// that the search looks no further for them.
-void diagnoseRunningSums(Context& ctx, std::vector<Judged>* judged, std::vector<Diagnosis>* out);
+// rows before it), names them and returns the columns they explain, in
+// which the search looks no further; the verdicts stay as judged.
+struct RunningSums {
+  bool columns[kColumnCount] = {};
+};
+RunningSums diagnoseRunningSums(Context& ctx, const std::vector<Judged>& judged,
+                                std::vector<Diagnosis>* out);
+// Whether the output is the table of another entry (at the catalogue's
+// parameters), which it then names: `ownScore` the values its own explains.
+bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int ownScore,
+                        std::vector<Diagnosis>* diagnoses);
 Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
 // `list`: the printed texts that are no numbers, with their lines.
 Diagnosis badNumberDiagnosis(const std::string& list);

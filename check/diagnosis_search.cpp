@@ -4,9 +4,9 @@
 // sign of the terms. Each combination is scored by how
 // many printed values it reproduces; the best one, fewest departures from the
 // correct program first among equals, is reported departure by departure,
-// with the values it still leaves unexplained. Besides: a table of another
-// entry; the rest of what is said of the table is diagnosis_table.cpp's.
-// What is said about each is in diagnosis_messages.cpp.
+// with the values it still leaves unexplained. The rest of what is said of
+// the table (another entry's table among it) is diagnosis_table.cpp's; what
+// is said about each is in diagnosis_messages.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kOtherEntryShare = 0.75;
 // A departure is named when taking it away loses at least this many values
 // of its column (or the only one left), and this share of those the column
 // leaves unexplained without it.
@@ -60,16 +59,25 @@ bool integerAbs(int eChoice) {
 
 class Search {
  public:
-  Search(Context& ctx, const std::vector<Judged>& judged) : ctx_(ctx) {
+  // `explained`: the columns some other finding explains already, whose
+  // values the search takes as they are.
+  Search(Context& ctx, const std::vector<Judged>& judged, const bool (&explained)[kColumnCount])
+      : ctx_(ctx) {
+    std::copy(std::begin(explained), std::end(explained), std::begin(explained_));
     for (const Judged& j : judged) {
       if (!j.points.valid) continue;
       for (int c = kColumnSn; c < kColumnCount; ++c) {
         NumberStyle style;
         if (unprintable(j.row->values[c]) || !styleOf(ctx, j.row->values[c], c, &style)) continue;
         cells_[c].push_back({&j, c, style});
-        if (!accepted(j.cells[c].verdict)) ++differing_[c];
+        if (!settledCell(j, c)) ++differing_[c];
       }
     }
+  }
+
+  // Whether a value needs no explaining: accepted, or in a column explained.
+  bool settledCell(const Judged& j, int column) const {
+    return explained_[column] || accepted(j.cells[column].verdict);
   }
 
   bool anyDiffering() const {
@@ -156,7 +164,7 @@ class Search {
     SeriesRules rules = constants;
     rules.seCount = 1;
     for (const ScoredCell& cell : cells_[kColumnSe]) {
-      if (accepted(cell.judged->cells[kColumnSe].verdict)) continue;
+      if (settledCell(*cell.judged, kColumnSe)) continue;
       const RowPoints& points = cell.judged->points;
       const PrintedNumber& printed = cell.judged->row->values[kColumnSe];
       const auto& inFloat = sumsAt(ctx_, ctx_.k, points.xf, rules).fixed[0];
@@ -198,6 +206,7 @@ class Search {
   Context& ctx_;
   std::vector<ScoredCell> cells_[kColumnCount];
   int differing_[kColumnCount] = {};
+  bool explained_[kColumnCount] = {};
   int countLow_ = 0, countHigh_ = 0;
 };
 
@@ -282,8 +291,9 @@ SeriesRules programOf(const SeriesRules (&columns)[kColumnCount]) {
 // rules of each sum under it, each column's best combination the one that
 // explains most of its values with the fewest departures; then what it
 // leaves unexplained column by column.
-void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
-  Search search(ctx, judged);
+void searchMistakes(Context& ctx, const std::vector<Judged>& judged,
+                    const bool (&explainedElsewhere)[kColumnCount], std::vector<Diagnosis>* out) {
+  Search search(ctx, judged, explainedElsewhere);
   if (!search.anyDiffering()) return;
   const std::vector<ConstantValue> piChoices =
       usesPi(ctx.k) ? std::vector<ConstantValue>{ConstantValue::Catalogue, ConstantValue::Double,
@@ -403,44 +413,6 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged, std::vector
   if (!unexplained.empty()) out->push_back(unexplainedDiagnosis(unexplained));
 }
 
-// The student's table read as entry k2's, row by row in order: accepted values.
-int scoreAsEntry(Context& ctx, int k2, const std::vector<StudentRow>& rows) {
-  const Grids& g = gridsOf(k2);
-  int score = 0;
-  for (std::size_t i = 0; i < rows.size() && i < g.reference.size(); ++i) {
-    const RowPoints points{true, static_cast<float>(g.reference[i]), {g.reference[i]}, {}};
-    for (int c = 0; c < kColumnCount; ++c) {
-      NumberStyle style;
-      if (!styleOf(ctx, rows[i].values[c], c, &style)) continue;
-      const Verdict v =
-          c == kColumnX ? judgeX(rows[i].values[c], style, g, i)
-                        : judgeValue(ctx, k2, rows[i].values[c], style, c, points, SeriesRules{});
-      if (accepted(v)) ++score;
-    }
-  }
-  return score;
-}
-
-bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int ownScore,
-                        std::vector<Diagnosis>* diagnoses) {
-  const int columns =
-      static_cast<int>(std::count(std::begin(ctx.absent), std::end(ctx.absent), false));
-  const int cells = columns * static_cast<int>(std::min<std::size_t>(rows.size(), 11));
-  // Another entry is looked for at its catalogue parameters only: at a
-  // course's, the variant search (found from the output) says which entry.
-  if (ownScore * 2 >= cells || !ctx.catalogueParams) return false;
-  int best = -1, bestScore = 0;
-  for (int k2 = 0; k2 < kVariantCount; ++k2) {
-    if (k2 == ctx.k) continue;
-    const int score = scoreAsEntry(ctx, k2, rows);
-    if (score > bestScore) best = k2, bestScore = score;
-  }
-  if (best < 0 || bestScore < kOtherEntryShare * cells || bestScore <= ownScore) return false;
-  diagnoses->push_back(
-      otherEntryDiagnosis(best, catalogueEntry(best).text, ctx.k, ctx.reference.text));
-  return true;
-}
-
 }  // namespace
 
 void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
@@ -451,9 +423,8 @@ void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vect
   if (!diagnoseOtherEntry(ctx, rows, ownScore, &report->diagnoses)) {
     diagnoseRows(ctx, judged, &report->diagnoses);
     diagnoseBadNumbers(judged, &report->diagnoses);
-    std::vector<Judged> left = judged;
-    diagnoseRunningSums(ctx, &left, &report->diagnoses);
-    searchMistakes(ctx, left, &report->diagnoses);
+    const RunningSums running = diagnoseRunningSums(ctx, judged, &report->diagnoses);
+    searchMistakes(ctx, judged, running.columns, &report->diagnoses);
   }
   diagnoseDigits(ctx, rows, &report->diagnoses);
 }

@@ -1,7 +1,7 @@
 // What is said of the table as a whole, apart from the search for the
 // mistakes in its sums: rows missing or stepped wrong, numbers that are not
-// numbers, ties with E that are no mistake, and columns printed with too few
-// digits to judge.
+// numbers, ties with E that are no mistake, columns printed with too few
+// digits to judge, sums that run on over the rows, and another entry's table.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -211,15 +211,14 @@ bool runningRules(Context& ctx, const std::vector<Judged>& judged, int column, S
 
 }  // namespace
 
-void diagnoseRunningSums(Context& ctx, std::vector<Judged>* judged, std::vector<Diagnosis>* out) {
-  bool running[kColumnCount] = {};
+RunningSums diagnoseRunningSums(Context& ctx, const std::vector<Judged>& judged,
+                                std::vector<Diagnosis>* out) {
+  RunningSums found;
+  bool(&running)[kColumnCount] = found.columns;
   SeriesRules rules[kColumnCount];
   for (int c : {kColumnSn, kColumnSe})
-    running[c] = !ctx.absent[c] && runningRules(ctx, *judged, c, &rules[c]);
-  if (!running[kColumnSn] && !running[kColumnSe]) return;
-  for (Judged& j : *judged)
-    for (int c : {kColumnSn, kColumnSe})
-      if (running[c]) j.cells[c].verdict = Verdict::Match;
+    running[c] = !ctx.absent[c] && runningRules(ctx, judged, c, &rules[c]);
+  if (!running[kColumnSn] && !running[kColumnSe]) return found;
   out->push_back(sumsNotResetDiagnosis(running[kColumnSn], running[kColumnSe]));
   // The index ranges the running sums take besides.
   SeriesRules ranges;
@@ -227,4 +226,51 @@ void diagnoseRunningSums(Context& ctx, std::vector<Judged>* judged, std::vector<
   ranges.snLast = rules[kColumnSn].snLast;
   ranges.seFirst = rules[kColumnSe].seFirst;
   nameDepartures(ctx.params, ranges, running[kColumnSe], 0, out);
+  return found;
+}
+
+namespace {
+
+// An output is another entry's where that entry's table explains this share
+// of its values, and more of them than its own.
+constexpr double kOtherEntryShare = 0.75;
+
+// The student's table read as entry k2's, row by row in order: accepted values.
+int scoreAsEntry(Context& ctx, int k2, const std::vector<StudentRow>& rows) {
+  const Grids& g = gridsOf(k2);
+  int score = 0;
+  for (std::size_t i = 0; i < rows.size() && i < g.reference.size(); ++i) {
+    const RowPoints points{true, static_cast<float>(g.reference[i]), {g.reference[i]}, {}};
+    for (int c = 0; c < kColumnCount; ++c) {
+      NumberStyle style;
+      if (!styleOf(ctx, rows[i].values[c], c, &style)) continue;
+      const Verdict v =
+          c == kColumnX ? judgeX(rows[i].values[c], style, g, i)
+                        : judgeValue(ctx, k2, rows[i].values[c], style, c, points, SeriesRules{});
+      if (accepted(v)) ++score;
+    }
+  }
+  return score;
+}
+
+}  // namespace
+
+bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int ownScore,
+                        std::vector<Diagnosis>* diagnoses) {
+  const int columns =
+      static_cast<int>(std::count(std::begin(ctx.absent), std::end(ctx.absent), false));
+  const int cells = columns * static_cast<int>(std::min<std::size_t>(rows.size(), 11));
+  // Another entry is looked for at its catalogue parameters only: at a
+  // course's, the variant search (found from the output) says which entry.
+  if (ownScore * 2 >= cells || !ctx.catalogueParams) return false;
+  int best = -1, bestScore = 0;
+  for (int k2 = 0; k2 < kVariantCount; ++k2) {
+    if (k2 == ctx.k) continue;
+    const int score = scoreAsEntry(ctx, k2, rows);
+    if (score > bestScore) best = k2, bestScore = score;
+  }
+  if (best < 0 || bestScore < kOtherEntryShare * cells || bestScore <= ownScore) return false;
+  diagnoses->push_back(
+      otherEntryDiagnosis(best, catalogueEntry(best).text, ctx.k, ctx.reference.text));
+  return true;
 }

@@ -30,16 +30,14 @@ PrintedNumber absentValue() {
 
 // A line read as a row: all four values, or three with `absent` the one
 // missing. A line of three that could miss any of several columns is read
-// each way, and the table decides which (score: how well each fits).
+// each way, and the table decides which.
 struct LineRow {
   int line = 0;
   int filled = 0;
-  StudentRow row{};
-  // Rows of three: for every column that can be the absent one, the row read
-  // so, and how well it fits the reference.
+  ReadRow row{};
+  // Rows of three: for every column that can be the absent one, the row read so.
   bool canLack[kColumnCount] = {};
   StudentRow lacking[kColumnCount]{};
-  int score[kColumnCount] = {};
 };
 
 // What the numbers of a line fill, given the columns its labels fill.
@@ -98,11 +96,12 @@ void fillInOrder(const bool (&filled)[kColumnCount],
 }
 
 LineRow rowOfLine(const std::vector<LineNumber>& numbers, const std::vector<int>& header,
-                  RowFit fit, const void* context, int lineNumber) {
+                  int lineNumber) {
   LineRow result;
   result.line = lineNumber;
-  result.row.line = lineNumber;
-  Placed placed = placeNumbers(numbers, &result.row);
+  StudentRow& read = result.row.row;
+  read.line = lineNumber;
+  Placed placed = placeNumbers(numbers, &read);
   const std::vector<const PrintedNumber*>& values = placed.byPlace;
   const bool anyLabel =
       std::any_of(std::begin(placed.filled), std::end(placed.filled), [](bool b) { return b; });
@@ -114,41 +113,40 @@ LineRow rowOfLine(const std::vector<LineNumber>& numbers, const std::vector<int>
     bool named[kColumnCount] = {};
     for (std::size_t i = 0; i < header.size(); ++i) {
       if (header[i] < 0) continue;
-      result.row.values[header[i]] = *values[i];
+      read.values[header[i]] = *values[i];
       named[header[i]] = true;
     }
     result.filled = static_cast<int>(std::count(std::begin(named), std::end(named), true));
     for (int c = 0; c < kColumnCount; ++c) {
       if (named[c] || result.filled != kColumnCount - 1) continue;
-      result.row.values[c] = absentValue();
+      read.values[c] = absentValue();
       result.canLack[c] = true;
-      result.lacking[c] = result.row;
+      result.lacking[c] = read;
     }
     return result;
   }
   if (values.size() >= static_cast<std::size_t>(open) && (anyLabel || values.size() == 4)) {
-    fillInOrder(placed.filled, values, 0, -1, &result.row);
+    fillInOrder(placed.filled, values, 0, -1, &read);
     result.filled = kColumnCount;
     return result;
   }
   if (!anyLabel && values.size() > kColumnCount) {
-    // Four of five or more: a row number first or a term count last, whichever
-    // fits the reference; on a tie, the four that leave only integers out.
-    std::size_t best = 0;
-    int bestScore = -1;
-    bool bestIntegers = false;
+    // Four of five or more: a row number first or a term count last. Every
+    // four in a row is kept for the judging to pick the one that fits the
+    // reference; the reading's own choice is the first that leaves only
+    // integers out.
+    bool chosen = false;
+    result.row.ways.reserve(values.size() - kColumnCount + 1);
+    result.row.leavesIntegers.reserve(values.size() - kColumnCount + 1);
     for (std::size_t start = 0; start + kColumnCount <= values.size(); ++start) {
-      PrintedNumber four[kColumnCount];
-      for (int c = 0; c < kColumnCount; ++c) four[c] = *values[start + c];
-      const int score = fit(four, context);
+      StudentRow four{lineNumber, {}};
+      fillInOrder(placed.filled, values, start, -1, &four);
       const bool integers = integersOnly(values, start, start + kColumnCount);
-      if (score > bestScore || (score == bestScore && integers && !bestIntegers)) {
-        best = start;
-        bestScore = score;
-        bestIntegers = integers;
-      }
+      if (start == 0 || (integers && !chosen)) read = four;
+      chosen = chosen || integers;
+      result.row.ways.push_back(std::move(four));
+      result.row.leavesIntegers.push_back(integers);
     }
-    fillInOrder(placed.filled, values, best, -1, &result.row);
     result.filled = kColumnCount;
     return result;
   }
@@ -156,11 +154,10 @@ LineRow rowOfLine(const std::vector<LineNumber>& numbers, const std::vector<int>
   if (values.size() + 1 == static_cast<std::size_t>(open)) {
     for (int absent = kColumnSn; absent < kColumnCount; ++absent) {
       if (placed.filled[absent]) continue;
-      StudentRow row = result.row;
+      StudentRow row = read;
       fillInOrder(placed.filled, values, 0, absent, &row);
       result.canLack[absent] = true;
       result.lacking[absent] = row;
-      result.score[absent] = fit(row.values, context);
     }
     result.filled = kColumnCount - 1;
   }
@@ -207,27 +204,29 @@ std::string whyNoRow(const std::string& line, int lineNumber, bool tooMany,
          "хотя бы две такие строки)";
 }
 
-// Of the lines of three, those that lack the column most of them can lack,
-// the best fitting one on a tie (Y before SE before SN).
-std::vector<StudentRow> partialTable(const std::vector<LineRow>& partial, int* absent) {
-  int best = -1, bestLines = 0, bestScore = 0;
-  for (int c = kColumnY; c >= kColumnSn; --c) {
-    int lines = 0, score = 0;
-    for (const LineRow& r : partial) {
-      if (!r.canLack[c]) continue;
-      ++lines;
-      score += r.score[c];
-    }
-    if (lines > bestLines || (lines == bestLines && score > bestScore))
-      best = c, bestLines = lines, bestScore = score;
-  }
-  std::vector<StudentRow> rows;
-  if (bestLines < kMinPartialRows) return rows;
+// The tables the lines of three make: for each column that the most of them
+// can lack (Y before SE before SN), the lines that lack it; none where fewer
+// than kMinPartialRows lines can.
+std::vector<ReadTable> partialTables(const std::vector<LineRow>& partial, bool cut) {
+  int lines[kColumnCount] = {};
   for (const LineRow& r : partial)
-    if (r.canLack[best]) rows.push_back(r.lacking[best]);
-  *absent = best;
-  return rows;
+    for (int c = kColumnSn; c < kColumnCount; ++c) lines[c] += r.canLack[c];
+  const int most = *std::max_element(std::begin(lines), std::end(lines));
+  std::vector<ReadTable> tables;
+  if (most < kMinPartialRows) return tables;
+  for (int c = kColumnY; c >= kColumnSn; --c) {
+    if (lines[c] != most) continue;
+    ReadTable table;
+    table.absent[c] = true;
+    table.cut = cut;
+    for (const LineRow& r : partial)
+      if (r.canLack[c]) table.rows.push_back({r.lacking[c], {}, {}});
+    tables.push_back(std::move(table));
+  }
+  return tables;
 }
+
+}  // namespace
 
 // Rows a table needs before its rhythm says which lines are none of it.
 constexpr std::size_t kRhythmRows = 4;
@@ -235,10 +234,8 @@ constexpr std::size_t kRhythmRows = 4;
 // Whether `row`, at the start or the end of the table, is out of its rhythm:
 // a whole number in SN, SE or Y (X = 0 prints as 0 in a stream) where every
 // other row prints a point in that column, as a title line "-0.7 0.9 0.01 35"
-// of the parameters or a line of prose "вариант 3, курс 2, группа 15" does,
-// and no value but X fits the table.
-bool offRhythm(const std::vector<StudentRow>& rows, std::size_t at, RowFit fit,
-               const void* context) {
+// of the parameters or a line of prose "вариант 3, курс 2, группа 15" does.
+bool outOfRhythm(const std::vector<StudentRow>& rows, std::size_t at) {
   if (rows.size() < kRhythmRows) return false;
   bool odd = false;
   for (int c = kColumnSn; c < kColumnCount && !odd; ++c) {
@@ -248,21 +245,12 @@ bool offRhythm(const std::vector<StudentRow>& rows, std::size_t at, RowFit fit,
       odd = i == at ||
             (!rows[i].values[c].integer && rows[i].values[c].kind == PrintedNumber::Kind::Finite);
   }
-  return odd && (fit == nullptr || fit(rows[at].values, context) <= 1);
+  return odd;
 }
 
-// The lines at the start and the end of the table that its rhythm says are
-// no rows.
-void leaveAsideOffRhythm(std::vector<StudentRow>* rows, RowFit fit, const void* context) {
-  while (!rows->empty() && offRhythm(*rows, 0, fit, context)) rows->erase(rows->begin());
-  while (!rows->empty() && offRhythm(*rows, rows->size() - 1, fit, context)) rows->pop_back();
-}
-
-}  // namespace
-
-StudentTable readStudentTable(const std::string& text, const std::string& ignore, RowFit fit,
-                              const void* context) {
-  StudentTable table;
+StudentReading readStudentTable(const std::string& text, const std::string& ignore) {
+  StudentReading reading;
+  ReadTable table;
   std::vector<LineRow> partial;
   bool partialCut = false;
   std::vector<int> header;
@@ -289,8 +277,8 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
     const std::string cells = withSymbolsBlanked(line);
     std::vector<LineNumber> numbers;
     if (!readNumbers(cells, &numbers)) {
-      if (table.noRowsReason.empty())
-        table.noRowsReason = whyNoRow(line, lineNumber, true, numbers);
+      if (reading.noRowsReason.empty())
+        reading.noRowsReason = whyNoRow(line, lineNumber, true, numbers);
       continue;
     }
     if (numbers.empty()) {
@@ -305,12 +293,12 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
     if (threeUnlabelled && lonelyX.line == lineNumber - 1) {
       StudentRow row{lonelyX.line, {lonelyX.values[kColumnX]}};
       for (int c = kColumnSn; c < kColumnCount; ++c) row.values[c] = numbers[c - 1].value;
-      table.rows.push_back(std::move(row));
+      table.rows.push_back({std::move(row), {}, {}});
       continue;
     }
     if (numbers.size() == 1 && numbers[0].label == kColumnX)
       lonelyX = {lineNumber, {numbers[0].value}};
-    LineRow row = rowOfLine(numbers, header, fit, context, lineNumber);
+    LineRow row = rowOfLine(numbers, header, lineNumber);
     if (row.filled == kColumnCount) {
       table.rows.push_back(std::move(row.row));
       continue;
@@ -321,7 +309,8 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
       else
         partialCut = true;
     }
-    if (table.noRowsReason.empty()) table.noRowsReason = whyNoRow(line, lineNumber, false, numbers);
+    if (reading.noRowsReason.empty())
+      reading.noRowsReason = whyNoRow(line, lineNumber, false, numbers);
     // Labelled values on lines of their own, four lines to a row.
     for (const LineNumber& n : numbers) {
       if (n.label < 0 || n.value.kind == PrintedNumber::Kind::NotANumber) continue;
@@ -331,17 +320,14 @@ StudentTable readStudentTable(const std::string& text, const std::string& ignore
       have[n.label] = true;
     }
     if (std::all_of(std::begin(have), std::end(have), [](bool b) { return b; })) {
-      table.rows.push_back(gathered);
+      table.rows.push_back({gathered, {}, {}});
       std::fill(std::begin(have), std::end(have), false);
     }
   }
-  if (table.rows.empty() && !partial.empty()) {
-    int absent = -1;
-    table.rows = partialTable(partial, &absent);
-    if (absent >= 0) table.absent[absent] = true;
-    table.cut = partialCut && !table.rows.empty();
-  }
-  leaveAsideOffRhythm(&table.rows, fit, context);
-  if (!table.rows.empty()) table.noRowsReason.clear();
-  return table;
+  if (!table.rows.empty())
+    reading.tables.push_back(std::move(table));
+  else
+    reading.tables = partialTables(partial, partialCut);
+  if (!reading.tables.empty()) reading.noRowsReason.clear();
+  return reading;
 }

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "check.h"
+#include "reading.h"
 
 namespace {
 
@@ -373,8 +374,7 @@ VariantSearch searchCourse(const ReadColumns& read,
 bool readColumns(const std::string& bytes, ReadColumns* table, std::string* problem) {
   TextEncoding encoding = TextEncoding::Utf8;
   const std::string text = decodeStudentText(bytes, &encoding);
-  const RowFit anyFit = [](const PrintedNumber(&)[kColumnCount], const void*) { return 0; };
-  const StudentTable read = readStudentTable(text, "", anyFit, nullptr);
+  const StudentTable read = chooseReading(readStudentTable(text, ""), nullptr);
   if (read.rows.empty()) {
     *problem =
         read.noRowsReason.empty() ? "в выводе нет ни одной строки таблицы" : read.noRowsReason;

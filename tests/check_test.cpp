@@ -3,7 +3,6 @@
 // student's text, and bad input. The fixtures' verdicts and the reports are in
 // check_report_test.cpp.
 #include "check.h"
-#include "series_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 
 #include "check_test_support.h"
 #include "evaluation.h"
+#include "series_rules.h"
 #include "text.h"
 
 namespace {
@@ -339,7 +339,7 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const std::vector<StudentRow> rows = readStudentTable(c.line, "", noFit, nullptr).rows;
+    const std::vector<StudentRow> rows = readOwn(c.line).rows;
     ASSERT_EQ(rows.size(), c.row ? 1u : 0u);
     if (!c.row) continue;
     EXPECT_EQ(rows[0].values[kColumnX].text, c.x);
@@ -352,29 +352,23 @@ TEST(CheckInput, FindsDataRowsInEveryLayout) {
 
 TEST(CheckInput, AHeaderOrdersTheColumnsAndLabelsSpanLines) {
   std::vector<StudentRow> rows =
-      readStudentTable("x  Exact  Taylor(n=25)  Taylor(epsilon=0.0001)\n0.1  0.4  0.2  0.3\n", "",
-                       noFit, nullptr)
-          .rows;
+      readOwn("x  Exact  Taylor(n=25)  Taylor(epsilon=0.0001)\n0.1  0.4  0.2  0.3\n").rows;
   ASSERT_EQ(rows.size(), 1u);
   const char* const ordered[kColumnCount] = {"0.1", "0.2", "0.3", "0.4"};
   for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(rows[0].values[c].text, ordered[c]);
-  rows = readStudentTable(
-             "X = 0.1\nSN = 0.2\nSE = 0.3\nY = 0.4\n\nX = 0.5\nSN = 0.6\nSE = 0.7\nY = 0.8\n", "",
-             noFit, nullptr)
+  rows = readOwn("X = 0.1\nSN = 0.2\nSE = 0.3\nY = 0.4\n\nX = 0.5\nSN = 0.6\nSE = 0.7\nY = 0.8\n")
              .rows;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].line, 6);
   EXPECT_EQ(rows[1].values[kColumnSe].text, "0.7");
   // X alone on its line, the three sums unlabelled on the next.
-  rows = readStudentTable("При x = 0.1:\n  0.2  0.3  0.4\nПри x = 0.5:\n  0.6  0.7  0.8\n", "",
-                          noFit, nullptr)
-             .rows;
+  rows = readOwn("При x = 0.1:\n  0.2  0.3  0.4\nПри x = 0.5:\n  0.6  0.7  0.8\n").rows;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].line, 3);
   EXPECT_EQ(rows[1].values[kColumnX].text, "0.5");
   EXPECT_EQ(rows[1].values[kColumnY].text, "0.8");
   // A title with a label and a text is no value of a row.
-  EXPECT_TRUE(readStudentTable("y = cos x\n", "", noFit, nullptr).rows.empty());
+  EXPECT_TRUE(readOwn("y = cos x\n").rows.empty());
 }
 
 TEST(CheckInput, HeadersInEveryLanguageOrderTheColumnsAndExtraColumnsAreLeftAside) {
@@ -387,7 +381,7 @@ TEST(CheckInput, HeadersInEveryLanguageOrderTheColumnsAndExtraColumnsAreLeftAsid
   for (const char* header : headers) {
     SCOPED_TRACE(header);
     const std::string text = std::string(header) + "\n0.1  0.4  0.2  0.3  8\n";
-    const std::vector<StudentRow> rows = readStudentTable(text, "", noFit, nullptr).rows;
+    const std::vector<StudentRow> rows = readOwn(text).rows;
     ASSERT_EQ(rows.size(), 1u);
     const char* const ordered[kColumnCount] = {"0.1", "0.2", "0.3", "0.4"};
     for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(rows[0].values[c].text, ordered[c]);
@@ -396,7 +390,7 @@ TEST(CheckInput, HeadersInEveryLanguageOrderTheColumnsAndExtraColumnsAreLeftAsid
   for (const char* text : {"№   x     Y     Sn    Se\n1   0.1   0.4   0.2   0.3\n",
                            "x  Y  Sn  Se  Sn-Y  Se-Y\n0.1  0.4  0.2  0.3  0.01  0.02\n"}) {
     SCOPED_TRACE(text);
-    const std::vector<StudentRow> rows = readStudentTable(text, "", noFit, nullptr).rows;
+    const std::vector<StudentRow> rows = readOwn(text).rows;
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].values[kColumnY].text, "0.4");
     EXPECT_EQ(rows[0].values[kColumnSe].text, "0.3");
@@ -405,7 +399,7 @@ TEST(CheckInput, HeadersInEveryLanguageOrderTheColumnsAndExtraColumnsAreLeftAsid
 
 TEST(CheckInput, ATableOfThreeColumnsIsReadWithTheFourthAbsent) {
   const auto absentOf = [](const std::string& text) {
-    const StudentTable table = readStudentTable(text, "", noFit, nullptr);
+    const StudentTable table = readOwn(text);
     std::string absent;
     for (int c = 0; c < kColumnCount; ++c)
       if (table.absent[c]) absent += std::to_string(c);
@@ -439,7 +433,7 @@ TEST(CheckInput, WithNoRowTheFirstLineThatLookedLikeOneSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const StudentTable table = readStudentTable(c.text, "", noFit, nullptr);
+    const StudentTable table = readOwn(c.text);
     EXPECT_TRUE(table.rows.empty());
     if (*c.reason == '\0') {
       EXPECT_EQ(table.noRowsReason, "");
@@ -457,8 +451,7 @@ TEST(CheckInput, WithNoRowTheFirstLineThatLookedLikeOneSaysWhy) {
 }
 
 TEST(CheckInput, LinesEndInLfCrLfOrALoneCr) {
-  const std::vector<StudentRow> rows =
-      readStudentTable("title\r1 2 3 4\r\n5 6 7 8\n\r9 10 11 12\r", "", noFit, nullptr).rows;
+  const std::vector<StudentRow> rows = readOwn("title\r1 2 3 4\r\n5 6 7 8\n\r9 10 11 12\r").rows;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].line, 2);
   EXPECT_EQ(rows[1].line, 3);
@@ -468,19 +461,45 @@ TEST(CheckInput, LinesEndInLfCrLfOrALoneCr) {
 
 TEST(CheckInput, FiveNumbersAreReadAsTheFourThatFitTheReference) {
   const ValueTable table = computeValueTable(3);
-  const auto fit = [](const PrintedNumber(&four)[kColumnCount], const void*) {
-    return four[kColumnX].text == "-0.700" ? 4 : 0;
-  };
-  std::vector<StudentRow> rows =
-      readStudentTable("1  -0.700  0.671  0.669  0.671", "", fit, &table).rows;
+  // A row number or a term count, whole, is left out by the reading itself.
+  for (const char* line : {"1  -0.700  0.671  0.669  0.671", "-0.700  0.671  0.669  0.671  8"}) {
+    const std::vector<StudentRow> rows = readOwn(line).rows;
+    ASSERT_EQ(rows.size(), 1u) << line;
+    EXPECT_EQ(rows[0].values[kColumnX].text, "-0.700") << line;
+  }
+  // A number that is not whole before the row: only the reference tells
+  // which four are X, SN, SE and Y.
+  const StudentReading reading = readStudentTable("0.25  -0.700  0.671  0.669  0.671", "");
+  EXPECT_EQ(chooseReading(reading, nullptr).rows.at(0).values[kColumnX].text, "0.25");
+  const std::vector<StudentRow> rows = chooseReading(reading, &table).rows;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].values[kColumnX].text, "-0.700");
-  rows = readStudentTable("-0.700  0.671  0.669  0.671  8", "", fit, &table).rows;
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].values[kColumnX].text, "-0.700");
+  EXPECT_EQ(rows[0].values[kColumnY].text, "0.671");
   // The formula in a title is no data: "1/(1+x*x)" is cut out first.
-  EXPECT_TRUE(
-      readStudentTable("Вариант 3, 1/(1+x*x), 1 2", "1/(1+x*x)", noFit, nullptr).rows.empty());
+  EXPECT_TRUE(readOwn("Вариант 3, 1/(1+x*x), 1 2", "1/(1+x*x)").rows.empty());
+}
+
+TEST(CheckInput, TheReferencePicksTheTableOfThreeAndKeepsTheRowsOutOfRhythmThatFit) {
+  const ValueTable table = computeValueTable(3);
+  // X, SN and Y: any of SN, SE, Y may be the column left out. The reading
+  // offers each; its own choice lacks Y, the reference's lacks SE.
+  std::string text;
+  for (const ValueRow& row : table.rows) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", row.x, row.sn, row.y);
+    text += line;
+  }
+  const StudentReading reading = readStudentTable(text, "");
+  ASSERT_EQ(reading.tables.size(), 3u);
+  EXPECT_TRUE(chooseReading(reading, nullptr).absent[kColumnY]);
+  const StudentTable chosen = chooseReading(reading, &table);
+  EXPECT_TRUE(chosen.absent[kColumnSe]);
+  EXPECT_EQ(chosen.rows.size(), table.rows.size());
+  // A title line of whole numbers above the rows is left aside, and said so.
+  const StudentTable titled = chooseReading(readStudentTable("3 25 1\n" + text, ""), &table);
+  ASSERT_EQ(titled.leftAside.size(), 1u);
+  EXPECT_EQ(titled.leftAside[0].line, 1);
+  EXPECT_EQ(titled.rows.front().line, 2);
 }
 
 TEST(CheckInput, ReadsUtf16WithAByteOrderMark) {
@@ -549,7 +568,7 @@ TEST(CheckBadInput, IsAnsweredWithoutACrash) {
   checkStudentOutput(3, nans, &problem);
   std::string threes;
   for (int i = 0; i < 100000; ++i) threes += "1 2 3\n";
-  const StudentTable table = readStudentTable(threes, "", noFit, nullptr);
+  const StudentTable table = readOwn(threes);
   EXPECT_EQ(table.rows.size(), static_cast<std::size_t>(kMaxStudentRows));
   EXPECT_TRUE(table.cut);
 }

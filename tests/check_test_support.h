@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check.h"
+#include "reading.h"
 
 inline std::string fixture(const std::string& name) {
   std::ifstream in(std::string(CHECK_FIXTURES) + "/" + name, std::ios::binary);
@@ -22,6 +23,7 @@ inline std::vector<std::string> diagnosisNames(const CheckReport& report) {
   return names;
 }
 
-inline int noFit(const PrintedNumber (&)[kColumnCount], const void*) {
-  return 0;
+// The table a student's output comes to by the reading's own choices alone.
+inline StudentTable readOwn(const std::string& text, const std::string& ignore = "") {
+  return chooseReading(readStudentTable(text, ignore), nullptr);
 }

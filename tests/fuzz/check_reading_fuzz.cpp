@@ -8,22 +8,15 @@
 
 #include "check.h"
 #include "fuzz_check.h"
+#include "reading.h"
 #include "text.h"
-
-namespace {
-
-int noPreference(const PrintedNumber (&)[kColumnCount], const void*) {
-  return 0;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   TextEncoding encoding;
   const std::string text = decodeStudentText(bytes, &encoding);
   FUZZ_CHECK(isValidUtf8(text));
-  const StudentTable table = readStudentTable(text, "", noPreference, nullptr);
+  const StudentTable table = chooseReading(readStudentTable(text, ""), nullptr);
   const std::vector<StudentRow>& rows = table.rows;
   FUZZ_CHECK(rows.size() <= static_cast<std::size_t>(kMaxStudentRows));
   FUZZ_CHECK(!table.cut || rows.size() == static_cast<std::size_t>(kMaxStudentRows));
