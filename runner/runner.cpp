@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "runner_internal.h"
 #include "text.h"
@@ -187,6 +188,32 @@ std::string firstCompilerMessages(const std::string& output) {
     if (allCount++ < 2 * kMessages) all += line + "\n";
   }
   return count > 0 ? errors : all;
+}
+
+bool takesClOptions(const std::string& compiler) {
+  const std::size_t slash = compiler.find_last_of("/\\");
+  std::string stem = compiler.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = stem.rfind('.');
+  if (dot != std::string::npos && dot > 0) stem.resize(dot);
+  std::transform(stem.begin(), stem.end(), stem.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return stem == "cl" || stem == "clang-cl";
+}
+
+std::vector<std::string> compileCommand(const std::string& compiler, bool cxx,
+                                        const CompileFiles& files) {
+  if (takesClOptions(compiler))
+    return {compiler, "/nologo",     "/w", "/EHsc",       "/Od",       "/Fe" + files.program,
+            "/I",     files.include, "/I", files.headers, files.source};
+  std::vector<std::string> command = {compiler, "-w", "-O0", "-o", files.program};
+  if (cxx)
+    command.insert(command.end(), {"-std=gnu++17", "-fpermissive"});
+  else
+    command.push_back("-std=gnu11");
+  command.insert(command.end(), {files.ownHeadersFirst ? "-idirafter" : "-I", files.include,
+                                 "-iquote", files.headers, files.source, "-lm"});
+  return command;
 }
 
 std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* error) {

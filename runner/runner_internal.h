@@ -77,9 +77,27 @@ std::string answeredInput(const std::string& source, const EntryAnswers& entry, 
 // asks (`typed` set then).
 std::string programInput(const std::string& path, const RunOptions& options, std::string* typed);
 
-// The compiler's arguments after its name: the standard, no warnings, the
-// stand-in headers and the student's folder on the include path, math.
-std::string compilerFlags(bool cxx);
+// Where a compile's files are, as its command names them.
+struct CompileFiles {
+  std::string include;  // the stand-in headers
+  std::string headers;  // the student's own headers
+  std::string source;   // the prepared copy of the source
+  std::string program;  // the program written
+  // Whether the compiler's own headers come before ours (on Windows, where
+  // it has windows.h and conio.h of its own; ours serve only where it has
+  // none, as stdafx.h).
+  bool ownHeadersFirst = false;
+};
+
+// Whether the compiler takes cl's options (cl, clang-cl) rather than gcc's:
+// its file name, in either kind of path.
+bool takesClOptions(const std::string& compiler);
+
+// The compiler's command line, its name first: the standard, no warnings, no
+// optimisation, the stand-in headers and the student's on the include path,
+// math; in cl's options for cl.
+std::vector<std::string> compileCommand(const std::string& compiler, bool cxx,
+                                        const CompileFiles& files);
 
 // The first few error messages of a compiler's output, each with its file
 // and line as the compiler gave them.
@@ -87,6 +105,25 @@ std::string firstCompilerMessages(const std::string& output);
 
 // A signal (POSIX) or an exception code (Windows) in words: "деление на ноль".
 std::string signalWords(int signal);
+
+// What a pseudo console writes, as plain text: the terminal's control
+// sequences dropped, its cursor moves within the rows turned into the line
+// ends and blanks they stand for. Fed piece by piece, as the output comes.
+class ConsoleText {
+ public:
+  void add(std::string_view bytes, std::string* text);
+
+ private:
+  enum class State { Text, Escape, Csi, Osc, OscEscape };
+  void take(char c, std::string* text);
+  long parameter(std::size_t index, long otherwise) const;
+  void sequence(char final, std::string* text);
+
+  State state_ = State::Text;
+  std::string parameters_;
+  long row_ = 1;
+  long column_ = 1;
+};
 
 // A folder of the machine seen inside the sandbox.
 struct SandboxMount {

@@ -271,10 +271,6 @@ std::string findOnPath(const std::string& name) {
   return "";
 }
 
-std::string compilerFlags(bool cxx) {
-  return cxx ? "-std=gnu++17 -fpermissive" : "-std=gnu11";
-}
-
 ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   watchInterruptions();
   ProgramRun run;
@@ -294,16 +290,10 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   if (source.empty()) return run;
   const std::string bin = folder.path + "/bin";
   // Paths inside the build folder, the same in the sandbox and out of it.
-  std::vector<std::string> arguments = {"-w", "-O0", "-o", "bin/program"};
-  std::string flags = compilerFlags(cxx);
-  for (std::size_t at = 0; at < flags.size();) {
-    std::size_t end = flags.find(' ', at);
-    if (end == std::string::npos) end = flags.size();
-    arguments.push_back(flags.substr(at, end - at));
-    at = end + 1;
-  }
-  arguments.insert(arguments.end(), {"-I", "include", "-iquote", "headers",
-                                     fs::path(source).filename().string(), "-lm"});
+  const std::vector<std::string> command = compileCommand(
+      run.compiler, cxx,
+      {"include", "headers", fs::path(source).filename().string(), "bin/program", false});
+  const std::vector<std::string> arguments(command.begin() + 1, command.end());
   bool compiledInSandbox = false;
   run.problem = compileProgram(folder.path, run.compiler, arguments, &compiledInSandbox);
   if (!run.problem.empty()) return run;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "process_windows.h"
 #include "runner.h"
 #include "runner_internal.h"
 
@@ -28,15 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Limits of the program beyond the wall clock.
-constexpr SIZE_T kJobMemory = 256u << 20;
-constexpr DWORD kProcesses = 16;
-// The compiler's own limits.
-constexpr DWORD kCompileMilliseconds = static_cast<DWORD>(kCompileSeconds * 1000);
-// How often the output is read while the program runs.
-constexpr DWORD kPollMilliseconds = 20;
-// How long the processes of a job killed at the end may take to go.
-constexpr DWORD kEndMilliseconds = 5000;
 // The pseudo console: wide enough that no row of a table wraps.
 constexpr SHORT kConsoleColumns = 250;
 constexpr SHORT kConsoleRows = 60;
@@ -44,59 +36,8 @@ constexpr SHORT kConsoleRows = 60;
 // on the console (getch) rather than on its standard input.
 constexpr int kKeysPressed = 16;
 
-// The pseudo console of Windows 10 1809 and later, looked up at run time.
-using HPCON = void*;
 using CreatePseudoConsoleCall = HRESULT(WINAPI*)(COORD, HANDLE, HANDLE, DWORD, HPCON*);
 using ClosePseudoConsoleCall = void(WINAPI*)(HPCON);
-constexpr DWORD_PTR kPseudoConsoleAttribute = 0x00020016;
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return L"";
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-  return result;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return "";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
-                      nullptr, nullptr);
-  return result;
-}
-
-// The system's message for an error code, in the user's language.
-std::string systemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = length > 0 ? std::wstring(text, length) : L"";
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.'))
-    message.pop_back();
-  return message.empty() ? "ошибка " + std::to_string(code) : narrow(message);
-}
-
-// A handle closed with its owner.
-struct Handle {
-  HANDLE value = nullptr;
-  Handle() = default;
-  explicit Handle(HANDLE h) : value(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() { reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  void reset(HANDLE h = nullptr) {
-    if (value != nullptr) CloseHandle(value);
-    value = h == INVALID_HANDLE_VALUE ? nullptr : h;
-  }
-  explicit operator bool() const { return value != nullptr; }
-};
 
 // A private folder for one program, removed with everything in it.
 struct BuildFolder {
@@ -136,367 +77,12 @@ bool isFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// One argument quoted as the C runtime splits a command line.
-std::wstring quoted(const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
-  std::wstring result = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    result.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    result.push_back(c);
-  }
-  result.append(2 * backslashes, L'\\');
-  return result + L"\"";
-}
-
-std::wstring commandLine(const std::vector<std::string>& argv) {
-  std::wstring line;
-  for (const std::string& argument : argv)
-    line += (line.empty() ? L"" : L" ") + quoted(wide(argument));
-  return line;
-}
-
-// Whether the compiler takes cl's options (cl, clang-cl) rather than gcc's.
-bool takesClOptions(const std::string& compiler) {
-  std::string stem = narrow(fs::u8path(compiler).stem().wstring());
-  std::transform(stem.begin(), stem.end(), stem.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return stem == "cl" || stem == "clang-cl";
-}
-
 // Whether this is wine, whose pseudo console does not carry a program's
 // standard output: there the pipe serves.
 bool underWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
-
-// A Job Object that kills every process in it when closed, with the
-// program's limits when `limited`, else the compiler's.
-HANDLE makeJob(bool limited, double cpuSeconds) {
-  HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  if (job == nullptr) return nullptr;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  JOBOBJECT_BASIC_LIMIT_INFORMATION& basic = limits.BasicLimitInformation;
-  basic.LimitFlags =
-      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-  if (limited) {
-    basic.LimitFlags |=
-        JOB_OBJECT_LIMIT_JOB_TIME | JOB_OBJECT_LIMIT_JOB_MEMORY | JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
-    basic.PerJobUserTimeLimit.QuadPart = static_cast<LONGLONG>(cpuSeconds * 1e7);
-    basic.ActiveProcessLimit = kProcesses;
-    limits.JobMemoryLimit = kJobMemory;
-  } else {
-    // The compiler's: its memory and processes together.
-    basic.LimitFlags |= JOB_OBJECT_LIMIT_JOB_MEMORY | JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
-    basic.ActiveProcessLimit = kCompileProcesses;
-    limits.JobMemoryLimit = kCompileMemory;
-  }
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    CloseHandle(job);
-    return nullptr;
-  }
-  if (limited) {
-    // No clipboard, no other programs' windows, no logging off or changing
-    // the system's settings.
-    JOBOBJECT_BASIC_UI_RESTRICTIONS ui{JOB_OBJECT_UILIMIT_ALL};
-    SetInformationJobObject(job, JobObjectBasicUIRestrictions, &ui, sizeof ui);
-  }
-  return job;
-}
-
-// The user-mode processor time the job's processes have used, in seconds.
-double jobUserSeconds(HANDLE job) {
-  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-  if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
-                                 sizeof accounting, nullptr))
-    return 0;
-  return static_cast<double>(accounting.TotalUserTime.QuadPart) / 1e7;
-}
-
-// Kills every process of the job and waits, up to kEndMilliseconds, until
-// each has gone: they end some time after they are told to.
-void endJob(HANDLE job) {
-  struct {
-    JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-    ULONG_PTR more[255];
-  } ids{};
-  ids.list.NumberOfAssignedProcesses = 256;
-  const bool listed =
-      QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr);
-  std::vector<HANDLE> processes;
-  for (DWORD i = 0; listed && i < ids.list.NumberOfProcessIdsInList && i < 256; ++i)
-    if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(ids.list.ProcessIdList[i])))
-      processes.push_back(h);
-  TerminateJobObject(job, 1);
-  const ULONGLONG told = GetTickCount64();
-  for (HANDLE h : processes) {
-    const ULONGLONG spent = GetTickCount64() - told;
-    WaitForSingleObject(
-        h, spent < kEndMilliseconds ? static_cast<DWORD>(kEndMilliseconds - spent) : 0);
-    CloseHandle(h);
-  }
-}
-
-// How a process is to be started.
-struct Start {
-  std::vector<std::string> argv;
-  std::string workingFolder;
-  HANDLE input = nullptr;   // inheritable; null for none
-  HANDLE output = nullptr;  // inheritable, for standard output and error; null with a console
-  HPCON console = nullptr;  // a pseudo console, or null
-};
-
-// Starts the process suspended, puts it in the job and lets it go. Returns
-// its handle, or null with `error` set.
-HANDLE startInJob(const Start& start, HANDLE job, std::string* error) {
-  std::vector<HANDLE> inherited;
-  for (HANDLE h : {start.input, start.output})
-    if (h != nullptr) inherited.push_back(h);
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 2, 0, &size);
-  std::vector<unsigned char> attributeMemory(size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeMemory.data());
-  if (!InitializeProcThreadAttributeList(attributes, 2, 0, &size)) {
-    *error = systemMessage(GetLastError());
-    return nullptr;
-  }
-  // Only these handles go to the program, not those of other checks that run
-  // at the same time.
-  if (!inherited.empty())
-    UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
-                              inherited.size() * sizeof(HANDLE), nullptr, nullptr);
-  if (start.console != nullptr)
-    UpdateProcThreadAttribute(attributes, 0, kPseudoConsoleAttribute, start.console,
-                              sizeof start.console, nullptr, nullptr);
-  STARTUPINFOEXW info{};
-  info.StartupInfo.cb = sizeof info;
-  info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  // Null handles are filled with the pseudo console's own.
-  info.StartupInfo.hStdInput = start.input;
-  info.StartupInfo.hStdOutput = start.output;
-  info.StartupInfo.hStdError = start.output;
-  info.lpAttributeList = attributes;
-  std::wstring line = commandLine(start.argv);
-  const std::wstring folder = wide(start.workingFolder);
-  PROCESS_INFORMATION process{};
-  const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
-                      (start.console != nullptr ? 0 : CREATE_NO_WINDOW);
-  const BOOL started = CreateProcessW(
-      wide(start.argv[0]).c_str(), line.data(), nullptr, nullptr, !inherited.empty(), flags,
-      nullptr, folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &process);
-  const DWORD failure = GetLastError();
-  DeleteProcThreadAttributeList(attributes);
-  if (!started) {
-    *error = systemMessage(failure);
-    return nullptr;
-  }
-  if (!AssignProcessToJobObject(job, process.hProcess)) {
-    *error = "не удаётся поместить программу в объект задания: " + systemMessage(GetLastError());
-    TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return nullptr;
-  }
-  ResumeThread(process.hThread);
-  CloseHandle(process.hThread);
-  return process.hProcess;
-}
-
-// Reads what the pipe holds now, at most `room` bytes kept; false once it is
-// closed and empty.
-bool readAvailable(HANDLE pipe, std::string* output, std::size_t room, bool* overflow) {
-  char buffer[8192];
-  while (true) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return false;
-    if (available == 0) return true;
-    DWORD got = 0;
-    if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr))
-      return false;
-    const std::size_t left = room > output->size() ? room - output->size() : 0;
-    output->append(buffer, std::min<std::size_t>(left, got));
-    if (got > left) {
-      *overflow = true;
-      return true;
-    }
-  }
-}
-
-// An inheritable pipe: the end we read and the end the process writes.
-bool makePipe(Handle* reading, Handle* writing, DWORD size) {
-  SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
-  HANDLE r = nullptr;
-  HANDLE w = nullptr;
-  if (!CreatePipe(&r, &w, &security, size)) return false;
-  SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
-  reading->reset(r);
-  writing->reset(w);
-  return true;
-}
-
-// Runs a command to its end in a job of its own, its standard output and
-// error in `output` (at most kCompilerOutput bytes); returns its exit code, or
-// -1 when it could not be started or ran past kCompileMilliseconds.
-int runCollecting(const std::vector<std::string>& argv, const std::string& folder,
-                  std::string* output) {
-  Handle reading;
-  Handle writing;
-  Handle job(makeJob(false, 0));
-  if (!job || !makePipe(&reading, &writing, 0)) return -1;
-  Start start{argv, folder, nullptr, writing.value, nullptr};
-  std::string error;
-  Handle process(startInJob(start, job.value, &error));
-  writing.reset();
-  if (!process) {
-    *output = error;
-    return -1;
-  }
-  const ULONGLONG begin = GetTickCount64();
-  bool overflow = false;
-  bool late = false;
-  while (WaitForSingleObject(process.value, kPollMilliseconds) == WAIT_TIMEOUT) {
-    readAvailable(reading.value, output, kCompilerOutput, &overflow);
-    if (GetTickCount64() - begin > kCompileMilliseconds) {
-      late = true;
-      break;
-    }
-  }
-  readAvailable(reading.value, output, kCompilerOutput, &overflow);
-  DWORD code = 0;
-  if (late || !GetExitCodeProcess(process.value, &code)) return -1;
-  return static_cast<int>(code);
-}
-
-// The compiler's command line for the source copy in `folder`, the program
-// written to `program`.
-std::vector<std::string> compileCommand(const std::string& compiler, bool cxx,
-                                        const std::string& folder, const std::string& source,
-                                        const std::string& sourceFolder,
-                                        const std::string& program) {
-  const std::string include = folder + "\\include";
-  if (takesClOptions(compiler)) {
-    // cl has the Windows headers of its own, which ours must not hide: of
-    // ours, only what a project of its IDE would have beside the program.
-    for (int i = 0; i < kStudentHeaderCount; ++i)
-      if (std::string(kStudentHeaders[i].name) != "stdafx.h") {
-        std::error_code ignored;
-        fs::remove(fs::u8path(include) / kStudentHeaders[i].name, ignored);
-      }
-    return {compiler, "/nologo", "/w", "/EHsc",      "/Od", "/Fe" + program,
-            "/I",     include,   "/I", sourceFolder, source};
-  }
-  std::vector<std::string> command = {compiler, "-w", "-O0", "-o", program};
-  const std::string flags = compilerFlags(cxx);
-  for (std::size_t at = 0; at < flags.size();) {
-    std::size_t end = flags.find(' ', at);
-    if (end == std::string::npos) end = flags.size();
-    command.push_back(flags.substr(at, end - at));
-    at = end + 1;
-  }
-  // The compiler's own Windows headers come first; ours serve only where it
-  // has none (stdafx.h).
-  command.insert(command.end(), {"-idirafter", include, "-iquote", sourceFolder, source, "-lm"});
-  return command;
-}
-
-// What a pseudo console writes, as plain text: the terminal's control
-// sequences dropped, its cursor moves within the rows turned into the line
-// ends and blanks they stand for.
-class ConsoleText {
- public:
-  void add(std::string_view bytes, std::string* text) {
-    for (char c : bytes) take(c, text);
-  }
-
- private:
-  enum class State { Text, Escape, Csi, Osc, OscEscape };
-  State state_ = State::Text;
-  std::string parameters_;
-  long row_ = 1;
-  long column_ = 1;
-
-  void take(char c, std::string* text) {
-    switch (state_) {
-      case State::Text:
-        if (c == '\x1b') {
-          state_ = State::Escape;
-        } else if (c == '\n') {
-          text->push_back(c);
-          ++row_;
-          column_ = 1;
-        } else if (c == '\r') {
-          text->push_back(c);
-          column_ = 1;
-        } else if (c == '\a' || c == '\b') {
-        } else {
-          text->push_back(c);
-          if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;
-        }
-        break;
-      case State::Escape:
-        // An intermediate byte (as in a character set's choice) keeps it going.
-        if (c >= 0x20 && c <= 0x2F) break;
-        state_ = c == '[' ? State::Csi : c == ']' ? State::Osc : State::Text;
-        parameters_.clear();
-        break;
-      case State::Csi:
-        if (c >= 0x40 && c <= 0x7E) {
-          sequence(c, text);
-          state_ = State::Text;
-        } else {
-          parameters_.push_back(c);
-        }
-        break;
-      case State::Osc:
-        if (c == '\a') state_ = State::Text;
-        if (c == '\x1b') state_ = State::OscEscape;
-        break;
-      case State::OscEscape:
-        state_ = c == '\\' ? State::Text : State::Osc;
-        break;
-    }
-  }
-
-  long parameter(std::size_t index, long otherwise) const {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < index; ++i) {
-      at = parameters_.find(';', at);
-      if (at == std::string::npos) return otherwise;
-      ++at;
-    }
-    char* end = nullptr;
-    const long value = std::strtol(parameters_.c_str() + at, &end, 10);
-    return end == parameters_.c_str() + at || value <= 0 ? otherwise : value;
-  }
-
-  void sequence(char final, std::string* text) {
-    if (!parameters_.empty() && parameters_[0] == '?') return;
-    if (final == 'C') {  // forward over blanks
-      const long n = parameter(0, 1);
-      text->append(static_cast<std::size_t>(n), ' ');
-      column_ += n;
-    } else if (final == 'H' || final == 'f') {  // to a row and column
-      const long row = parameter(0, 1);
-      const long column = parameter(1, 1);
-      if (row > row_) {
-        text->append(static_cast<std::size_t>(row - row_), '\n');
-        row_ = row;
-        column_ = 1;
-      }
-      if (row == row_ && column > column_) {
-        text->append(static_cast<std::size_t>(column - column_), ' ');
-        column_ = column;
-      }
-    }
-  }
-};
 
 // The program run: in the job, its output read from `reading` (plain text
 // or, with a pseudo console, through ConsoleText) until it ends, the time
@@ -643,10 +229,6 @@ std::string findOnPath(const std::string& name) {
   return "";
 }
 
-std::string compilerFlags(bool cxx) {
-  return cxx ? "-std=gnu++17 -fpermissive" : "-std=gnu11";
-}
-
 std::string signalWords(int signal) {
   switch (static_cast<std::uint32_t>(signal)) {
     case 0xC0000094u:
@@ -703,10 +285,20 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   if (sourceFolder.empty()) sourceFolder = ".";
   const std::string program = folder.path + "\\bin\\program.exe";
 
+  const std::string include = folder.path + "\\include";
+  if (takesClOptions(run.compiler)) {
+    // cl has the Windows headers of its own, which ours must not hide: of
+    // ours, only what a project of its IDE would have beside the program.
+    for (int i = 0; i < kStudentHeaderCount; ++i)
+      if (std::string(kStudentHeaders[i].name) != "stdafx.h") {
+        std::error_code ignored;
+        fs::remove(fs::u8path(include) / kStudentHeaders[i].name, ignored);
+      }
+  }
   std::string messages;
-  const int compiled =
-      runCollecting(compileCommand(run.compiler, cxx, folder.path, source, sourceFolder, program),
-                    folder.path, &messages);
+  const int compiled = runCollecting(
+      compileCommand(run.compiler, cxx, {include, sourceFolder, source, program, true}),
+      folder.path, &messages);
   if (compiled != 0 || !isFile(wide(program))) {
     run.problem = compiled < 0 && messages.empty()
                       ? "компилятор " + run.compiler + " не запустился или не закончил работу"

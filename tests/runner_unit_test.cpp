@@ -1,6 +1,7 @@
 // The runner's pure parts: what a program that asks is typed, the prepared
 // source, the compiler's first messages, the sandbox's command line, the
-// source read, the run's end in words.
+// source read, the run's end in words, the compile command on either
+// platform, the pseudo console's output as text.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runner.h"
 #include "run_end.h"
+#include "runner.h"
 #include "runner_internal.h"
 
 namespace {
@@ -218,6 +219,69 @@ TEST(ChooseCompiler, NoneFoundIsNoFaultOfTheProgramsAndSaysWhatToDo) {
 
 namespace {
 
+TEST(CompileCommand, TheSameFlagsForEveryCompilerInItsOwnOptions) {
+  using Command = std::vector<std::string>;
+  // Linux: paths inside the build folder, ours before the system's headers.
+  EXPECT_EQ(compileCommand("/usr/bin/cc", false,
+                           {"include", "headers", "program.c", "bin/program", false}),
+            (Command{"/usr/bin/cc", "-w", "-O0", "-o", "bin/program", "-std=gnu11", "-I", "include",
+                     "-iquote", "headers", "program.c", "-lm"}));
+  // Windows with MinGW: its own windows.h and conio.h first, ours after.
+  EXPECT_EQ(compileCommand("C:\\MinGW\\bin\\g++.exe", true,
+                           {"C:\\T\\b\\include", "D:\\Лаба 1", "C:\\T\\b\\program.cpp",
+                            "C:\\T\\b\\bin\\program.exe", true}),
+            (Command{"C:\\MinGW\\bin\\g++.exe", "-w", "-O0", "-o", "C:\\T\\b\\bin\\program.exe",
+                     "-std=gnu++17", "-fpermissive", "-idirafter", "C:\\T\\b\\include", "-iquote",
+                     "D:\\Лаба 1", "C:\\T\\b\\program.cpp", "-lm"}));
+  // cl (and clang-cl, in any case, by either kind of path): cl's options.
+  const Command cl = {"C:\\VS\\bin\\CL.EXE",
+                      "/nologo",
+                      "/w",
+                      "/EHsc",
+                      "/Od",
+                      "/FeC:\\T\\b\\bin\\program.exe",
+                      "/I",
+                      "C:\\T\\b\\include",
+                      "/I",
+                      "D:\\lab",
+                      "C:\\T\\b\\program.c"};
+  EXPECT_EQ(compileCommand(cl[0], false,
+                           {"C:\\T\\b\\include", "D:\\lab", "C:\\T\\b\\program.c",
+                            "C:\\T\\b\\bin\\program.exe", true}),
+            cl);
+  for (const char* name : {"cl", "clang-cl.exe", "C:/LLVM/bin/clang-cl.exe", "CL"})
+    EXPECT_TRUE(takesClOptions(name)) << name;
+  for (const char* name : {"clang", "C:\\cl\\gcc.exe", "/opt/cl.d/cc", "gcc-cl"})
+    EXPECT_FALSE(takesClOptions(name)) << name;
+}
+
+TEST(ConsoleText, ThePseudoConsolesSequencesDroppedItsMovesMadeBlanksAndLines) {
+  struct Case {
+    std::vector<std::string> pieces;  // as the pipe hands them on
+    const char* text;
+  };
+  const Case cases[] = {
+      // Modes, the title, colours: nothing of them is text.
+      {{"\x1b[?25l\x1b]0;C:\\prog.exe\a\x1b[32mx = 1\x1b[m\r\n"}, "x = 1\r\n"},
+      // The console skips blanks by moving the cursor: they are blanks again.
+      {{"X\x1b[5CSN\r\n"}, "X     SN\r\n"},
+      // Rows skipped by a move to a row below, then a column within it.
+      {{"a\x1b[3;4Hb"}, "a\n\n   b"},
+      // A move up or back leaves the text as it was.
+      {{"ab\r\ncd\x1b[1;1Hef"}, "ab\r\ncdef"},
+      // A sequence cut between two reads, an OSC ended by ESC \, UTF-8 kept.
+      {{"\x1b[", "2Cя\x1b]0;t", "\x1b\\ё"}, "  яё"},
+      // A character set's choice (an intermediate byte), a bell, a backspace.
+      {{"\x1b(Bok\a\b"}, "ok"},
+  };
+  for (const Case& c : cases) {
+    ConsoleText console;
+    std::string text;
+    for (const std::string& piece : c.pieces) console.add(piece, &text);
+    EXPECT_EQ(text, c.text) << c.pieces[0];
+  }
+}
+
 TEST(UnfinishedTableWords, TheLastRowsXAndWhetherThatRowWasFinished) {
   struct Case {
     const char* output;
@@ -228,8 +292,9 @@ TEST(UnfinishedTableWords, TheLastRowsXAndWhetherThatRowWasFinished) {
                 "; последняя строка x = 2.513276: цикл SE при следующем x не кончается"},
            Case{"X=-0.7 SN=0.67 SE=0.66 Y=0.67\n  SN=1.5 x = -0.380000 SE=",
                 "; последняя строка x = -0.380000: цикл SE при этом x не кончается"},
-           Case{"0.5  0.61  0.62  0.63\r\n\n  \n", "; последняя строка x = 0.5: цикл SE при "
-                                                   "следующем x не кончается"},
+           Case{"0.5  0.61  0.62  0.63\r\n\n  \n",
+                "; последняя строка x = 0.5: цикл SE при "
+                "следующем x не кончается"},
            Case{"", "; она ничего не напечатала"},
            Case{"Введите a, b, E, N: ", "; она ничего не напечатала"},
        })
