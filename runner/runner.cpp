@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -242,6 +243,27 @@ std::string chooseCompiler(bool cxx, const RunOptions& options, std::string* err
   *error = std::string(cxx ? "не найден компилятор C++ (" : "не найден компилятор C (") + names +
            "): " + kInstall + " или проверьте вывод программы: serieslab check K файл";
   return "";
+}
+
+ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
+  ProgramRun run;
+  run.end = RunEnd::NotCompiled;
+  const std::unique_ptr<RunPlatform> platform = makeRunPlatform();
+  const std::string folder = platform->makeFolder(&run.problem);
+  if (folder.empty()) return run;
+  const bool cxx = isCxxSource(path);
+  run.compiler = chooseCompiler(cxx, options, &run.problem);
+  if (run.compiler.empty()) {
+    run.end = RunEnd::NotStarted;  // no fault of the program's
+    return run;
+  }
+  const std::string source = writeBuildFolder(folder, path, &run.problem);
+  if (source.empty()) return run;
+  run.problem =
+      platform->compile(compileCommand(run.compiler, cxx, platform->compileFiles(source, path)));
+  if (!run.problem.empty()) return run;
+  platform->run(programInput(path, options, &run.typed), options, &run);
+  return run;
 }
 
 bool runEndedNormally(const ProgramRun& run) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,29 @@ class ConsoleText {
   long row_ = 1;
   long column_ = 1;
 };
+
+// The platform's part of compiling and running a program, under the one
+// outline of compileAndRun: a private folder, the compiler run under its
+// limits, the program run under its own with its output read.
+class RunPlatform {
+ public:
+  virtual ~RunPlatform() = default;
+  // Makes the build folder, removed with the platform (also when the check
+  // is interrupted, where the platform can): its path, or "" with `problem`
+  // set.
+  virtual std::string makeFolder(std::string* problem) = 0;
+  // Where the compile's files are for the copy `source` of the program at
+  // `path` in the folder.
+  virtual CompileFiles compileFiles(const std::string& source, const std::string& path) = 0;
+  // Runs the compile command under the compiler's limits: "" when it
+  // compiled, else its first messages or why it did not run.
+  virtual std::string compile(const std::vector<std::string>& command) = 0;
+  // Runs the compiled program under its limits with `input` as its standard
+  // input, and tells in `run` how it ended.
+  virtual void run(const std::string& input, const RunOptions& options, ProgramRun* run) = 0;
+};
+// This platform's.
+std::unique_ptr<RunPlatform> makeRunPlatform();
 
 // A folder of the machine seen inside the sandbox.
 struct SandboxMount {

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -271,68 +273,80 @@ std::string findOnPath(const std::string& name) {
   return "";
 }
 
-ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
-  watchInterruptions();
-  ProgramRun run;
-  run.end = RunEnd::NotCompiled;
-  BuildFolder folder;
-  if (folder.path.empty() || folder.failed) {
-    run.problem = std::string("не удаётся создать временную папку: ") + std::strerror(errno);
-    return run;
-  }
-  const bool cxx = isCxxSource(path);
-  run.compiler = chooseCompiler(cxx, options, &run.problem);
-  if (run.compiler.empty()) {
-    run.end = RunEnd::NotStarted;  // no fault of the program's
-    return run;
-  }
-  const std::string source = writeBuildFolder(folder.path, path, &run.problem);
-  if (source.empty()) return run;
-  const std::string bin = folder.path + "/bin";
-  // Paths inside the build folder, the same in the sandbox and out of it.
-  const std::vector<std::string> command = compileCommand(
-      run.compiler, cxx,
-      {"include", "headers", fs::path(source).filename().string(), "bin/program", false});
-  const std::vector<std::string> arguments(command.begin() + 1, command.end());
-  bool compiledInSandbox = false;
-  run.problem = compileProgram(folder.path, run.compiler, arguments, &compiledInSandbox);
-  if (!run.problem.empty()) return run;
+namespace {
 
-  if (!writeStandInCommands(bin)) {
-    run.end = RunEnd::NotStarted;
-    run.problem = "не удаётся записать во временную папку " + folder.path;
-    return run;
-  }
-  const std::string input = programInput(path, options, &run.typed);
-  const std::string bwrap = findOnPath("bwrap");
-  if (!bwrap.empty()) {
-    Spawn sandboxed;
-    sandboxed.argv = sandboxCommand(bwrap, {{{bin, "/program", false}},
-                                            "/home/student",
-                                            {"/program/program"},
-                                            kFileSize,
-                                            kStatusFd,
-                                            kProgramProcesses});
-    sandboxed.environment = {"PATH=/program:/usr/bin:/bin", "HOME=/home/student", "TERM=dumb"};
-    sandboxed.statusFd = kStatusFd;
-    bool started = false;
-    runOnTerminal(sandboxed, input, options, &run, &started);
-    if (started) {
-      run.sandboxed = true;
-      return run;
+// Linux's part: the folder removed also on an interruption, the compiler and
+// the program each in bubblewrap where it starts, else as nobody (root) or
+// ourselves.
+class PosixRun : public RunPlatform {
+ public:
+  std::string makeFolder(std::string* problem) override {
+    watchInterruptions();
+    folder_.emplace();
+    if (folder_->path.empty() || folder_->failed) {
+      *problem = std::string("не удаётся создать временную папку: ") + std::strerror(errno);
+      return "";
     }
-    std::string said = run.output.substr(0, 200);
-    while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back()))) said.pop_back();
-    run.unsandboxedReason = "bubblewrap не запустился: " + said;
-  } else {
-    run.unsandboxedReason = "bubblewrap (bwrap) не установлен";
+    return folder_->path;
   }
-  const std::string work = folder.path + "/work";
-  Spawn plain;
-  plain.argv = {bin + "/program"};
-  plain.environment = {"PATH=" + bin + ":/usr/bin:/bin", "HOME=" + work, "TERM=dumb"};
-  plain.folder = work;
-  bool started = false;
-  runOnTerminal(plain, input, options, &run, &started);
-  return run;
+
+  CompileFiles compileFiles(const std::string& source, const std::string&) override {
+    // Paths inside the build folder, the same in the sandbox and out of it.
+    return {"include", "headers", fs::path(source).filename().string(), "bin/program", false};
+  }
+
+  std::string compile(const std::vector<std::string>& command) override {
+    bool sandboxed = false;
+    return compileProgram(folder_->path, command[0], {command.begin() + 1, command.end()},
+                          &sandboxed);
+  }
+
+  void run(const std::string& input, const RunOptions& options, ProgramRun* run) override {
+    const std::string bin = folder_->path + "/bin";
+    if (!writeStandInCommands(bin)) {
+      run->end = RunEnd::NotStarted;
+      run->problem = "не удаётся записать во временную папку " + folder_->path;
+      return;
+    }
+    const std::string bwrap = findOnPath("bwrap");
+    if (!bwrap.empty()) {
+      Spawn sandboxed;
+      sandboxed.argv = sandboxCommand(bwrap, {{{bin, "/program", false}},
+                                              "/home/student",
+                                              {"/program/program"},
+                                              kFileSize,
+                                              kStatusFd,
+                                              kProgramProcesses});
+      sandboxed.environment = {"PATH=/program:/usr/bin:/bin", "HOME=/home/student", "TERM=dumb"};
+      sandboxed.statusFd = kStatusFd;
+      bool started = false;
+      runOnTerminal(sandboxed, input, options, run, &started);
+      if (started) {
+        run->sandboxed = true;
+        return;
+      }
+      std::string said = run->output.substr(0, 200);
+      while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back())))
+        said.pop_back();
+      run->unsandboxedReason = "bubblewrap не запустился: " + said;
+    } else {
+      run->unsandboxedReason = "bubblewrap (bwrap) не установлен";
+    }
+    const std::string work = folder_->path + "/work";
+    Spawn plain;
+    plain.argv = {bin + "/program"};
+    plain.environment = {"PATH=" + bin + ":/usr/bin:/bin", "HOME=" + work, "TERM=dumb"};
+    plain.folder = work;
+    bool started = false;
+    runOnTerminal(plain, input, options, run, &started);
+  }
+
+ private:
+  std::optional<BuildFolder> folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunPlatform> makeRunPlatform() {
+  return std::make_unique<PosixRun>();
 }

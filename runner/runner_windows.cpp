@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -261,60 +262,66 @@ std::string signalWords(int signal) {
   }
 }
 
-ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
-  ProgramRun run;
-  run.end = RunEnd::NotCompiled;
-  BuildFolder folder;
-  if (folder.path.empty()) {
-    run.problem = "не удаётся создать временную папку: " + systemMessage(GetLastError());
-    return run;
-  }
-  const bool cxx = isCxxSource(path);
-  run.compiler = chooseCompiler(cxx, options, &run.problem);
-  if (run.compiler.empty()) {
-    run.end = RunEnd::NotStarted;  // no fault of the program's
-    return run;
-  }
-  const std::string source = writeBuildFolder(folder.path, path, &run.problem);
-  if (source.empty()) return run;
-  const std::string work = folder.path + "\\work";
-  std::error_code failed;
-  fs::create_directories(fs::u8path(work), failed);
-  fs::create_directories(fs::u8path(folder.path + "\\bin"), failed);
-  std::string sourceFolder = narrow(fs::u8path(path).parent_path().wstring());
-  if (sourceFolder.empty()) sourceFolder = ".";
-  const std::string program = folder.path + "\\bin\\program.exe";
+namespace {
 
-  const std::string include = folder.path + "\\include";
-  if (takesClOptions(run.compiler)) {
-    // cl has the Windows headers of its own, which ours must not hide: of
-    // ours, only what a project of its IDE would have beside the program.
-    for (int i = 0; i < kStudentHeaderCount; ++i)
-      if (std::string(kStudentHeaders[i].name) != "stdafx.h") {
-        std::error_code ignored;
-        fs::remove(fs::u8path(include) / kStudentHeaders[i].name, ignored);
-      }
-  }
-  std::string messages;
-  const int compiled = runCollecting(
-      compileCommand(run.compiler, cxx, {include, sourceFolder, source, program, true}),
-      folder.path, &messages);
-  if (compiled != 0 || !isFile(wide(program))) {
-    run.problem = compiled < 0 && messages.empty()
-                      ? "компилятор " + run.compiler + " не запустился или не закончил работу"
-                      : firstCompilerMessages(messages);
-    return run;
+// Windows's part: the folder of the user's temporary files, the compiler in
+// a job with its limits, the program in a job with its own.
+class WindowsRun : public RunPlatform {
+ public:
+  std::string makeFolder(std::string* problem) override {
+    if (folder_.path.empty())
+      *problem = "не удаётся создать временную папку: " + systemMessage(GetLastError());
+    return folder_.path;
   }
 
-  const std::string inputFile = folder.path + "\\input";
-  std::ofstream(fs::u8path(inputFile), std::ios::binary) << programInput(path, options, &run.typed);
-  // A crash ends the program at once, without the system's dialog: the
-  // program inherits this mode (and checks may run side by side, so it stays).
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  runProgram(program, work, inputFile, options, &run);
-  run.unsandboxedReason =
-      "на Windows — только объект задания с пределами; файлы и сеть программе доступны";
-  return run;
+  CompileFiles compileFiles(const std::string& source, const std::string& path) override {
+    std::string sourceFolder = narrow(fs::u8path(path).parent_path().wstring());
+    if (sourceFolder.empty()) sourceFolder = ".";
+    return {folder_.path + "\\include", sourceFolder, source, program(), true};
+  }
+
+  std::string compile(const std::vector<std::string>& command) override {
+    std::error_code failed;
+    fs::create_directories(fs::u8path(folder_.path + "\\work"), failed);
+    fs::create_directories(fs::u8path(folder_.path + "\\bin"), failed);
+    if (takesClOptions(command[0])) {
+      // cl has the Windows headers of its own, which ours must not hide: of
+      // ours, only what a project of its IDE would have beside the program.
+      for (int i = 0; i < kStudentHeaderCount; ++i)
+        if (std::string(kStudentHeaders[i].name) != "stdafx.h") {
+          std::error_code ignored;
+          fs::remove(fs::u8path(folder_.path + "\\include") / kStudentHeaders[i].name, ignored);
+        }
+    }
+    std::string messages;
+    const int compiled = runCollecting(command, folder_.path, &messages);
+    if (compiled == 0 && isFile(wide(program()))) return "";
+    return compiled < 0 && messages.empty()
+               ? "компилятор " + command[0] + " не запустился или не закончил работу"
+               : firstCompilerMessages(messages);
+  }
+
+  void run(const std::string& input, const RunOptions& options, ProgramRun* run) override {
+    const std::string inputFile = folder_.path + "\\input";
+    std::ofstream(fs::u8path(inputFile), std::ios::binary) << input;
+    // A crash ends the program at once, without the system's dialog: the
+    // program inherits this mode (and checks may run side by side, so it
+    // stays).
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    runProgram(program(), folder_.path + "\\work", inputFile, options, run);
+    run->unsandboxedReason =
+        "на Windows — только объект задания с пределами; файлы и сеть программе доступны";
+  }
+
+ private:
+  std::string program() const { return folder_.path + "\\bin\\program.exe"; }
+  BuildFolder folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunPlatform> makeRunPlatform() {
+  return std::make_unique<WindowsRun>();
 }
 
 void removeOnInterruption(const std::string&) {}
