@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ inline constexpr int kCompileProcesses = 64;
 inline constexpr unsigned long kCompileFileSize = 64ul << 20;
 inline constexpr double kCompileSeconds = 60;
 inline constexpr std::size_t kCompilerOutput = 64u << 10;
+
+// The program's processor time, on every platform: its wall-clock limit
+// rounded up, and a second more.
+inline double programCpuSeconds(const RunOptions& options) {
+  return std::ceil(options.timeLimit) + 1;
+}
 
 // Whether the source is C++ (.cpp, .cc, .cxx) rather than C.
 bool isCxxSource(std::string_view path);

@@ -164,7 +164,7 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   spawn.group = &group;
   spawn.processes =
       group.made() || (sandboxed && sandboxLimitsProcesses()) ? 0 : sharedProcessLimit();
-  spawn.cpuSeconds = static_cast<rlim_t>(std::ceil(options.timeLimit)) + 1;
+  spawn.cpuSeconds = static_cast<rlim_t>(programCpuSeconds(options));
   spawn.addressSpace = kAddressSpace;
   spawn.fileSize = kFileSize;
   const Clock::time_point start = Clock::now();

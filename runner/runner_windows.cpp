@@ -46,7 +46,10 @@ struct BuildFolder {
   BuildFolder() {
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) return;
+    if (length == 0 || length > MAX_PATH) {
+      error = GetLastError();
+      return;
+    }
     static LONG counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::wstring candidate = std::wstring(temp) + L"serieslab-program-" +
@@ -57,7 +60,8 @@ struct BuildFolder {
         path = narrow(candidate);
         return;
       }
-      if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+      error = GetLastError();
+      if (error != ERROR_ALREADY_EXISTS) return;
     }
   }
   ~BuildFolder() {
@@ -69,6 +73,7 @@ struct BuildFolder {
       Sleep(50);
     }
   }
+  DWORD error = 0;  // why there is none
   BuildFolder(const BuildFolder&) = delete;
   BuildFolder& operator=(const BuildFolder&) = delete;
 };
@@ -128,7 +133,7 @@ void watch(HANDLE process, HANDLE job, HANDLE reading, bool throughConsole,
   if (run->end != RunEnd::Exited) return;
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
-  const double cpuLimit = std::ceil(options.timeLimit) + 1;
+  const double cpuLimit = programCpuSeconds(options);
   if (jobUserSeconds(job) >= cpuLimit * 0.99) {
     run->end = RunEnd::CpuLimit;
   } else if (measured && used.PeakJobMemoryUsed + (1u << 20) >= kJobMemory) {
@@ -148,7 +153,7 @@ void watch(HANDLE process, HANDLE job, HANDLE reading, bool throughConsole,
 void runProgram(const std::string& program, const std::string& work, const std::string& inputFile,
                 const RunOptions& options, ProgramRun* run) {
   run->end = RunEnd::NotStarted;
-  Handle job(makeJob(true, std::ceil(options.timeLimit) + 1));
+  Handle job(makeJob(true, programCpuSeconds(options)));
   if (!job) {
     run->problem = "не удаётся создать объект задания: " + systemMessage(GetLastError());
     return;
@@ -270,7 +275,7 @@ class WindowsRun : public RunPlatform {
  public:
   std::string makeFolder(std::string* problem) override {
     if (folder_.path.empty())
-      *problem = "не удаётся создать временную папку: " + systemMessage(GetLastError());
+      *problem = "не удаётся создать временную папку: " + systemMessage(folder_.error);
     return folder_.path;
   }
 
