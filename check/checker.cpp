@@ -18,6 +18,8 @@ const char* verdictName(Verdict verdict) {
       return "differs";
     case Verdict::Missing:
       return "missing";
+    case Verdict::Uncheckable:
+      return "uncheckable";
   }
   return "differs";
 }

@@ -147,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                     6},
         FixtureCase{"programs/both_sums_start_late/output.txt", 3, 1, {"sn-range", "se-range"}, 0},
         FixtureCase{"programs/ten_rows_loop/output.txt", 3, 1, {"rows-missing"}, 10},
+        // A wrong step with X printed to two decimals (printf) or one (cout):
+        // the rows between the grid's points cannot be checked at their X,
+        // and name no formula; the rows at a and b show SN's range.
+        FixtureCase{"programs/coarse_x_wrong_step_3/output.txt", 3, 1, {"step"}, 2},
+        FixtureCase{
+            "programs/coarse_x_step_sn_range_cout_3/output.txt", 3, 1, {"step", "sn-range"}, 0},
         FixtureCase{
             "programs/float_x_double_sums_skip_last/output.txt", 3, 1, {"se-skips-last-term"}, 1},
         // M_PI and a stop test without fabs: with M_PI the term x^4 sin(pi)
@@ -247,6 +253,24 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+// Off the grid with X printed coarsely, a value is neither right nor wrong:
+// the report marks it "?" and says why, the JSON calls it "uncheckable".
+TEST(CheckReport, CoarseXOffTheGridIsUncheckable) {
+  InputProblem problem;
+  const CheckReport report =
+      checkStudentOutput(3, fixture("programs/coarse_x_wrong_step_3/output.txt"), &problem);
+  int uncheckable = 0;
+  for (const RowCheck& row : report.rows)
+    for (int c = kColumnSn; c < kColumnCount; ++c)
+      uncheckable += row.cells[c].verdict == Verdict::Uncheckable;
+  EXPECT_EQ(uncheckable, 18);  // the six rows between a and b
+  const std::string text = formatCheckReport(report, false);
+  EXPECT_NE(text.find("SN ?0.818167"), std::string::npos);
+  EXPECT_NE(text.find("нельзя проверить при этом X: X напечатан слишком грубо"), std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(formatCheckJson(report));
+  EXPECT_EQ(json["rows"][2]["columns"]["SE"]["verdict"], "uncheckable");
+}
 
 TEST(CheckReport, DoubleMatchesAreReportedAsSuch) {
   InputProblem problem;
