@@ -226,6 +226,35 @@ std::vector<ReadTable> partialTables(const std::vector<LineRow>& partial, bool c
   return tables;
 }
 
+// Whether every number of a row is whole: "3 20 11 4", a title of the entry
+// and its parameters, where the table prints decimals.
+bool wholeNumbersOnly(const ReadRow& r) {
+  const auto whole = [](const StudentRow& row) {
+    return std::all_of(std::begin(row.values), std::end(row.values), [](const PrintedNumber& n) {
+      return n.kind != PrintedNumber::Kind::Finite || n.integer;
+    });
+  };
+  return whole(r.row) && std::all_of(r.ways.begin(), r.ways.end(), whole);
+}
+
+// Whether the lines of three are a table that prints decimals, beside which
+// `rows` of whole numbers only are titles, not rows.
+bool titlesBesidePartial(const std::vector<ReadRow>& rows, const std::vector<LineRow>& partial) {
+  int decimals = 0;
+  for (const LineRow& r : partial) {
+    for (int c = kColumnSn; c < kColumnCount; ++c) {
+      if (!r.canLack[c]) continue;
+      const PrintedNumber* values = r.lacking[c].values;
+      decimals += std::any_of(values, values + kColumnCount, [](const PrintedNumber& n) {
+        return n.kind == PrintedNumber::Kind::Finite && !n.integer;
+      });
+      break;
+    }
+  }
+  return decimals >= kMinPartialRows && decimals > static_cast<int>(rows.size()) &&
+         std::all_of(rows.begin(), rows.end(), wholeNumbersOnly);
+}
+
 }  // namespace
 
 // Rows a table needs before its rhythm says which lines are none of it.
@@ -324,7 +353,7 @@ StudentReading readStudentTable(const std::string& text, const std::string& igno
       std::fill(std::begin(have), std::end(have), false);
     }
   }
-  if (!table.rows.empty())
+  if (!table.rows.empty() && !titlesBesidePartial(table.rows, partial))
     reading.tables.push_back(std::move(table));
   else
     reading.tables = partialTables(partial, partialCut);

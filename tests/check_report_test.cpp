@@ -136,6 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"programs/prose_title_translit_header_3/output.txt", 3, 0, {}, 11},
         // Work in progress, no Y yet: checked on X, SN and SE, and incomplete.
         FixtureCase{"programs/without_y_column/output.txt", 3, 1, {"missing-column"}, 11},
+        // The same above a title of whole numbers ("3 35 11 6"), a line of
+        // four where the table's lines have three: a title, not the table.
+        FixtureCase{"programs/title_whole_numbers_three_columns_3/output.txt",
+                    3,
+                    1,
+                    {"missing-column"},
+                    11},
         FixtureCase{"programs/tie_54_m_pi/output.txt", 54, 0, {}, 11},
         // Bounds typed as the parameter line prints them (0.10472, 3.14159):
         // a grid of its own, and right.
