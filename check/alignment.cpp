@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "checking.h"
+#include "judging.h"
 
 namespace {
 

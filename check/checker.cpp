@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "checking.h"
+#include "diagnosis.h"
+#include "judging.h"
 
 const char* verdictName(Verdict verdict) {
   switch (verdict) {

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "checking.h"
+#include "diagnosis.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "check.h"
-#include "checking.h"
+#include "reading.h"
 
 namespace {
 
