@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "checking.h"
+#include "judging.h"
 
 namespace {
 
@@ -54,6 +54,23 @@ void spanPrintedX(Context& ctx, const StudentRow& row, RowPoints* points) {
   points->xHigh = static_cast<float>(x + half);
 }
 
+// Where X was printed too coarsely to span (the row's interval of x left
+// empty), which x the student had is not known closely enough to judge a
+// value that differs at the printed X: SE may stop at another term within
+// the interval, and a mistake named from such values would be a guess. The
+// rows that can be checked say what is wrong.
+void markUncheckable(Context& ctx, Judged* j) {
+  if (!j->points.valid || j->points.xLow != j->points.xHigh) return;
+  NumberStyle style;
+  if (unprintable(j->row->values[kColumnX]) ||
+      !styleOf(ctx, j->row->values[kColumnX], kColumnX, &style))
+    return;
+  for (int c = kColumnSn; c < kColumnCount; ++c) {
+    if (j->cells[c].verdict == Verdict::Differs && !unprintable(j->row->values[c]))
+      j->cells[c].verdict = Verdict::Uncheckable;
+  }
+}
+
 Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
   const Grids& g = *ctx.grids;
   Judged judged{row.line, -1, {}, {}, &row};
@@ -96,6 +113,7 @@ Judged judgeRow(Context& ctx, const StudentRow& row, std::vector<bool>* used) {
   const PointSums& at = sumsAt(ctx, ctx.k, judged.points.xf, SeriesRules{});
   for (int c = kColumnSn; c < kColumnCount; ++c)
     judged.cells[c] = judgeCell(ctx, row, c, judged.points, at.value(c, SeriesRules{}));
+  if (judged.gridIndex < 0) markUncheckable(ctx, &judged);
   return judged;
 }
 
@@ -222,6 +240,10 @@ std::vector<Judged> alignRows(Context& ctx, const std::vector<StudentRow>& rows)
           j.cells[c].verdict =
               judgeValue(ctx, ctx.k, j.row->values[c], style, c, j.points, SeriesRules{});
       }
+      // A loop starts at a and most end at b, whatever the step: values there
+      // can be checked.
+      const bool end = j.gridIndex == 0 || j.gridIndex + 1 == static_cast<int>(used.size());
+      if (!end) markUncheckable(ctx, &j);
     }
   }
   return judged;

@@ -88,7 +88,10 @@ constexpr int exitStatus(Outcome outcome) {
   return static_cast<int>(outcome);
 }
 
-enum class Verdict { Match, Near, Double, Differs, Missing };
+// Uncheckable: a row off the table's grid whose X is printed too coarsely to
+// say which x the student had, and whose value is right for some x that
+// prints so: neither a match nor a mistake's evidence.
+enum class Verdict { Match, Near, Double, Differs, Missing, Uncheckable };
 const char* verdictName(Verdict verdict);
 
 struct CellCheck {

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "checking.h"
+#include "diagnosis.h"
+#include "judging.h"
 
 const char* verdictName(Verdict verdict) {
   switch (verdict) {
@@ -18,6 +19,8 @@ const char* verdictName(Verdict verdict) {
       return "differs";
     case Verdict::Missing:
       return "missing";
+    case Verdict::Uncheckable:
+      return "uncheckable";
   }
   return "differs";
 }

@@ -1,6 +1,7 @@
-// The parts of the check that its files share: every sum a student's program
-// may come to at one x, the judging of one printed value against them, and
-// the state of one check. Private to check/; check.h is what it offers.
+// What judging (judging.h) and diagnosis (diagnosis.h) share: every sum a
+// student's program may come to at one x, the judging of one printed value
+// against them, the state of one check and the judged rows. Private to
+// check/; check.h is what it offers.
 #pragma once
 
 #include <functional>
@@ -152,7 +153,7 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
 Verdict judgeX(const PrintedNumber& s, NumberStyle style, const Grids& g, std::size_t j);
 RowPoints gridPoints(const Grids& g, std::size_t j);
 
-// ---- Alignment: the student's rows against the reference rows ----
+// ---- The judged rows ----
 
 struct Judged {
   int line;
@@ -163,80 +164,7 @@ struct Judged {
   bool notWorkedOut = false;  // off the grid past the rows worked out
 };
 
-void findStyles(Context& ctx, const std::vector<StudentRow>& rows);
-// How many of four numbers read as a row match some reference row.
-int fitReference(const PrintedNumber (&values)[kColumnCount], const ValueTable& table);
-std::vector<Judged> alignRows(Context& ctx, const std::vector<StudentRow>& rows);
 // Whether x lies a whole number of steps (b-a)/10 from a.
 bool onStep(const Grids& g, double x);
 // Whether the student stepped x by something other than (b-a)/10.
 bool stepIsOff(Context& ctx, const std::vector<Judged>& judged);
-// The report's rows: the reference rows in order, extra rows where they fall.
-void reportRows(Context& ctx, const std::vector<Judged>& judged, CheckReport* report);
-
-// ---- Diagnosis ----
-
-// Names the mistakes that explain what differs (diagnosis_search.cpp).
-void diagnose(Context& ctx, const std::vector<StudentRow>& rows, const std::vector<Judged>& judged,
-              int ownScore, CheckReport* report);
-
-// What is said of the table as a whole (diagnosis_table.cpp): rows missing
-// or off the step, numbers that are no numbers, ties with E that are no
-// mistake, columns printed with too few digits.
-void diagnoseRows(Context& ctx, const std::vector<Judged>& judged, std::vector<Diagnosis>* out);
-void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out);
-void noteTies(Context& ctx, const std::vector<Judged>& judged, CheckReport* report);
-void diagnoseDigits(const Context& ctx, const std::vector<StudentRow>& rows,
-                    std::vector<Diagnosis>* out);
-
-// What is said about them (diagnosis_messages.cpp). The departures of `r`
-// from the correct program for parameters p (SE over r.seCount terms, or any
-// count up to countHigh); the rest one diagnosis each.
-void nameDepartures(const TableParams& p, const SeriesRules& r, bool seDiffers, int countHigh,
-                    std::vector<Diagnosis>* out);
-// A value no rule explains: its table row (-1 off the grid), the student's
-// line, X and the value as printed, and the table's value printed so.
-struct UnexplainedValue {
-  int row;
-  int line;
-  std::string x, student, reference;
-};
-struct UnexplainedColumn {
-  int column;
-  std::vector<UnexplainedValue> values;
-};
-// One diagnosis for every column with values no rule explains.
-Diagnosis unexplainedDiagnosis(const std::vector<UnexplainedColumn>& columns);
-// How a report names a row: "строка 4 (x = 0.1, строка 7 файла)".
-std::string rowName(int row, int line, const std::string& x);
-// The columns printed with fewer digits than the table's, each with how.
-Diagnosis tooFewDigitsDiagnosis(const std::vector<std::pair<int, NumberStyle>>& columns);
-// A table of three columns: which one it lacks, what that column is.
-Diagnosis missingColumnDiagnosis(const bool (&absent)[kColumnCount]);
-// SN, SE or both summed on over the rows, not set to 0 for each x.
-Diagnosis sumsNotResetDiagnosis(bool sn, bool se);
-// Finds sums that run on over the rows (each row's value the table's plus the
-// rows before it), names them and returns the columns they explain, in
-// which the search looks no further; the verdicts stay as judged.
-struct RunningSums {
-  bool columns[kColumnCount] = {};
-};
-RunningSums diagnoseRunningSums(Context& ctx, const std::vector<Judged>& judged,
-                                std::vector<Diagnosis>* out);
-// Whether the output is the table of another entry (at the catalogue's
-// parameters), which it then names: `ownScore` the values its own explains.
-bool diagnoseOtherEntry(Context& ctx, const std::vector<StudentRow>& rows, int ownScore,
-                        std::vector<Diagnosis>* diagnoses);
-Diagnosis otherEntryDiagnosis(int entry, const char* text, int ownEntry, const char* ownText);
-// `list`: the printed texts that are no numbers, with their lines.
-Diagnosis badNumberDiagnosis(const std::string& list);
-// `tableRows` the reference's rows: the catalogue's eleven, or a course's.
-Diagnosis stepDiagnosis(double studentStep, double step, int rows, bool valuesRightAtOwnX,
-                        int tableRows = kCatalogueRows);
-// Rows of the grid missing (onlyLast: just x = b, which a loop stepping past b
-// loses when lastOvershoots) and rows on the step past the table.
-Diagnosis rowsMissingDiagnosis(const std::vector<double>& missing, const std::vector<double>& extra,
-                               bool onlyLast, bool lastOvershoots, double b,
-                               int tableRows = kCatalogueRows);
-// A double program's SE that stops at another term at a tie with E: no mistake.
-std::string tieNote(int line, const std::string& x, int terms, int referenceTerms);

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "checking.h"
+#include "reading.h"
 
 namespace {
 

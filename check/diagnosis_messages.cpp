@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "checking.h"
+#include "diagnosis.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "checking.h"
+#include "diagnosis.h"
 
 namespace {
 
@@ -68,7 +68,10 @@ class Search {
       if (!j.points.valid) continue;
       for (int c = kColumnSn; c < kColumnCount; ++c) {
         NumberStyle style;
-        if (unprintable(j.row->values[c]) || !styleOf(ctx, j.row->values[c], c, &style)) continue;
+        // A value that cannot be checked at its X is no evidence either way.
+        if (j.cells[c].verdict == Verdict::Uncheckable || unprintable(j.row->values[c]) ||
+            !styleOf(ctx, j.row->values[c], c, &style))
+          continue;
         cells_[c].push_back({&j, c, style});
         if (!settledCell(j, c)) ++differing_[c];
       }

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "checking.h"
+#include "diagnosis.h"
 
 void diagnoseBadNumbers(const std::vector<Judged>& judged, std::vector<Diagnosis>* out) {
   std::string list;

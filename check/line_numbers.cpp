@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "checking.h"
+#include "reading.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "check.h"
-#include "checking.h"
+#include "reading.h"
 #include "text.h"
 
 namespace {

@@ -70,6 +70,8 @@ std::string cellText(const CellCheck& cell, const Painter& paint) {
       return paint(kGreen, "✓d");
     case Verdict::Missing:
       return paint(kRed, "—");
+    case Verdict::Uncheckable:
+      return "?" + cut(cell.student);
     case Verdict::Differs:
       break;
   }
@@ -141,12 +143,13 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   const std::string catalogue = catalogueValuesOfChanged(report.entry, p);
   if (!catalogue.empty()) out += "Параметры курса; в каталоге " + catalogue + ".\n";
   out += "\n";
-  bool near = false, inDouble = false;
+  bool near = false, inDouble = false, uncheckable = false;
   for (const RowCheck& row : report.rows) {
     out += rowText(report.entry, row, paint) + "\n";
     for (const CellCheck& cell : row.cells) {
       near |= cell.verdict == Verdict::Near;
       inDouble |= cell.verdict == Verdict::Double;
+      uncheckable |= cell.verdict == Verdict::Uncheckable;
     }
   }
   out += "\n" + paint(kBold, checkVerdict(report)) + "\n";
@@ -156,6 +159,10 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
   if (near)
     out += "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float.\n";
   if (inDouble) out += "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно.\n";
+  if (uncheckable)
+    out +=
+        "? — нельзя проверить при этом X: X напечатан слишком грубо, а x программы лежит не "
+        "на сетке эталона; значение не считается ни верным, ни ошибкой.\n";
   for (const Diagnosis& d : report.diagnoses)
     out += paint(kRed, "Ошибка") + ": " + d.message + " (" + mistakeName(d.mistake) + ")\n";
   for (const std::string& note : report.notes) out += "Замечание: " + note + "\n";

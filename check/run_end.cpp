@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check.h"
-#include "checking.h"
+#include "reading.h"
 
 namespace {
 

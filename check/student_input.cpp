@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "check.h"
-#include "checking.h"
+#include "reading.h"
 
 namespace {
 
@@ -226,6 +226,41 @@ std::vector<ReadTable> partialTables(const std::vector<LineRow>& partial, bool c
   return tables;
 }
 
+// Whether a number is printed with a point or an exponent, as a table's are.
+bool printsDecimals(const PrintedNumber& n) {
+  return n.kind == PrintedNumber::Kind::Finite && !n.integer;
+}
+
+// Whether a line read as a row holds a whole number: "3 20 11 4" or
+// "-0.7 0.9 0.01 35", a title of the entry or the parameters.
+bool holdsWholeNumber(const ReadRow& r) {
+  const auto whole = [](const StudentRow& row) {
+    return std::any_of(std::begin(row.values), std::end(row.values), [](const PrintedNumber& n) {
+      return n.kind == PrintedNumber::Kind::Finite && n.integer;
+    });
+  };
+  return whole(r.row) || std::any_of(r.ways.begin(), r.ways.end(), whole);
+}
+
+// Whether `rows`, the lines of four, are titles beside a table of three: more
+// lines of three print every number with decimals than there are lines of
+// four, and each of these holds a whole number, which no such line does.
+bool titlesBesidePartial(const std::vector<ReadRow>& rows, const std::vector<LineRow>& partial) {
+  int decimals = 0;
+  for (const LineRow& r : partial) {
+    for (int c = kColumnSn; c < kColumnCount; ++c) {
+      if (!r.canLack[c]) continue;
+      const PrintedNumber* values = r.lacking[c].values;
+      decimals += std::all_of(values, values + kColumnCount, [](const PrintedNumber& n) {
+        return n.kind != PrintedNumber::Kind::Finite || printsDecimals(n);
+      });
+      break;
+    }
+  }
+  return decimals >= kMinPartialRows && decimals > static_cast<int>(rows.size()) &&
+         std::all_of(rows.begin(), rows.end(), holdsWholeNumber);
+}
+
 }  // namespace
 
 // Rows a table needs before its rhythm says which lines are none of it.
@@ -324,7 +359,7 @@ StudentReading readStudentTable(const std::string& text, const std::string& igno
       std::fill(std::begin(have), std::end(have), false);
     }
   }
-  if (!table.rows.empty())
+  if (!table.rows.empty() && !titlesBesidePartial(table.rows, partial))
     reading.tables.push_back(std::move(table));
   else
     reading.tables = partialTables(partial, partialCut);

@@ -136,6 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"programs/prose_title_translit_header_3/output.txt", 3, 0, {}, 11},
         // Work in progress, no Y yet: checked on X, SN and SE, and incomplete.
         FixtureCase{"programs/without_y_column/output.txt", 3, 1, {"missing-column"}, 11},
+        // The same above a title of whole numbers ("3 35 11 6"), a line of
+        // four where the table's lines have three: a title, not the table.
+        FixtureCase{"programs/title_whole_numbers_three_columns_3/output.txt",
+                    3,
+                    1,
+                    {"missing-column"},
+                    11},
         FixtureCase{"programs/tie_54_m_pi/output.txt", 54, 0, {}, 11},
         // Bounds typed as the parameter line prints them (0.10472, 3.14159):
         // a grid of its own, and right.
@@ -147,6 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
                     6},
         FixtureCase{"programs/both_sums_start_late/output.txt", 3, 1, {"sn-range", "se-range"}, 0},
         FixtureCase{"programs/ten_rows_loop/output.txt", 3, 1, {"rows-missing"}, 10},
+        // A wrong step with X printed to two decimals (printf) or one (cout):
+        // the rows between the grid's points cannot be checked at their X,
+        // and name no formula; the rows at a and b show SN's range.
+        FixtureCase{"programs/coarse_x_wrong_step_3/output.txt", 3, 1, {"step"}, 2},
+        FixtureCase{
+            "programs/coarse_x_step_sn_range_cout_3/output.txt", 3, 1, {"step", "sn-range"}, 0},
         FixtureCase{
             "programs/float_x_double_sums_skip_last/output.txt", 3, 1, {"se-skips-last-term"}, 1},
         // M_PI and a stop test without fabs: with M_PI the term x^4 sin(pi)
@@ -247,6 +260,24 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+// Off the grid with X printed coarsely, a value is neither right nor wrong:
+// the report marks it "?" and says why, the JSON calls it "uncheckable".
+TEST(CheckReport, CoarseXOffTheGridIsUncheckable) {
+  InputProblem problem;
+  const CheckReport report =
+      checkStudentOutput(3, fixture("programs/coarse_x_wrong_step_3/output.txt"), &problem);
+  int uncheckable = 0;
+  for (const RowCheck& row : report.rows)
+    for (int c = kColumnSn; c < kColumnCount; ++c)
+      uncheckable += row.cells[c].verdict == Verdict::Uncheckable;
+  EXPECT_EQ(uncheckable, 18);  // the six rows between a and b
+  const std::string text = formatCheckReport(report, false);
+  EXPECT_NE(text.find("SN ?0.818167"), std::string::npos);
+  EXPECT_NE(text.find("нельзя проверить при этом X: X напечатан слишком грубо"), std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(formatCheckJson(report));
+  EXPECT_EQ(json["rows"][2]["columns"]["SE"]["verdict"], "uncheckable");
+}
 
 TEST(CheckReport, DoubleMatchesAreReportedAsSuch) {
   InputProblem problem;

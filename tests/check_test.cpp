@@ -495,6 +495,15 @@ TEST(CheckInput, TheReferencePicksTheTableOfThreeAndKeepsTheRowsOutOfRhythmThatF
   const StudentTable chosen = chooseReading(reading, &table);
   EXPECT_TRUE(chosen.absent[kColumnSe]);
   EXPECT_EQ(chosen.rows.size(), table.rows.size());
+  // A title of four numbers, whole or with a whole one among them (the
+  // entry and the parameters), is no row of four beside them.
+  for (const char* title : {"3 20 11 4\n", "-0.7 0.9 0.01 35\n"}) {
+    const StudentReading fourTitled = readStudentTable(title + text, "");
+    ASSERT_EQ(fourTitled.tables.size(), 3u) << title;
+    EXPECT_EQ(chooseReading(fourTitled, &table).rows.front().line, 2) << title;
+  }
+  // Lines of whole numbers are a table where nothing prints decimals.
+  EXPECT_EQ(readStudentTable("1 2 3 4\n5 6 7\n8 9 10\n", "").tables.front().rows.size(), 1u);
   // A title line of whole numbers above the rows is left aside, and said so.
   const StudentTable titled = chooseReading(readStudentTable("3 25 1\n" + text, ""), &table);
   ASSERT_EQ(titled.leftAside.size(), 1u);
