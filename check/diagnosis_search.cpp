@@ -85,10 +85,18 @@ class Search {
   }
   int differing(int column) const { return differing_[column]; }
 
-  int score(int column, const SeriesRules& rules) {
+  int score(int column, const SeriesRules& rules) { return score(column, rules, 0); }
+
+  // The score, or less than `need` where it cannot reach `need`: the cells
+  // are judged only while they may still bring the count there.
+  int score(int column, const SeriesRules& rules, int need) {
     int count = 0;
-    for (const ScoredCell& cell : cells_[column])
+    int left = static_cast<int>(cells_[column].size());
+    for (const ScoredCell& cell : cells_[column]) {
+      if (count + left < need) break;
+      --left;
       if (accepted(judge(cell, rules))) ++count;
+    }
     return count;
   }
 
@@ -110,8 +118,9 @@ class Search {
         rules.snFirst = first;
         rules.snLast = last;
         if (snDepartures(rules) == 0 || snDepartures(rules) > most) continue;
-        consider(&best, rules, score(kColumnSn, rules), snDepartures(rules),
-                 std::abs(first) + std::abs(last));
+        const int shift = std::abs(first) + std::abs(last);
+        consider(&best, rules, score(kColumnSn, rules, needed(best, snDepartures(rules), shift)),
+                 snDepartures(rules), shift);
       }
     }
     return best;
@@ -137,7 +146,9 @@ class Search {
             if (departures == 0 || departures > most) continue;
             // A usual E that is the entry's own is no other choice.
             if (e != 0 && static_cast<float>(kUsualE[e - 1]) == ctx_.params.E) continue;
-            consider(&best, rules, score(kColumnSe, rules), departures, std::abs(first));
+            consider(&best, rules,
+                     score(kColumnSe, rules, needed(best, departures, std::abs(first))), departures,
+                     std::abs(first));
           }
         }
       }
@@ -147,7 +158,8 @@ class Search {
     if (best.score == static_cast<int>(cells_[kColumnSe].size()) || most < 2) return best;
     SeriesRules fixedCount = constants;
     fixedCount.seCount = likelyCount(constants);
-    if (fixedCount.seCount > 0) consider(&best, fixedCount, score(kColumnSe, fixedCount), 1);
+    if (fixedCount.seCount > 0)
+      consider(&best, fixedCount, score(kColumnSe, fixedCount, needed(best, 1, 0)), 1);
     return best;
   }
 
@@ -192,6 +204,14 @@ class Search {
   // With the catalogue's constants and nothing differing, no choice does better.
   bool settled(int column, const SeriesRules& constants) const {
     return catalogueConstants(constants) && differing_[column] == 0;
+  }
+
+  // The score a choice of these departures and shift needs to replace the
+  // best so far (consider's order): below it, its exact score is no matter.
+  static int needed(const Choice& best, int departures, int shift) {
+    const bool winsTie =
+        departures < best.departures || (departures == best.departures && shift < best.shift);
+    return winsTie ? best.score : best.score + 1;
   }
 
   // Among equal scores the fewest departures, then the smallest shift.

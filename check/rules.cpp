@@ -255,7 +255,8 @@ Detail detailFor(const SeriesRules& rules) {
 std::unique_ptr<PointSums> computePointSums(int k, const TableParams& p, double x,
                                             const SeriesRules& rules, Detail detail, int termCap) {
   const EntryDefinition& entry = catalogueEntry(k);  // its formulas; p its parameters
-  auto sums = std::make_unique<PointSums>();
+  // Every value below is written: no zeroing first.
+  std::unique_ptr<PointSums> sums(new PointSums);
   sums->detail = detail;
   const bool shifts = detail != Detail::Standard;
   Terms terms(entry, x, rules);
