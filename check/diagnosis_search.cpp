@@ -69,6 +69,7 @@ class Search {
       for (int c = kColumnSn; c < kColumnCount; ++c) {
         NumberStyle style;
         if (unprintable(j.row->values[c]) || !styleOf(ctx, j.row->values[c], c, &style)) continue;
+        order_[c].push_back(static_cast<int>(cells_[c].size()));
         cells_[c].push_back({&j, c, style});
         if (!settledCell(j, c)) ++differing_[c];
       }
@@ -85,17 +86,16 @@ class Search {
   }
   int differing(int column) const { return differing_[column]; }
 
-  int score(int column, const SeriesRules& rules) { return score(column, rules, 0); }
-
-  // The score, or less than `need` where it cannot reach `need`: the cells
-  // are judged only while they may still bring the count there.
-  int score(int column, const SeriesRules& rules, int need) {
-    int count = 0;
-    int left = static_cast<int>(cells_[column].size());
-    for (const ScoredCell& cell : cells_[column]) {
-      if (count + left < need) break;
-      --left;
-      if (accepted(judge(cell, rules))) ++count;
+  // The score, or less than `need` where it cannot reach `need`: cells are
+  // judged while they may, those the last combination failed on first.
+  int score(int column, const SeriesRules& rules, int need = 0) {
+    std::vector<int>& order = order_[column];
+    int count = 0, failed = 0, left = static_cast<int>(order.size());
+    for (std::size_t i = 0; i < order.size() && count + left >= need; ++i, --left) {
+      if (accepted(judge(cells_[column][static_cast<std::size_t>(order[i])], rules)))
+        ++count;
+      else
+        std::swap(order[i], order[static_cast<std::size_t>(failed++)]);
     }
     return count;
   }
@@ -209,9 +209,8 @@ class Search {
   // The score a choice of these departures and shift needs to replace the
   // best so far (consider's order): below it, its exact score is no matter.
   static int needed(const Choice& best, int departures, int shift) {
-    const bool winsTie =
-        departures < best.departures || (departures == best.departures && shift < best.shift);
-    return winsTie ? best.score : best.score + 1;
+    return best.score +
+           !(departures < best.departures || (departures == best.departures && shift < best.shift));
   }
 
   // Among equal scores the fewest departures, then the smallest shift.
@@ -225,6 +224,7 @@ class Search {
 
   Context& ctx_;
   std::vector<ScoredCell> cells_[kColumnCount];
+  std::vector<int> order_[kColumnCount];  // the order score judges cells_ in
   int differing_[kColumnCount] = {};
   bool explained_[kColumnCount] = {};
   int countLow_ = 0, countHigh_ = 0;

@@ -127,18 +127,22 @@ const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules)
   const Detail detail = detailFor(rules);
   const SumsKey key{k, x, rules.pi, rules.e, rules.sign, rules.intFactorial};
   const bool own = k == ctx.k;  // another entry's table is at its own parameters
-  if (detail == Detail::Standard && (!own || ctx.catalogueParams) &&
-      rules.pi == ConstantValue::Catalogue && rules.e == ConstantValue::Catalogue &&
-      rules.sign == SignChoice::Catalogue && !rules.intFactorial) {
+  const bool catalogueFormula = rules.pi == ConstantValue::Catalogue &&
+                                rules.e == ConstantValue::Catalogue &&
+                                rules.sign == SignChoice::Catalogue && !rules.intFactorial;
+  if (detail == Detail::Standard && (!own || ctx.catalogueParams) && catalogueFormula) {
     if (const PointSums* shared = catalogueSumsAt(k, x)) return *shared;
   }
   auto& slot = ctx.sums[key];
   // A point asked for more than its standard sums is asked for every E soon:
-  // the search tries them all. One walk for both costs less than two.
+  // the search tries them all. One walk for both costs less than two. So is
+  // one under another formula (pi, e, the sign, the factorial), which only
+  // the search asks for.
   if (!slot || !fits(slot->detail, detail))
-    slot = computePointSums(k, own ? ctx.params : entryParams(k), x, rules,
-                            detail == Detail::Standard ? detail : std::max(detail, Detail::AllE),
-                            walkCap(ctx, k));
+    slot = computePointSums(
+        k, own ? ctx.params : entryParams(k), x, rules,
+        detail == Detail::Standard && catalogueFormula ? detail : std::max(detail, Detail::AllE),
+        walkCap(ctx, k));
   return *slot;
 }
 

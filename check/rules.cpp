@@ -117,8 +117,12 @@ void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[
     --open;
   };
   int order[kEChoiceCount];  // E choices, largest E first
-  for (int e = 0; e < eChoices; ++e) order[e] = e;
-  std::stable_sort(order, order + eChoices, [&](int a, int b) { return limits[a] > limits[b]; });
+  // A stable insertion sort: a dozen choices, and no buffer to allocate.
+  for (int e = 0; e < eChoices; ++e) {
+    int i = e;
+    for (; i > 0 && limits[order[i - 1]] < limits[e]; --i) order[i] = order[i - 1];
+    order[i] = e;
+  }
   // How many E choices (in that order) a term has fallen below so far: by
   // absolute value (|t| < E, and |t| <= E), and with its sign (t < E); and how
   // many of the first have had the one term more that OnePastSmallTerm adds.
