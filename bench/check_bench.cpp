@@ -1,10 +1,12 @@
 // How long the check takes on hostile and on ordinary input: 16 MiB of rows
 // of four or of twelve numbers, 16 MiB of Windows-1251 text, rows far outside
 // the interval where the series with factorials run for thousands of terms,
-// rows where the series diverges or crawls, and a student's ordinary table.
+// rows where the series diverges or crawls, a student's ordinary table and
+// one with two mistakes the search names.
 // Each iteration checks from the bytes on.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -69,6 +71,26 @@ std::string ordinaryTable() {
   return text;
 }
 
+// Entry 3's table as a student's program with two mistakes prints it: SN
+// summed from n = 1, SE stopped at E = 0.001 in place of 0.01 (the search
+// tries every combination of the sums' rules before it names the two).
+std::string twoMistakesTable() {
+  std::string text;
+  char line[128];
+  for (int i = 0; i <= 10; ++i) {
+    const float x = -0.7f + static_cast<float>(i) * 0.16f;
+    float sn = 0, se = 0, t = 1;
+    for (int n = 0; n < 35; ++n, t *= -x * x)
+      if (n >= 1) sn += t;
+    t = 1;
+    for (int n = 0; std::fabs(t) >= 0.001f; ++n, t *= -x * x) se += t;
+    std::snprintf(line, sizeof line, "%f %f %f %f\n", static_cast<double>(x),
+                  static_cast<double>(sn), static_cast<double>(se), 1 / (1 + x * x));
+    text += line;
+  }
+  return text;
+}
+
 void check(benchmark::State& state, int entry, const std::string& bytes) {
   for (auto _ : state) {
     InputProblem problem;
@@ -119,5 +141,10 @@ void ordinary(benchmark::State& state) {
   check(state, 3, ordinaryTable());
 }
 BENCHMARK(ordinary)->Unit(benchmark::kMillisecond);
+
+void twoMistakes(benchmark::State& state) {
+  check(state, 3, twoMistakesTable());
+}
+BENCHMARK(twoMistakes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

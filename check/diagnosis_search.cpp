@@ -72,6 +72,7 @@ class Search {
         if (j.cells[c].verdict == Verdict::Uncheckable || unprintable(j.row->values[c]) ||
             !styleOf(ctx, j.row->values[c], c, &style))
           continue;
+        order_[c].push_back(static_cast<int>(cells_[c].size()));
         cells_[c].push_back({&j, c, style});
         if (!settledCell(j, c)) ++differing_[c];
       }
@@ -88,10 +89,17 @@ class Search {
   }
   int differing(int column) const { return differing_[column]; }
 
-  int score(int column, const SeriesRules& rules) {
-    int count = 0;
-    for (const ScoredCell& cell : cells_[column])
-      if (accepted(judge(cell, rules))) ++count;
+  // The score, or less than `need` where it cannot reach `need`: cells are
+  // judged while they may, those the last combination failed on first.
+  int score(int column, const SeriesRules& rules, int need = 0) {
+    std::vector<int>& order = order_[column];
+    int count = 0, failed = 0, left = static_cast<int>(order.size());
+    for (std::size_t i = 0; i < order.size() && count + left >= need; ++i, --left) {
+      if (accepted(judge(cells_[column][static_cast<std::size_t>(order[i])], rules)))
+        ++count;
+      else
+        std::swap(order[i], order[static_cast<std::size_t>(failed++)]);
+    }
     return count;
   }
 
@@ -113,8 +121,9 @@ class Search {
         rules.snFirst = first;
         rules.snLast = last;
         if (snDepartures(rules) == 0 || snDepartures(rules) > most) continue;
-        consider(&best, rules, score(kColumnSn, rules), snDepartures(rules),
-                 std::abs(first) + std::abs(last));
+        const int shift = std::abs(first) + std::abs(last);
+        consider(&best, rules, score(kColumnSn, rules, needed(best, snDepartures(rules), shift)),
+                 snDepartures(rules), shift);
       }
     }
     return best;
@@ -140,7 +149,9 @@ class Search {
             if (departures == 0 || departures > most) continue;
             // A usual E that is the entry's own is no other choice.
             if (e != 0 && static_cast<float>(kUsualE[e - 1]) == ctx_.params.E) continue;
-            consider(&best, rules, score(kColumnSe, rules), departures, std::abs(first));
+            consider(&best, rules,
+                     score(kColumnSe, rules, needed(best, departures, std::abs(first))), departures,
+                     std::abs(first));
           }
         }
       }
@@ -150,7 +161,8 @@ class Search {
     if (best.score == static_cast<int>(cells_[kColumnSe].size()) || most < 2) return best;
     SeriesRules fixedCount = constants;
     fixedCount.seCount = likelyCount(constants);
-    if (fixedCount.seCount > 0) consider(&best, fixedCount, score(kColumnSe, fixedCount), 1);
+    if (fixedCount.seCount > 0)
+      consider(&best, fixedCount, score(kColumnSe, fixedCount, needed(best, 1, 0)), 1);
     return best;
   }
 
@@ -197,6 +209,13 @@ class Search {
     return catalogueConstants(constants) && differing_[column] == 0;
   }
 
+  // The score a choice of these departures and shift needs to replace the
+  // best so far (consider's order): below it, its exact score is no matter.
+  static int needed(const Choice& best, int departures, int shift) {
+    return best.score +
+           !(departures < best.departures || (departures == best.departures && shift < best.shift));
+  }
+
   // Among equal scores the fewest departures, then the smallest shift.
   static void consider(Choice* best, const SeriesRules& rules, int score, int departures,
                        int shift = 0) {
@@ -208,6 +227,7 @@ class Search {
 
   Context& ctx_;
   std::vector<ScoredCell> cells_[kColumnCount];
+  std::vector<int> order_[kColumnCount];  // the order score judges cells_ in
   int differing_[kColumnCount] = {};
   bool explained_[kColumnCount] = {};
   int countLow_ = 0, countHigh_ = 0;

@@ -19,15 +19,42 @@ bool fits(Detail have, Detail want) {
   return static_cast<int>(have) >= static_cast<int>(want);
 }
 
+// The sums one judgement looks at, each x's found in the context once: the
+// judgement asks for a dozen x many times over under the same formula and
+// detail (only the arithmetic changes, which the sums hold all of), so the
+// sums sumsAt gives for an x stay the same throughout.
+class JudgedPoints {
+ public:
+  JudgedPoints(Context& ctx, int k) : ctx_(ctx), k_(k) {}
+  const PointSums& at(double x, const SeriesRules& rules) {
+    for (int i = 0; i < count_; ++i)
+      if (found_[i].x == x) return *found_[i].sums;
+    const PointSums& sums = sumsAt(ctx_, k_, x, rules);
+    if (count_ < kKept) found_[count_++] = {x, &sums};
+    return sums;
+  }
+
+ private:
+  static constexpr int kKept = 24;
+  struct Found {
+    double x;
+    const PointSums* sums;
+  };
+  Context& ctx_;
+  int k_;
+  Found found_[kKept];
+  int count_ = 0;
+};
+
 // Whether some value between entry k's values at `near` and at `far` prints as
 // s. Between two close x the values move smoothly, unless SE takes another
 // number of terms there: then only the value at `near` counts.
-bool printsBetween(Context& ctx, int k, const PrintedNumber& s, NumberStyle style, int column,
+bool printsBetween(JudgedPoints& points, const PrintedNumber& s, NumberStyle style, int column,
                    const SeriesRules& rules, double near, double far) {
-  const PointSums& atNear = sumsAt(ctx, k, near, rules);
+  const PointSums& atNear = points.at(near, rules);
   double low = atNear.value(column, rules), high = low;
   if (far != near) {
-    const PointSums& atFar = sumsAt(ctx, k, far, rules);
+    const PointSums& atFar = points.at(far, rules);
     if (column != kColumnSe || atFar.stopped(rules).terms == atNear.stopped(rules).terms) {
       low = std::min(low, atFar.value(column, rules));
       high = std::max(high, atFar.value(column, rules));
@@ -100,18 +127,22 @@ const PointSums& sumsAt(Context& ctx, int k, double x, const SeriesRules& rules)
   const Detail detail = detailFor(rules);
   const SumsKey key{k, x, rules.pi, rules.e, rules.sign, rules.intFactorial};
   const bool own = k == ctx.k;  // another entry's table is at its own parameters
-  if (detail == Detail::Standard && (!own || ctx.catalogueParams) &&
-      rules.pi == ConstantValue::Catalogue && rules.e == ConstantValue::Catalogue &&
-      rules.sign == SignChoice::Catalogue && !rules.intFactorial) {
+  const bool catalogueFormula = rules.pi == ConstantValue::Catalogue &&
+                                rules.e == ConstantValue::Catalogue &&
+                                rules.sign == SignChoice::Catalogue && !rules.intFactorial;
+  if (detail == Detail::Standard && (!own || ctx.catalogueParams) && catalogueFormula) {
     if (const PointSums* shared = catalogueSumsAt(k, x)) return *shared;
   }
   auto& slot = ctx.sums[key];
   // A point asked for more than its standard sums is asked for every E soon:
-  // the search tries them all. One walk for both costs less than two.
+  // the search tries them all. One walk for both costs less than two. So is
+  // one under another formula (pi, e, the sign, the factorial), which only
+  // the search asks for.
   if (!slot || !fits(slot->detail, detail))
-    slot = computePointSums(k, own ? ctx.params : entryParams(k), x, rules,
-                            detail == Detail::Standard ? detail : std::max(detail, Detail::AllE),
-                            walkCap(ctx, k));
+    slot = computePointSums(
+        k, own ? ctx.params : entryParams(k), x, rules,
+        detail == Detail::Standard && catalogueFormula ? detail : std::max(detail, Detail::AllE),
+        walkCap(ctx, k));
   return *slot;
 }
 
@@ -188,7 +219,8 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
                    const RowPoints& points, SeriesRules rules) {
   if (!points.valid) return Verdict::Differs;
   rules.arithmetic = Arithmetic::Float;
-  const PointSums& atX = sumsAt(ctx, k, points.xf, rules);
+  JudgedPoints sums(ctx, k);
+  const PointSums& atX = sums.at(points.xf, rules);
   const double inFloat = atX.value(column, rules);
   const bool finished = atX.stopped(rules).finished;
   if (judgeFloat(s, style, inFloat, false) == Verdict::Match) return Verdict::Match;
@@ -196,25 +228,26 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
   for (double xd : points.xd) {
     // The student's own double x first: where a term meets E all but exactly,
     // there alone SE stops where the student's program stops.
-    if (printsBetween(ctx, k, s, style, column, rules, xd, xd)) return Verdict::Double;
+    if (printsBetween(sums, s, style, column, rules, xd, xd)) return Verdict::Double;
     // Then between the two floats around it, which absorb what the student's
     // double functions round otherwise than ours.
     const float x1 = static_cast<float>(xd);
     const float x2 = static_cast<double>(x1) != xd && std::isfinite(xd)
                          ? std::nextafter(x1, static_cast<float>(xd > x1 ? INFINITY : -INFINITY))
                          : x1;
-    if (printsBetween(ctx, k, s, style, column, rules, x1, x2)) return Verdict::Double;
+    if (printsBetween(sums, s, style, column, rules, x1, x2)) return Verdict::Double;
   }
   const Verdict near = judgeFloat(s, style, inFloat);
   if (near != Verdict::Differs) return near;
   // x stepped in plain float, the sums in float, in float terms or in double.
   for (Arithmetic arithmetic : {Arithmetic::Float, Arithmetic::FloatTerms, Arithmetic::Double}) {
     rules.arithmetic = arithmetic;
-    std::vector<float> xs = points.xfStepped;
-    if (arithmetic == Arithmetic::FloatTerms) xs.insert(xs.begin(), points.xf);
-    for (float x : xs) {
+    // In float terms X's own float first, then the stepped ones.
+    const bool own = arithmetic == Arithmetic::FloatTerms;
+    for (std::size_t i = own ? 0 : 1; i <= points.xfStepped.size(); ++i) {
+      const float x = i == 0 ? points.xf : points.xfStepped[i - 1];
       if (arithmetic == Arithmetic::Float && x == points.xf) continue;
-      const double v = sumsAt(ctx, k, x, rules).value(column, rules);
+      const double v = sums.at(x, rules).value(column, rules);
       if (arithmetic == Arithmetic::Double ? printsWithin(s, style, v, v)
                                            : judgeFloat(s, style, v) != Verdict::Differs)
         return arithmetic == Arithmetic::Double ? Verdict::Double : Verdict::Near;
@@ -225,8 +258,8 @@ Verdict judgeValue(Context& ctx, int k, const PrintedNumber& s, NumberStyle styl
   for (Arithmetic arithmetic : {Arithmetic::Float, Arithmetic::FloatTerms, Arithmetic::Double}) {
     rules.arithmetic = arithmetic;
     for (float end : {points.xLow, points.xHigh}) {
-      if (printsBetween(ctx, k, s, style, column, rules, points.xf, end) ||
-          printsBetween(ctx, k, s, style, column, rules, end, points.xf))
+      if (printsBetween(sums, s, style, column, rules, points.xf, end) ||
+          printsBetween(sums, s, style, column, rules, end, points.xf))
         return arithmetic == Arithmetic::Double ? Verdict::Double : Verdict::Near;
     }
   }

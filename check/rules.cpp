@@ -117,8 +117,12 @@ void stoppedSums(Terms& terms, int first, bool inDouble, const double (&limits)[
     --open;
   };
   int order[kEChoiceCount];  // E choices, largest E first
-  for (int e = 0; e < eChoices; ++e) order[e] = e;
-  std::stable_sort(order, order + eChoices, [&](int a, int b) { return limits[a] > limits[b]; });
+  // A stable insertion sort: a dozen choices, and no buffer to allocate.
+  for (int e = 0; e < eChoices; ++e) {
+    int i = e;
+    for (; i > 0 && limits[order[i - 1]] < limits[e]; --i) order[i] = order[i - 1];
+    order[i] = e;
+  }
   // How many E choices (in that order) a term has fallen below so far: by
   // absolute value (|t| < E, and |t| <= E), and with its sign (t < E); and how
   // many of the first have had the one term more that OnePastSmallTerm adds.
@@ -255,7 +259,8 @@ Detail detailFor(const SeriesRules& rules) {
 std::unique_ptr<PointSums> computePointSums(int k, const TableParams& p, double x,
                                             const SeriesRules& rules, Detail detail, int termCap) {
   const EntryDefinition& entry = catalogueEntry(k);  // its formulas; p its parameters
-  auto sums = std::make_unique<PointSums>();
+  // Every value below is written: no zeroing first.
+  std::unique_ptr<PointSums> sums(new PointSums);
   sums->detail = detail;
   const bool shifts = detail != Detail::Standard;
   Terms terms(entry, x, rules);
