@@ -403,6 +403,9 @@
     } else if (verdict === "missing") {
       td.append(element("span", "bad", "—"));
       td.title = "нет значения";
+    } else if (verdict === "uncheckable") {
+      td.append(element("span", "near", "? " + check.student));
+      td.title = "нельзя проверить при этом X";
     } else {
       const text = check.reference ? check.student + " ≠ " + check.reference : check.student;
       td.append(element("span", "bad", text));
@@ -503,6 +506,9 @@
       nodes.push(element("p", "hint", "✓* — совпадает с точностью до округления: последней цифры или x при шаге в float."));
     if (verdicts.has("double"))
       nodes.push(element("p", "hint", "✓d — совпадает с той же таблицей, посчитанной в double: так тоже верно."));
+    if (verdicts.has("uncheckable"))
+      nodes.push(element("p", "hint", "? — нельзя проверить при этом X: X напечатан слишком грубо, а x программы " +
+        "лежит не на сетке эталона; значение не считается ни верным, ни ошибкой."));
 
     const table = element("table", "report");
     table.append(element("caption", "sr-only", "Проверка по строкам"));

@@ -280,6 +280,18 @@ def check_report(driver, base):
     expect(links[0].get_attribute("data-row") != links[-1].get_attribute("data-row"),
            "the first and the last failing rows open different rows")
 
+    # Values that cannot be checked at a coarse X off the grid: a "?" of their
+    # own, explained before the rows, not a red ≠.
+    driver.execute_script("arguments[0].value = ''", box)
+    paste(driver, box, read_fixture("programs/coarse_x_wrong_step_3/output.txt").decode("utf-8"))
+    wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, "#report td span.near")
+         and d.find_element(By.CSS_SELECTOR, "#report .summary").text != summary, "the coarse X's report")
+    marks = [s.text for s in driver.find_elements(By.CSS_SELECTOR, "#report td span.near")]
+    expect(marks and all(m.startswith("? ") for m in marks), "uncheckable values are marked ?: %s" % marks[:3])
+    expect(any(p.text.startswith("? — нельзя проверить при этом X")
+               for p in driver.find_elements(By.CSS_SELECTOR, "#report > p.hint")),
+           "the hint before the rows explains ?")
+
     # A file in code page 1251 dropped on the box: its bytes reach the check,
     # which finds the encoding; the box shows the text decoded.
     drop_file(driver, read_fixture("float_printf_cp1251.txt"), "output.txt")
