@@ -2,7 +2,7 @@
 // of four or of twelve numbers, 16 MiB of Windows-1251 text, rows far outside
 // the interval where the series with factorials run for thousands of terms,
 // rows where the series diverges or crawls, a student's ordinary table and
-// one with two mistakes the search names.
+// one with three mistakes the search names.
 // Each iteration checks from the bytes on.
 #include <benchmark/benchmark.h>
 
@@ -71,10 +71,11 @@ std::string ordinaryTable() {
   return text;
 }
 
-// Entry 3's table as a student's program with two mistakes prints it: SN
-// summed from n = 1, SE stopped at E = 0.001 in place of 0.01 (the search
-// tries every combination of the sums' rules before it names the two).
-std::string twoMistakesTable() {
+// Entry 3's table as a student's program with three mistakes prints it: SN
+// summed from n = 1, SE with E = 0.001 in place of 0.01 and ended before the
+// small term is added (the search tries the sums' rules in combination
+// before it names the three).
+std::string threeMistakesTable() {
   std::string text;
   char line[128];
   for (int i = 0; i <= 10; ++i) {
@@ -142,9 +143,9 @@ void ordinary(benchmark::State& state) {
 }
 BENCHMARK(ordinary)->Unit(benchmark::kMillisecond);
 
-void twoMistakes(benchmark::State& state) {
-  check(state, 3, twoMistakesTable());
+void threeMistakes(benchmark::State& state) {
+  check(state, 3, threeMistakesTable());
 }
-BENCHMARK(twoMistakes)->Unit(benchmark::kMillisecond);
+BENCHMARK(threeMistakes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
