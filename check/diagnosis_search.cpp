@@ -39,19 +39,6 @@ struct Choice {
   int shift = 0;  // how far the index ranges move, summed
 };
 
-bool catalogueConstants(const SeriesRules& r) {
-  return r.pi == ConstantValue::Catalogue && r.e == ConstantValue::Catalogue;
-}
-int constantDepartures(const SeriesRules& r) {
-  return (r.pi != ConstantValue::Catalogue) + (r.e != ConstantValue::Catalogue) +
-         (r.sign != SignChoice::Catalogue) + r.intFactorial;
-}
-int snDepartures(const SeriesRules& r) {
-  return (r.snFirst != 0) + (r.snLast != 0);
-}
-int seDepartures(const SeriesRules& r) {
-  return (r.seFirst != 0) + (r.seStop != SeStop::Standard) + (r.limit != 0) + (r.seCount != 0);
-}
 // E = 1: the stop of abs(t), an int's modulus, in a C program.
 bool integerAbs(int eChoice) {
   return eChoice != 0 && kUsualE[eChoice - 1] == 1;
@@ -120,10 +107,10 @@ class Search {
         SeriesRules rules = constants;
         rules.snFirst = first;
         rules.snLast = last;
-        if (snDepartures(rules) == 0 || snDepartures(rules) > most) continue;
+        if (rules.snDepartures() == 0 || rules.snDepartures() > most) continue;
         const int shift = std::abs(first) + std::abs(last);
-        consider(&best, rules, score(kColumnSn, rules, needed(best, snDepartures(rules), shift)),
-                 snDepartures(rules), shift);
+        consider(&best, rules, score(kColumnSn, rules, needed(best, rules.snDepartures(), shift)),
+                 rules.snDepartures(), shift);
       }
     }
     return best;
@@ -145,7 +132,7 @@ class Search {
             rules.seFirst = first;
             rules.seStop = static_cast<SeStop>(stop);
             rules.limit = e;
-            const int departures = seDepartures(rules);
+            const int departures = rules.seDepartures();
             if (departures == 0 || departures > most) continue;
             // A usual E that is the entry's own is no other choice.
             if (e != 0 && static_cast<float>(kUsualE[e - 1]) == ctx_.params.E) continue;
@@ -206,7 +193,7 @@ class Search {
   }
   // With the catalogue's constants and nothing differing, no choice does better.
   bool settled(int column, const SeriesRules& constants) const {
-    return catalogueConstants(constants) && differing_[column] == 0;
+    return constants.catalogueConstants() && differing_[column] == 0;
   }
 
   // The score a choice of these departures and shift needs to replace the
@@ -330,7 +317,7 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged,
   ColumnChoice best[kColumnCount];
   const auto consider = [&](int column, const Choice& choice, const SeriesRules& formula) {
     ColumnChoice& b = best[column];
-    const int departures = constantDepartures(formula) + choice.departures;
+    const int departures = formula.constantDepartures() + choice.departures;
     // Among equals, constants of the student's own before mistakes in the
     // sums (M_PI is common), then the smallest shift of an index range.
     if (choice.score > b.score ||
@@ -350,7 +337,7 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged,
     const ColumnChoice& b = best[column];
     return b.score < 0 || (search.differing(column) > 0 &&
                            (b.score < static_cast<int>(search.cells(column).size()) ||
-                            b.departures >= constantDepartures(formula)));
+                            b.departures >= formula.constantDepartures()));
   };
   // The sums' whole search (every rule, up to three departures of SE's and
   // two of SN's) where the formula shows by itself: it explains at least
@@ -407,7 +394,7 @@ void searchMistakes(Context& ctx, const std::vector<Judged>& judged,
   }
   SeriesRules explained[kColumnCount];
   for (int c = kColumnSn; c < kColumnCount; ++c)
-    explained[c] = search.differing(c) == 0 && catalogueConstants(best[c].rules)
+    explained[c] = search.differing(c) == 0 && best[c].rules.catalogueConstants()
                        ? SeriesRules{}
                        : explainingPart(search, c, best[c].rules);
   const SeriesRules program = programOf(explained);

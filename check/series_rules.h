@@ -53,6 +53,21 @@ struct SeriesRules {
   int seCount = 0;            // SE over this many terms from N0 whatever E says; 0: SE stops at E
   bool intFactorial = false;  // n! and n!! in a C int, which overflows past 12!
   bool operator==(const SeriesRules&) const = default;
+
+  // How far the program departs from the correct one, dimension by
+  // dimension: the formula's choices (pi, e, the sign, the factorial), SN's
+  // rules and SE's; the search takes each departure as a cost.
+  bool catalogueConstants() const {
+    return pi == ConstantValue::Catalogue && e == ConstantValue::Catalogue;
+  }
+  int constantDepartures() const {
+    return (pi != ConstantValue::Catalogue) + (e != ConstantValue::Catalogue) +
+           (sign != SignChoice::Catalogue) + intFactorial;
+  }
+  int snDepartures() const { return (snFirst != 0) + (snLast != 0); }
+  int seDepartures() const {
+    return (seFirst != 0) + (seStop != SeStop::Standard) + (limit != 0) + (seCount != 0);
+  }
 };
 
 // The constants and factorials a program under `rules` computes its formulas with.
