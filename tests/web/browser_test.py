@@ -10,6 +10,7 @@ screenshots and reports how long the first table took to appear (not asserted).
 
 Usage: browser_test.py SITE FIXTURES SCREENSHOT_DIR (SERIESLAB_WEB_SITE overrides SITE)
 """
+import atexit
 import base64
 import functools
 import http.server
@@ -32,6 +33,8 @@ SITE = os.environ.get("SERIESLAB_WEB_SITE") or SITE
 MAX_SITE_BYTES = 1_000_000
 ONE_FILE = "serieslab.html"
 TEMP = tempfile.mkdtemp(prefix="serieslab-web-test-")  # files the test opens
+# Gone however the test ends, a skip before it starts among them.
+atexit.register(shutil.rmtree, TEMP, True)
 # A course's output: variant 5 of the course file below, entry 37 at a = 0.1, b = 0.8, N = 20, E = 1e-4.
 COURSE_OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "course",
                              "atan_output.txt")
