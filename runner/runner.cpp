@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "runner_internal.h"
@@ -108,15 +107,20 @@ std::string readSourceFile(const std::string& path, std::string* text, std::stri
   }
   if (failed || !fs::is_regular_file(fs::status(file, failed)))
     return *error = "программа '" + path + "' — не обычный файл (устройство, канал или папка)";
-  if (fs::file_size(file, failed) > kLargestSource || failed)
-    return *error =
-               "программа '" + path + "' больше " + std::to_string(kLargestSource >> 10) + " КиБ";
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  if (!in || !(bytes << in.rdbuf()) || bytes.str().size() > kLargestSource)
-    return *error = "не удаётся прочитать программу '" + path + "'";
-  *text = bytes.str();
-  return "";
+  // The one bounded reader of a user's file: a file that grows past the bound
+  // while it is read is refused as one that was larger.
+  std::string reason;
+  switch (readRegularFile(path, kLargestSource, text, &reason)) {
+    case FileRead::Read:
+      return "";
+    case FileRead::TooLong:
+      return *error =
+                 "программа '" + path + "' больше " + std::to_string(kLargestSource >> 10) + " КиБ";
+    case FileRead::NotOpened:
+    case FileRead::NotRead:
+      break;
+  }
+  return *error = "не удаётся прочитать программу '" + path + "'";
 }
 
 std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error) {
