@@ -14,7 +14,7 @@ void printTable(int k) {
   const VariantFn entry = variantTable[k];
   const SeriesParamsRecord p = entryParams(k);
   std::printf("Таблица значений функции %s:\n\n", catalogueEntry(k).text);
-  std::printf("%s\n\n", formatParameters(p).c_str());
+  std::printf("%s\n\n", formatParameters(TableParams{p}).c_str());
   const long double step = (static_cast<long double>(p.b) - p.a) * 0.1L;
   for (float x = p.a; static_cast<long double>(p.b) + 0.00001 >= x;
        x = static_cast<float>(x + step)) {
