@@ -22,17 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Each process's address space, where no control group counts them all.
-constexpr rlim_t kCompileAddressSpace = 1u << 30;
-
-// How a compile ended.
-struct Compiled {
-  int status = -1;  // the compiler's exit status, -1 when it did not end so
-  bool late = false;
-  bool memory = false;    // its control group's memory limit was reached
-  bool fileSize = false;  // it wrote a file past its limit
-};
-
 // Runs the compiler to its end, its standard output and error in `output`
 // (at most kCompilerOutput bytes).
 Compiled runCompiler(Spawn& spawn, const RunGroup& group, std::string* output) {
@@ -74,13 +63,37 @@ Compiled runCompiler(Spawn& spawn, const RunGroup& group, std::string* output) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   endProcess(pid, group, true, &status);  // anything the compiler left behind
-  result.memory = group.memoryLimitReached() ||
-                  output->find("out of memory") != std::string::npos ||
-                  output->find("memory exhausted") != std::string::npos;
-  result.fileSize = output->find("File size limit") != std::string::npos ||
-                    (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  judgeCompile(group, *output, signal, &result);
   if (!result.late && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
+}
+
+}  // namespace
+
+void judgeCompile(const RunGroup& group, const std::string& messages, int signal,
+                  Compiled* compiled) {
+  compiled->memory = group.memoryLimitReached() ||
+                     messages.find("out of memory") != std::string::npos ||
+                     messages.find("memory exhausted") != std::string::npos;
+  compiled->fileSize = messages.find("File size limit") != std::string::npos ||
+                       messages.find("No space left on device") != std::string::npos ||
+                       signal == SIGXFSZ;
+}
+
+std::string compileProblem(const Compiled& compiled, const std::string& messages,
+                           const std::string& compiler) {
+  if (compiled.memory)
+    return "компилятор превысил предел памяти (" + std::to_string(kCompileMemory >> 20) + " МиБ)";
+  if (compiled.fileSize)
+    return "компилятор превысил предел размера файла (" + std::to_string(kCompileFileSize >> 20) +
+           " МиБ)";
+  if (compiled.late)
+    return "компилятор не закончил работу за " + std::to_string(int(kCompileSeconds)) + " с";
+  if (compiled.status == 0) return "";
+  return compiled.status < 0 && messages.empty() ? "компилятор " + compiler + " не запустился"
+         : messages.rfind("не удалось запустить", 0) == 0 ? messages
+                                                          : firstCompilerMessages(messages);
 }
 
 // The environment of the compiler: its language as ours, a PATH and a /tmp.
@@ -107,8 +120,6 @@ std::vector<SandboxMount> compilerMounts(const std::string& compiler) {
 // Compiles the build folder's program into its bin/program: in the sandbox
 // where bubblewrap starts, else as nobody (root) or ourselves; in a control
 // group of its own and under its limits. "" when it compiled, else why not.
-}  // namespace
-
 std::string compileProgram(const std::string& folder, const std::string& compiler,
                            const std::vector<std::string>& arguments, bool* sandboxed) {
   const std::string bwrap = findOnPath("bwrap");
@@ -125,7 +136,8 @@ std::string compileProgram(const std::string& folder, const std::string& compile
                                           {folder + "/bin", "/build/bin", true}};
       for (const SandboxMount& mount : compilerMounts(compiler)) mounts.push_back(mount);
       spawn.argv = sandboxCommand(
-          bwrap, {mounts, "/build", spawn.argv, kCompileFileSize, kStatusFd, kCompileProcesses});
+          bwrap,
+          {mounts, "/build", spawn.argv, kCompileFileSize, kStatusFd, kCompileProcesses, {}});
       spawn.statusFd = statusPipe[1];
     } else {
       spawn.folder = folder;
@@ -151,17 +163,7 @@ std::string compileProgram(const std::string& folder, const std::string& compile
       if (statusText.find("child-pid") == std::string::npos && !compiled.late) continue;
     }
     *sandboxed = inSandbox;
-    if (compiled.memory)
-      return "компилятор превысил предел памяти (" + std::to_string(kCompileMemory >> 20) + " МиБ)";
-    if (compiled.fileSize)
-      return "компилятор превысил предел размера файла (" + std::to_string(kCompileFileSize >> 20) +
-             " МиБ)";
-    if (compiled.late)
-      return "компилятор не закончил работу за " + std::to_string(int(kCompileSeconds)) + " с";
-    if (compiled.status == 0) return "";
-    return compiled.status < 0 && messages.empty() ? "компилятор " + compiler + " не запустился"
-           : messages.rfind("не удалось запустить", 0) == 0 ? messages
-                                                            : firstCompilerMessages(messages);
+    return compileProblem(compiled, messages, compiler);
   }
   return "компилятор " + compiler + " не запустился";
 }

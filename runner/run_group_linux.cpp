@@ -151,6 +151,18 @@ void RunGroup::killAll() const {
   }
 }
 
+bool RunGroup::takeProcessesOf(const RunGroup& other) const {
+  if (!made() || !other.made()) return false;
+  const std::pair<const std::string*, const std::string*> moves[] = {
+      {&other.memoryProcs_, &memoryProcs_}, {&other.pidsProcs_, &pidsProcs_}};
+  for (const auto& [from, to] : moves) {
+    std::istringstream procs(readFile(*from));
+    for (std::string pid; procs >> pid;)
+      if (!writeFile(*to, pid) && errno != ESRCH) return false;
+  }
+  return true;
+}
+
 bool RunGroup::memoryLimitReached() const {
   if (memory_.empty()) return false;
   return keyedValue(memory_ + "/memory.oom_control", "oom_kill") > 0;

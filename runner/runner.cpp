@@ -263,10 +263,11 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   }
   const std::string source = writeBuildFolder(folder, path, &run.problem);
   if (source.empty()) return run;
-  run.problem =
-      platform->compile(compileCommand(run.compiler, cxx, platform->compileFiles(source, path)));
-  if (!run.problem.empty()) return run;
-  platform->run(programInput(path, options, &run.typed), options, &run);
+  std::string typed;
+  const std::string input = programInput(path, options, &typed);
+  platform->compileThenRun(compileCommand(run.compiler, cxx, platform->compileFiles(source, path)),
+                           input, options, &run);
+  if (run.end != RunEnd::NotCompiled) run.typed = typed;
   return run;
 }
 

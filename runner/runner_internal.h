@@ -24,7 +24,7 @@ extern const int kStudentHeaderCount;
 // the size of a file (an object of a gigabyte's `.skip`), time, messages.
 inline constexpr std::size_t kCompileMemory = std::size_t{1} << 30;
 inline constexpr int kCompileProcesses = 64;
-inline constexpr unsigned long kCompileFileSize = 64ul << 20;
+inline constexpr unsigned long kCompileFileSize = 16ul << 20;
 inline constexpr double kCompileSeconds = 60;
 inline constexpr std::size_t kCompilerOutput = 64u << 10;
 
@@ -152,6 +152,14 @@ class RunPlatform {
   // Runs the compiled program under its limits with `input` as its standard
   // input, and tells in `run` how it ended.
   virtual void run(const std::string& input, const RunOptions& options, ProgramRun* run) = 0;
+  // Compiles with the command and, where it compiled, runs the program with
+  // `input`: `run->problem` says why it did not compile. By default the one
+  // after the other; a platform may do both in one start.
+  virtual void compileThenRun(const std::vector<std::string>& command, const std::string& input,
+                              const RunOptions& options, ProgramRun* run) {
+    run->problem = compile(command);
+    if (run->problem.empty()) this->run(input, options, run);
+  }
 };
 // This platform's.
 std::unique_ptr<RunPlatform> makeRunPlatform();
@@ -168,6 +176,7 @@ struct SandboxSetup {
   std::size_t tmpfsBytes = 0;        // the size of each tmpfs (/tmp, /dev/shm, the home)
   int statusFd = 3;                  // where bubblewrap says that it started the command
   int processes = 0;                 // the processes the command may have inside, if bounded
+  std::vector<std::string> tmpfs;    // more tmpfs of that size, over the mounts
 };
 // The bubblewrap command line around a command.
 std::vector<std::string> sandboxCommand(const std::string& bwrap, const SandboxSetup& setup);
@@ -195,6 +204,8 @@ class RunGroup {
   void killAll() const;
   // Removes the group's folders once its processes are gone.
   void removeFolders() const;
+  // Moves every process of `other` into this group (both made).
+  bool takeProcessesOf(const RunGroup& other) const;
   // Whether the kernel killed a process of it for its memory limit.
   bool memoryLimitReached() const;
   // The most memory it held, in MiB; negative where unknown.
@@ -217,11 +228,12 @@ inline constexpr uid_t kNobody = 65534;
 struct Spawn {
   std::vector<std::string> argv;
   std::vector<std::string> environment;
-  std::string folder;  // its working folder, or
-  int folderFd = -1;   // one opened before it runs as nobody
-  int input = -1;      // its standard input
-  int output = -1;     // its standard output and error
-  int statusFd = -1;   // put on descriptor 3 (bubblewrap's status), or none
+  std::string folder;            // its working folder, or
+  int folderFd = -1;             // one opened before it runs as nobody
+  int input = -1;                // its standard input
+  int output = -1;               // its standard output and error
+  int statusFd = -1;             // put on descriptor 3 (bubblewrap's status), or none
+  int passed[3] = {-1, -1, -1};  // put on descriptors 5, 6 and 7, or none
   const RunGroup* group = nullptr;
   rlim_t cpuSeconds = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;
@@ -238,6 +250,40 @@ pid_t startProcess(Spawn& spawn, std::string* problem);
 // The descriptor on which bubblewrap says that it started its command.
 inline constexpr int kStatusFd = 3;
 
+// The program's limits beyond the wall clock: its memory with all its
+// processes and the kernel's buffers (the control group), each process's
+// address space, a file's size (and each tmpfs's), its processes.
+inline constexpr std::size_t kProgramMemory = 384u << 20;
+inline constexpr rlim_t kAddressSpace = 256u << 20;
+inline constexpr rlim_t kFileSize = 16u << 20;
+inline constexpr int kProgramProcesses = 32;
+
+// The stand-in commands (pause, cls, chcp) in the folder `bin`, which the
+// program finds on its PATH.
+bool writeStandInCommands(const std::string& bin);
+// The program's standard input: a sealed, read-only copy of `input` in
+// memory; -1 where it cannot be made.
+int inputCopy(const std::string& input);
+
+// The pseudo-terminal the program writes on, so that the C runtime
+// line-buffers its output as on a console.
+struct ProgramTerminal {
+  int master = -1;
+  int terminal = -1;
+  void close();
+};
+bool openProgramTerminal(ProgramTerminal* terminal, std::string* problem);
+// All a descriptor gives until its end (bubblewrap's status), then closed.
+std::string readStatus(int fd);
+// Reads the output of the started program `pid` from the terminal's master
+// until it ends (or its time or output runs out), ends everything it
+// started, and tells in `run` how it ended, the time from `start` and the
+// peak memory; `sandboxed`: in bubblewrap, which gives a signal's end as
+// 128 + its number.
+void watchProgram(pid_t pid, int master, const RunGroup& group,
+                  std::chrono::steady_clock::time_point start, const RunOptions& options,
+                  bool sandboxed, ProgramRun* run);
+
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -251,6 +297,28 @@ rlim_t sharedProcessLimit();
 // group; then reaps it unless it was.
 void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status);
 
+// Each compiler process's address space, where no control group counts them
+// all.
+inline constexpr rlim_t kCompileAddressSpace = 1u << 30;
+
+// How a compile ended.
+struct Compiled {
+  int status = -1;  // the compiler's exit status, -1 when it did not end so
+  bool late = false;
+  bool memory = false;    // its control group's memory limit was reached
+  bool fileSize = false;  // it wrote a file past its limit, or filled its folder
+};
+// Whether the compile ended at its memory or file limit, from its control
+// group, its messages and the signal that ended it (0: none).
+void judgeCompile(const RunGroup& group, const std::string& messages, int signal,
+                  Compiled* compiled);
+// The compile's end in words: "" when it compiled, else why not.
+std::string compileProblem(const Compiled& compiled, const std::string& messages,
+                           const std::string& compiler);
+// The compiler's environment, and the folders it needs beyond the system's.
+std::vector<std::string> compilerEnvironment();
+std::vector<SandboxMount> compilerMounts(const std::string& compiler);
+
 // Compiles the build folder's program (`arguments` name its files inside the
 // folder) into its bin/program: in the sandbox where bubblewrap starts, else
 // as nobody (root) or ourselves; in a control group of its own and under its
@@ -258,6 +326,15 @@ void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status);
 // compiled, else why not.
 std::string compileProgram(const std::string& folder, const std::string& compiler,
                            const std::vector<std::string>& arguments, bool* sandboxed);
+
+// Compiles with `command` in the build folder and runs the program with
+// `input`, both in one start of bubblewrap: the compiler under the compile's
+// control group and limits, then the program under the run's. `run` tells
+// how (`problem` why it did not compile). False, with nothing told, where
+// that sandbox did not start.
+bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std::string>& command,
+                               const std::string& input, const RunOptions& options,
+                               ProgramRun* run);
 
 // SIGINT, SIGTERM and SIGHUP end every compiler and program started and
 // remove every temporary folder, then the check: set once, on the first run.

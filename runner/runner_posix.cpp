@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,13 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The program's limits beyond the wall clock: its memory with all its
-// processes and the kernel's buffers (the control group), each process's
-// address space, a file's size, its processes.
-constexpr std::size_t kProgramMemory = 384u << 20;
-constexpr rlim_t kAddressSpace = 256u << 20;
-constexpr rlim_t kFileSize = 16u << 20;
-constexpr int kProgramProcesses = 32;
 // Commands a console program calls through system() that mean nothing here.
 constexpr const char* kStandInCommands[] = {"pause", "cls", "chcp"};
 // How long the output is waited for after the program's end.
@@ -92,6 +86,8 @@ struct BuildFolder {
   BuildFolder& operator=(const BuildFolder&) = delete;
 };
 
+}  // namespace
+
 // The stand-in commands: each a shell script that does nothing.
 bool writeStandInCommands(const std::string& bin) {
   for (const char* name : kStandInCommands) {
@@ -130,6 +126,8 @@ int inputCopy(const std::string& input) {
   return reading;
 }
 
+namespace {
+
 // One start of the program (in the sandbox or not) with its output on a
 // pseudo-terminal. `sandboxStarted` says whether bubblewrap got as far as
 // starting the program.
@@ -137,28 +135,18 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
                    ProgramRun* run, bool* sandboxStarted) {
   run->output.clear();
   run->end = RunEnd::NotStarted;
-  termios raw{};
-  cfmakeraw(&raw);
-  winsize size{60, 80, 0, 0};
-  int master = -1;
-  int terminal = -1;
-  if (openpty(&master, &terminal, nullptr, &raw, &size) != 0) {
-    run->problem = std::string("нет псевдотерминала: ") + std::strerror(errno);
-    return;
-  }
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(terminal, F_SETFD, FD_CLOEXEC);  // the child's copies on 1 and 2 stay open
+  ProgramTerminal terminal;
+  if (!openProgramTerminal(&terminal, &run->problem)) return;
   spawn.input = inputCopy(input);
   int statusPipe[2] = {-1, -1};
   const bool sandboxed = spawn.statusFd >= 0;
   if (spawn.input < 0 || (sandboxed && pipe2(statusPipe, O_CLOEXEC) != 0)) {
     run->problem = std::string("не удалось запустить: ввод программы: ") + std::strerror(errno);
-    close(master);
-    close(terminal);
+    terminal.close();
     if (spawn.input >= 0) close(spawn.input);
     return;
   }
-  spawn.output = terminal;
+  spawn.output = terminal.terminal;
   spawn.statusFd = statusPipe[1];
   RunGroup group(kProgramMemory, kProgramProcesses);
   spawn.group = &group;
@@ -169,20 +157,68 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   spawn.fileSize = kFileSize;
   const Clock::time_point start = Clock::now();
   const pid_t pid = startProcess(spawn, &run->problem);
-  close(terminal);
+  close(terminal.terminal);
+  terminal.terminal = -1;
   close(spawn.input);
   if (statusPipe[1] >= 0) close(statusPipe[1]);
   if (pid < 0) {
-    close(master);
+    terminal.close();
     if (statusPipe[0] >= 0) close(statusPipe[0]);
     return;
   }
   registerProcessGroup(pid);
+  watchProgram(pid, terminal.master, group, start, options, sandboxed, run);
+  terminal.close();
+  *sandboxStarted = readStatus(statusPipe[0]).find("child-pid") != std::string::npos;
+}
+
+}  // namespace
+
+bool openProgramTerminal(ProgramTerminal* terminal, std::string* problem) {
+  termios raw{};
+  cfmakeraw(&raw);
+  winsize size{60, 80, 0, 0};
+  if (openpty(&terminal->master, &terminal->terminal, nullptr, &raw, &size) != 0) {
+    *problem = std::string("нет псевдотерминала: ") + std::strerror(errno);
+    return false;
+  }
+  fcntl(terminal->master, F_SETFD, FD_CLOEXEC);
+  fcntl(terminal->terminal, F_SETFD, FD_CLOEXEC);  // the child's copies on 1 and 2 stay open
+  return true;
+}
+
+void ProgramTerminal::close() {
+  for (int* fd : {&master, &terminal}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+std::string readStatus(int fd) {
+  std::string text;
+  if (fd < 0) return text;
+  char buffer[1024];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
+  return text;
+}
+
+void watchProgram(pid_t pid, int master, const RunGroup& group,
+                  std::chrono::steady_clock::time_point start, const RunOptions& options,
+                  bool sandboxed, ProgramRun* run) {
   bool exited = false;
   int status = 0;
   run->end = RunEnd::Exited;
   char buffer[8192];
   Clock::time_point exitedAt{};
+  // Readable at the process's end, so that the end is seen at once (where
+  // the kernel has it; else every 20 ms).
+  const int ending = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  // Whether the terminal is closed: the program closed it (or, in one
+  // sandbox with its compiler, ended) while the sandbox lives on.
+  bool closed = false;
   while (true) {
     if (!exited) {
       const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -191,27 +227,33 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
     }
     // After the end only a moment's drain, whatever still writes to the
     // terminal (a child the program left behind, where there is no sandbox).
-    if (exited && secondsSince(exitedAt) * 1000 > kTerminalDrainMs) break;
+    if (exited && (closed || secondsSince(exitedAt) * 1000 > kTerminalDrainMs)) break;
     const double left = options.timeLimit - secondsSince(start);
     if (!exited && left <= 0) {
       run->end = RunEnd::TimedOut;
       break;
     }
-    pollfd wanted{master, POLLIN, 0};
+    pollfd wanted[2] = {{closed ? -1 : master, POLLIN, 0}, {exited ? -1 : ending, POLLIN, 0}};
     // After the end, only what is left in the terminal is read: the terminal
     // hands on the last writes a moment after them, and says it is closed
     // (EIO) once they are read, unless something the program started still
     // holds it.
-    const int wait = exited ? kTerminalDrainMs : static_cast<int>(std::min(left * 1000 + 1, 20.0));
-    const int ready = poll(&wanted, 1, wait);
+    const int wait = exited        ? kTerminalDrainMs
+                     : ending >= 0 ? static_cast<int>(left * 1000 + 1)
+                                   : static_cast<int>(std::min(left * 1000 + 1, 20.0));
+    const int ready = poll(wanted, 2, wait);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
       if (exited) break;
       continue;
     }
+    if (wanted[0].revents == 0) continue;
     const ssize_t got = read(master, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got <= 0) {
+      closed = true;
+      continue;
+    }
     const std::size_t room = options.outputLimit - run->output.size();
     run->output.append(buffer, std::min(room, static_cast<std::size_t>(got)));
     if (static_cast<std::size_t>(got) > room) {
@@ -219,19 +261,11 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
       break;
     }
   }
+  if (ending >= 0) close(ending);
   // Nothing the program started outlives the check.
   endProcess(pid, group, exited, &status);
-  close(master);
   run->seconds = secondsSince(start);
   run->peakMebibytes = group.peakMebibytes();
-  std::string statusText;
-  if (statusPipe[0] >= 0) {
-    ssize_t got = 0;
-    while ((got = read(statusPipe[0], buffer, sizeof buffer)) > 0)
-      statusText.append(buffer, static_cast<std::size_t>(got));
-    close(statusPipe[0]);
-  }
-  *sandboxStarted = statusText.find("child-pid") != std::string::npos;
   if (run->end != RunEnd::Exited) return;
   // bubblewrap passes on a signal's end as 128 + the signal's number.
   int signal = 0;
@@ -251,8 +285,6 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
     run->end = RunEnd::Signalled;
   run->signal = signal;
 }
-
-}  // namespace
 
 std::string findOnPath(const std::string& name) {
   if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
@@ -295,6 +327,12 @@ class PosixRun : public RunPlatform {
     return {"include", "headers", fs::path(source).filename().string(), "bin/program", false};
   }
 
+  void compileThenRun(const std::vector<std::string>& command, const std::string& input,
+                      const RunOptions& options, ProgramRun* run) override {
+    if (!compileAndRunInOneSandbox(folder_->path, command, input, options, run))
+      RunPlatform::compileThenRun(command, input, options, run);
+  }
+
   std::string compile(const std::vector<std::string>& command) override {
     bool sandboxed = false;
     return compileProgram(folder_->path, command[0], {command.begin() + 1, command.end()},
@@ -316,7 +354,8 @@ class PosixRun : public RunPlatform {
                                               {"/program/program"},
                                               kFileSize,
                                               kStatusFd,
-                                              kProgramProcesses});
+                                              kProgramProcesses,
+                                              {}});
       sandboxed.environment = {"PATH=/program:/usr/bin:/bin", "HOME=/home/student", "TERM=dumb"};
       sandboxed.statusFd = kStatusFd;
       bool started = false;

@@ -45,14 +45,17 @@ std::vector<std::string> sandboxCommand(const std::string& bwrap, const SandboxS
     else
       words.insert(words.end(), {"--ro-bind", dir, dir});
   }
-  for (const char* file : {"/etc/ld.so.cache", "/etc/ld.so.conf", "/etc/ld.so.conf.d",
-                           "/etc/localtime", "/etc/alternatives"})
+  // Of /etc: the dynamic linker's cache (the linker reads no more of it), the
+  // local time and the alternatives the compilers' names lead through.
+  for (const char* file : {"/etc/ld.so.cache", "/etc/localtime", "/etc/alternatives"})
     words.insert(words.end(), {"--ro-bind-try", file, file});
   words.insert(words.end(), {"--proc", "/proc", "--dev", "/dev"});
   for (const char* dir : {"/tmp", "/dev/shm", "/home/student"})
     words.insert(words.end(), {"--size", size, "--tmpfs", dir});
   for (const SandboxMount& mount : setup.mounts)
     words.insert(words.end(), {mount.writable ? "--bind" : "--ro-bind", mount.from, mount.to});
+  for (const std::string& dir : setup.tmpfs)
+    words.insert(words.end(), {"--size", size, "--tmpfs", dir});
   words.insert(words.end(), {"--remount-ro", "/", "--hostname", "sandbox", "--chdir", setup.folder,
                              "--json-status-fd", std::to_string(setup.statusFd), "--"});
   // The process limit inside: the kernel counts a user's processes in each

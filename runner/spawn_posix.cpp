@@ -92,7 +92,8 @@ int setupOut = -1;
   const int score = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
   if (score < 0 || write(score, "1000", 4) != 4) failStep(kOomScore);
   close(score);
-  const int sources[] = {spawn.input, spawn.output, spawn.output, spawn.statusFd, setupFd};
+  const int sources[] = {spawn.input, spawn.output,    spawn.output,    spawn.statusFd,
+                         setupFd,     spawn.passed[0], spawn.passed[1], spawn.passed[2]};
   int moved[std::size(sources)];
   for (std::size_t i = 0; i < std::size(sources); ++i) {
     moved[i] = sources[i] < 0 ? -1 : fcntl(sources[i], F_DUPFD_CLOEXEC, kAboveTargets);
@@ -102,10 +103,12 @@ int setupOut = -1;
     if (moved[i] >= 0 && dup2(moved[i], static_cast<int>(i)) < 0) failStep(kDescriptors);
   setupOut = kSetupFd;
   if (fcntl(kSetupFd, F_SETFD, FD_CLOEXEC) != 0) failStep(kDescriptors);
-  if (close_range(kSetupFd + 1, ~0u, 0) != 0) {
-    for (int fd = kSetupFd + 1; fd < 65536; ++fd) close(fd);
+  const unsigned above = static_cast<unsigned>(std::size(sources));
+  if (close_range(above, ~0u, 0) != 0) {
+    for (int fd = static_cast<int>(above); fd < 65536; ++fd) close(fd);
   }
-  if (spawn.statusFd < 0) close(3);
+  for (std::size_t i = 3; i < std::size(sources); ++i)
+    if (sources[i] < 0) close(static_cast<int>(i));
   const rlimit limits[] = {{spawn.cpuSeconds, spawn.cpuSeconds + 1},
                            {spawn.addressSpace, spawn.addressSpace},
                            {spawn.fileSize, spawn.fileSize},

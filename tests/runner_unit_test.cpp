@@ -97,7 +97,8 @@ TEST(SandboxCommand, EverythingSizedBoundAndReadOnlyBeforeTheCommand) {
       {"/usr/bin/cc", "-o", "bin/program"},
       1 << 20,
       3,
-      32};
+      32,
+      {}};
   const std::vector<std::string> words = sandboxCommand("/usr/bin/bwrap", setup);
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words.front(), "/usr/bin/bwrap");

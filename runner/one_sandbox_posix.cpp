@@ -1,0 +1,236 @@
+// Compiling and running a student's program in one start of bubblewrap: a
+// small shell script inside runs the compiler under the compile's control
+// group and limits, tells its end, and waits; the check moves the sandbox's
+// processes into the run's control group and tells it to go on; the script
+// then runs the program under the run's limits, with the terminal as its
+// output. One sandbox a program rather than two: its start is most of what
+// a group check spends beside the compilers.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner_internal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The descriptors the script finds, beyond 0 (the program's input), 1 and 2
+// (the compiler's messages) and 3 (bubblewrap's status).
+constexpr int kTerminalFd = 5;  // the program's output
+constexpr int kGoFd = 6;        // "run" once the run's limits hold
+constexpr int kCompiledFd = 7;  // the compiler's exit status
+
+// Where the compiler writes the program: a tmpfs of the sandbox's own over
+// the build folder's bin, so that nothing it or the program writes reaches
+// the machine's disk.
+constexpr const char* kProgramFolder = "/build/bin";
+
+// The script: the compiler is "$@". Everything in it is ours; the limits
+// are numbers.
+std::string driverScript(const RunOptions& options, bool processesLimited) {
+  const std::string cpu = std::to_string(static_cast<long long>(programCpuSeconds(options)));
+  const std::string cpuHard =
+      std::to_string(static_cast<long long>(programCpuSeconds(options)) + 1);
+  const std::string as = std::to_string(static_cast<unsigned long long>(kAddressSpace));
+  const std::string size = std::to_string(static_cast<unsigned long long>(kFileSize));
+  std::string limits =
+      "--cpu=" + cpu + ":" + cpuHard + " --as=" + as + ":" + as + " --fsize=" + size + ":" + size;
+  if (processesLimited) {
+    const std::string processes = std::to_string(kProgramProcesses);
+    limits += " --nproc=" + processes + ":" + processes;
+  }
+  return "s=0\n"
+         "\"$@\" </dev/null || s=$?\n"
+         "echo \"$s\" >&7\n"
+         "exec 7>&- >/dev/null 2>&1\n"
+         "IFS= read -r go <&6 || exit 0\n"
+         "[ \"$go\" = run ] || exit 0\n"
+         "exec 6<&-\n"
+         "unset TMPDIR LANG LC_ALL LC_MESSAGES\n"
+         "export PATH=/program:/usr/bin:/bin HOME=/home/student TERM=dumb\n"
+         "cd /home/student || exit 126\n"
+         "exec /usr/bin/prlimit " +
+         limits + " -- " + kProgramFolder + "/program >&5 2>&5 5>&-\n";
+}
+
+// The pipes between the check and the script, each end closed with it; the
+// way on is a socket, whose writer a gone reader does not kill.
+struct Pipe {
+  int ends[2] = {-1, -1};
+  bool make() { return pipe2(ends, O_CLOEXEC) == 0; }
+  bool makeSocket() {
+    return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0 &&
+           shutdown(ends[0], SHUT_WR) == 0 && shutdown(ends[1], SHUT_RD) == 0;
+  }
+  void closeEnd(int which) {
+    if (ends[which] >= 0) close(ends[which]);
+    ends[which] = -1;
+  }
+  ~Pipe() {
+    closeEnd(0);
+    closeEnd(1);
+  }
+};
+
+// Reads the compiler's messages and its status until the script has told
+// its status (or ended, or the compile's time is up), then the messages
+// written before it: the status, -1 where none came. (bubblewrap itself
+// holds the messages' pipe open until its end.)
+int awaitCompile(int messages, int compiled, std::string* output, bool* late) {
+  const Clock::time_point start = Clock::now();
+  std::string status;
+  bool messagesOpen = true, compiledOpen = true;
+  char buffer[4096];
+  while (messagesOpen || compiledOpen) {
+    const bool told = !status.empty() && status.back() == '\n';
+    const double left = kCompileSeconds - secondsSince(start);
+    if (left <= 0 && !told) {
+      *late = true;
+      return -1;
+    }
+    pollfd wanted[2] = {{messagesOpen ? messages : -1, POLLIN, 0},
+                        {compiledOpen && !told ? compiled : -1, POLLIN, 0}};
+    const int ready = poll(wanted, 2, told ? 0 : static_cast<int>(left * 1000) + 1);
+    if (ready == 0 && (told || !compiledOpen)) break;
+    if (ready <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (wanted[i].revents == 0) continue;
+      const ssize_t got = read(wanted[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        (i == 0 ? messagesOpen : compiledOpen) = false;
+        continue;
+      }
+      if (i == 1)
+        status.append(buffer, static_cast<std::size_t>(got));
+      else if (output->size() < kCompilerOutput)
+        output->append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  if (status.empty() || status.back() != '\n') return -1;
+  return std::atoi(status.c_str());
+}
+
+}  // namespace
+
+bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std::string>& command,
+                               const std::string& input, const RunOptions& options,
+                               ProgramRun* run) {
+  const std::string bwrap = findOnPath("bwrap");
+  if (bwrap.empty() || !sandboxLimitsProcesses() || command.empty()) return false;
+  const std::string bin = folder + "/bin";
+  if (!writeStandInCommands(bin)) return false;
+  ProgramTerminal terminal;
+  std::string problem;
+  if (!openProgramTerminal(&terminal, &problem)) return false;
+  Pipe messages, compiled, go, status;
+  const int inputFd = inputCopy(input);
+  if (inputFd < 0 || !messages.make() || !compiled.make() || !go.makeSocket() || !status.make()) {
+    if (inputFd >= 0) close(inputFd);
+    terminal.close();
+    return false;
+  }
+
+  RunGroup compileGroup(kCompileMemory, kCompileProcesses);
+  std::vector<std::string> inside = {"/bin/sh", "-c", driverScript(options, !compileGroup.made()),
+                                     "sh"};
+  inside.insert(inside.end(), command.begin(), command.end());
+  std::vector<SandboxMount> mounts = {{folder, "/build", false}, {bin, "/program", false}};
+  for (const SandboxMount& mount : compilerMounts(command[0])) mounts.push_back(mount);
+  Spawn spawn;
+  spawn.argv = sandboxCommand(bwrap, {mounts,
+                                      "/build",
+                                      inside,
+                                      kFileSize,
+                                      kStatusFd,
+                                      compileGroup.made() ? 0 : kCompileProcesses,
+                                      {kProgramFolder}});
+  spawn.environment = compilerEnvironment();
+  spawn.input = inputFd;
+  spawn.output = messages.ends[1];
+  spawn.statusFd = status.ends[1];
+  spawn.passed[kTerminalFd - 5] = terminal.terminal;
+  spawn.passed[kGoFd - 5] = go.ends[0];
+  spawn.passed[kCompiledFd - 5] = compiled.ends[1];
+  spawn.group = &compileGroup;
+  // The program's processor time may be longer than the compiler's.
+  spawn.cpuSeconds = static_cast<rlim_t>(std::max(kCompileSeconds, programCpuSeconds(options)));
+  spawn.addressSpace = compileGroup.made() ? RLIM_INFINITY : kCompileAddressSpace;
+  spawn.fileSize = kCompileFileSize;
+  const pid_t pid = startProcess(spawn, &problem);
+  close(inputFd);
+  close(terminal.terminal);
+  terminal.terminal = -1;
+  for (Pipe* pipe : {&messages, &compiled, &status}) pipe->closeEnd(1);
+  go.closeEnd(0);
+  if (pid < 0) {
+    terminal.close();
+    return false;
+  }
+  registerProcessGroup(pid);
+
+  std::string output;
+  Compiled compile;
+  compile.status = awaitCompile(messages.ends[0], compiled.ends[0], &output, &compile.late);
+  int waited = 0;
+  // Ends the sandbox before its program runs.
+  bool ended = false;
+  const auto end = [&] {
+    go.closeEnd(1);
+    endProcess(pid, compileGroup, false, &waited);
+    terminal.close();
+    ended = true;
+  };
+  if (compile.status < 0 && !compile.late) {
+    // No word from the script: bubblewrap did not start it (then the two
+    // starts, each with its own way out), or the compile was killed.
+    end();
+    const bool started = readStatus(status.ends[0]).find("child-pid") != std::string::npos;
+    status.ends[0] = -1;
+    if (!started) return false;
+  }
+  judgeCompile(compileGroup, output,
+               compile.status > 128 && compile.status < 128 + 65 ? compile.status - 128 : 0,
+               &compile);
+  run->sandboxed = true;
+  run->problem = compileProblem(compile, output, command[0]);
+  if (!run->problem.empty()) {
+    if (!ended) end();
+    return true;
+  }
+
+  // The run's own control group and limits, then the program.
+  run->end = RunEnd::NotStarted;
+  RunGroup runGroup(kProgramMemory, kProgramProcesses);
+  if (compileGroup.made() && !runGroup.takeProcessesOf(compileGroup)) {
+    run->problem = "не удалось запустить: группа процессов (cgroup): " +
+                   (runGroup.made() ? std::string(std::strerror(errno)) : runGroup.reason());
+    end();
+    return true;
+  }
+  const RunGroup& group = compileGroup.made() ? runGroup : compileGroup;
+  const Clock::time_point start = Clock::now();
+  const bool told = send(go.ends[1], "run\n", 4, MSG_NOSIGNAL) == 4;
+  go.closeEnd(1);
+  if (!told) {
+    run->problem = std::string("не удалось запустить: ") + std::strerror(errno);
+    endProcess(pid, group, false, &waited);
+    terminal.close();
+    return true;
+  }
+  run->output.clear();
+  watchProgram(pid, terminal.master, group, start, options, true, run);
+  terminal.close();
+  return true;
+}
