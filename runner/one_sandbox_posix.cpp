@@ -28,40 +28,74 @@ using Clock = std::chrono::steady_clock;
 // The descriptors the script finds, beyond 0 (the program's input), 1 and 2
 // (the compiler's messages) and 3 (bubblewrap's status).
 constexpr int kTerminalFd = 5;  // the program's output
-constexpr int kGoFd = 6;        // "run" once the run's limits hold
-constexpr int kCompiledFd = 7;  // the compiler's exit status
+constexpr int kGoFd = 6;        // "run": the compile went well
+constexpr int kToldFd = 7;      // the compiler's exit status, then "joined"
+constexpr int kJoinFd = 8;      // the run's control group's files, 8 and 9
 
 // Where the compiler writes the program: a tmpfs of the sandbox's own over
 // the build folder's bin, so that nothing it or the program writes reaches
 // the machine's disk.
 constexpr const char* kProgramFolder = "/build/bin";
 
-// The script: the compiler is "$@". Everything in it is ours; the limits
-// are numbers.
-std::string driverScript(const RunOptions& options, bool processesLimited) {
-  const std::string cpu = std::to_string(static_cast<long long>(programCpuSeconds(options)));
-  const std::string cpuHard =
-      std::to_string(static_cast<long long>(programCpuSeconds(options)) + 1);
+// The script: the compiler is "$@" (without the descriptors of the script's
+// own); then, told to go on, it joins the run's control group (writing "0"
+// to each of its files, `joins` of them), says so, and becomes the program
+// under the run's limits. Everything in it is ours; the limits are numbers.
+std::string driverScript(const RunOptions& options, bool processesLimited, int joins) {
+  const long long seconds = static_cast<long long>(programCpuSeconds(options));
   const std::string as = std::to_string(static_cast<unsigned long long>(kAddressSpace));
   const std::string size = std::to_string(static_cast<unsigned long long>(kFileSize));
-  std::string limits =
-      "--cpu=" + cpu + ":" + cpuHard + " --as=" + as + ":" + as + " --fsize=" + size + ":" + size;
+  std::string limits = "--cpu=" + std::to_string(seconds) + ":" + std::to_string(seconds + 1) +
+                       " --as=" + as + ":" + as + " --fsize=" + size + ":" + size;
   if (processesLimited) {
     const std::string processes = std::to_string(kProgramProcesses);
     limits += " --nproc=" + processes + ":" + processes;
   }
+  std::string join, closeJoin;
+  for (int i = 0; i < joins; ++i) {
+    const std::string fd = std::to_string(kJoinFd + i);
+    join += "echo 0 >&" + fd + " || exit 0\n";
+    closeJoin += " " + fd + ">&-";
+  }
   return "s=0\n"
-         "\"$@\" </dev/null || s=$?\n"
+         "\"$@\" </dev/null 5>&- 6<&- 7>&-" +
+         closeJoin +
+         " || s=$?\n"
          "echo \"$s\" >&7\n"
-         "exec 7>&- >/dev/null 2>&1\n"
+         "exec >/dev/null 2>&1\n"
          "IFS= read -r go <&6 || exit 0\n"
-         "[ \"$go\" = run ] || exit 0\n"
-         "exec 6<&-\n"
+         "[ \"$go\" = run ] || exit 0\n" +
+         join +
+         "echo joined >&7\n"
+         "exec 6<&- 7>&-" +
+         closeJoin +
+         "\n"
          "unset TMPDIR LANG LC_ALL LC_MESSAGES\n"
          "export PATH=/program:/usr/bin:/bin HOME=/home/student TERM=dumb\n"
-         "cd /home/student || exit 126\n"
+         "cd /home/student || exit 0\n"
          "exec /usr/bin/prlimit " +
          limits + " -- " + kProgramFolder + "/program >&5 2>&5 5>&-\n";
+}
+
+// Whether the script said it joined the run's group (a line on `told`),
+// within a few seconds.
+bool joined(int told) {
+  std::string said;
+  char buffer[64];
+  const Clock::time_point start = Clock::now();
+  while (said.find('\n') == std::string::npos) {
+    const double left = 5 - secondsSince(start);
+    pollfd wanted{told, POLLIN, 0};
+    if (left <= 0 || poll(&wanted, 1, static_cast<int>(left * 1000) + 1) <= 0) {
+      if (errno == EINTR && left > 0) continue;
+      return false;
+    }
+    const ssize_t got = read(told, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    said.append(buffer, static_cast<std::size_t>(got));
+  }
+  return said == "joined\n";
 }
 
 // The pipes between the check and the script, each end closed with it; the
@@ -142,9 +176,19 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
     return false;
   }
 
+  // Both groups made before the start: the script joins the run's itself,
+  // through files we open (moving another process costs the kernel far more).
   RunGroup compileGroup(kCompileMemory, kCompileProcesses);
-  std::vector<std::string> inside = {"/bin/sh", "-c", driverScript(options, !compileGroup.made()),
-                                     "sh"};
+  RunGroup runGroup(kProgramMemory, kProgramProcesses);
+  std::vector<int> joins = compileGroup.made() ? runGroup.joinDescriptors() : std::vector<int>{};
+  const bool grouped = compileGroup.made() && !joins.empty();
+  if (compileGroup.made() != grouped) {
+    close(inputFd);
+    terminal.close();
+    return false;
+  }
+  std::vector<std::string> inside = {
+      "/bin/sh", "-c", driverScript(options, !grouped, static_cast<int>(joins.size())), "sh"};
   inside.insert(inside.end(), command.begin(), command.end());
   std::vector<SandboxMount> mounts = {{folder, "/build", false}, {bin, "/program", false}};
   for (const SandboxMount& mount : compilerMounts(command[0])) mounts.push_back(mount);
@@ -154,7 +198,7 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
                                       inside,
                                       kFileSize,
                                       kStatusFd,
-                                      compileGroup.made() ? 0 : kCompileProcesses,
+                                      grouped ? 0 : kCompileProcesses,
                                       {kProgramFolder}});
   spawn.environment = compilerEnvironment();
   spawn.input = inputFd;
@@ -162,13 +206,15 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   spawn.statusFd = status.ends[1];
   spawn.passed[kTerminalFd - 5] = terminal.terminal;
   spawn.passed[kGoFd - 5] = go.ends[0];
-  spawn.passed[kCompiledFd - 5] = compiled.ends[1];
+  spawn.passed[kToldFd - 5] = compiled.ends[1];
+  for (std::size_t i = 0; i < joins.size() && i < 2; ++i) spawn.passed[kJoinFd - 5 + i] = joins[i];
   spawn.group = &compileGroup;
   // The program's processor time may be longer than the compiler's.
   spawn.cpuSeconds = static_cast<rlim_t>(std::max(kCompileSeconds, programCpuSeconds(options)));
-  spawn.addressSpace = compileGroup.made() ? RLIM_INFINITY : kCompileAddressSpace;
+  spawn.addressSpace = grouped ? RLIM_INFINITY : kCompileAddressSpace;
   spawn.fileSize = kCompileFileSize;
   const pid_t pid = startProcess(spawn, &problem);
+  for (int fd : joins) close(fd);
   close(inputFd);
   close(terminal.terminal);
   terminal.terminal = -1;
@@ -212,20 +258,15 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
 
   // The run's own control group and limits, then the program.
   run->end = RunEnd::NotStarted;
-  RunGroup runGroup(kProgramMemory, kProgramProcesses);
-  if (compileGroup.made() && !runGroup.takeProcessesOf(compileGroup)) {
-    run->problem = "не удалось запустить: группа процессов (cgroup): " +
-                   (runGroup.made() ? std::string(std::strerror(errno)) : runGroup.reason());
-    end();
-    return true;
-  }
-  const RunGroup& group = compileGroup.made() ? runGroup : compileGroup;
+  const RunGroup& group = grouped ? runGroup : compileGroup;
   const Clock::time_point start = Clock::now();
   const bool told = send(go.ends[1], "run\n", 4, MSG_NOSIGNAL) == 4;
   go.closeEnd(1);
-  if (!told) {
-    run->problem = std::string("не удалось запустить: ") + std::strerror(errno);
-    endProcess(pid, group, false, &waited);
+  if (!told || (grouped && !joined(compiled.ends[0]))) {
+    run->problem = std::string("не удалось запустить: ") +
+                   (told ? "группа процессов (cgroup)" : std::strerror(errno));
+    endProcess(pid, compileGroup, false, &waited);
+    runGroup.killAll();
     terminal.close();
     return true;
   }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runner_internal.h"
 
@@ -151,16 +152,18 @@ void RunGroup::killAll() const {
   }
 }
 
-bool RunGroup::takeProcessesOf(const RunGroup& other) const {
-  if (!made() || !other.made()) return false;
-  const std::pair<const std::string*, const std::string*> moves[] = {
-      {&other.memoryProcs_, &memoryProcs_}, {&other.pidsProcs_, &pidsProcs_}};
-  for (const auto& [from, to] : moves) {
-    std::istringstream procs(readFile(*from));
-    for (std::string pid; procs >> pid;)
-      if (!writeFile(*to, pid) && errno != ESRCH) return false;
+std::vector<int> RunGroup::joinDescriptors() const {
+  std::vector<int> descriptors;
+  if (!made()) return descriptors;
+  for (const std::string* procs : {&memoryProcs_, &pidsProcs_}) {
+    const int fd = open(procs->c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+      for (int opened : descriptors) close(opened);
+      return {};
+    }
+    descriptors.push_back(fd);
   }
-  return true;
+  return descriptors;
 }
 
 bool RunGroup::memoryLimitReached() const {

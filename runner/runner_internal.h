@@ -204,8 +204,10 @@ class RunGroup {
   void killAll() const;
   // Removes the group's folders once its processes are gone.
   void removeFolders() const;
-  // Moves every process of `other` into this group (both made).
-  bool takeProcessesOf(const RunGroup& other) const;
+  // The group's files a process joins it by writing "0" to, opened for
+  // writing (by us, as the kernel checks the opener): for a process that
+  // joins it later, where another could not move it there at little cost.
+  std::vector<int> joinDescriptors() const;
   // Whether the kernel killed a process of it for its memory limit.
   bool memoryLimitReached() const;
   // The most memory it held, in MiB; negative where unknown.
@@ -228,12 +230,12 @@ inline constexpr uid_t kNobody = 65534;
 struct Spawn {
   std::vector<std::string> argv;
   std::vector<std::string> environment;
-  std::string folder;            // its working folder, or
-  int folderFd = -1;             // one opened before it runs as nobody
-  int input = -1;                // its standard input
-  int output = -1;               // its standard output and error
-  int statusFd = -1;             // put on descriptor 3 (bubblewrap's status), or none
-  int passed[3] = {-1, -1, -1};  // put on descriptors 5, 6 and 7, or none
+  std::string folder;                    // its working folder, or
+  int folderFd = -1;                     // one opened before it runs as nobody
+  int input = -1;                        // its standard input
+  int output = -1;                       // its standard output and error
+  int statusFd = -1;                     // put on descriptor 3 (bubblewrap's status), or none
+  int passed[5] = {-1, -1, -1, -1, -1};  // put on descriptors 5 to 9, or none
   const RunGroup* group = nullptr;
   rlim_t cpuSeconds = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;

@@ -92,8 +92,10 @@ int setupOut = -1;
   const int score = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
   if (score < 0 || write(score, "1000", 4) != 4) failStep(kOomScore);
   close(score);
-  const int sources[] = {spawn.input, spawn.output,    spawn.output,    spawn.statusFd,
-                         setupFd,     spawn.passed[0], spawn.passed[1], spawn.passed[2]};
+  const int sources[] = {spawn.input,     spawn.output,    spawn.output,    spawn.statusFd,
+                         setupFd,         spawn.passed[0], spawn.passed[1], spawn.passed[2],
+                         spawn.passed[3], spawn.passed[4]};
+  static_assert(std::size(sources) <= kAboveTargets);
   int moved[std::size(sources)];
   for (std::size_t i = 0; i < std::size(sources); ++i) {
     moved[i] = sources[i] < 0 ? -1 : fcntl(sources[i], F_DUPFD_CLOEXEC, kAboveTargets);

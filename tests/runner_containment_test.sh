@@ -137,7 +137,8 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # In the sandbox only: the tmpfs mounts sized, no user namespace of its own,
-# kill(-1) reaching nothing outside.
+# kill(-1) reaching nothing outside, no descriptor of the check's or the
+# sandbox's left open.
 for who in root user; do
   [ "$who" = user ] || [ "$(id -u)" -eq 0 ] || continue
   where="sandbox, $who"
@@ -146,6 +147,8 @@ for who in root user; do
   check "$who" 1 3 "$work/src/nested_namespace.c"
   has out "Совпало строк: 1 из 11."
   check "$who" 1 3 "$work/src/kills_everything.c"
+  has out "Совпало строк: 1 из 11."
+  check "$who" 1 3 "$work/src/open_descriptors.c"
   has out "Совпало строк: 1 из 11."
 done
 
