@@ -23,7 +23,9 @@ if [ "${RUN_GROUP_INSIDE:-}" != 1 ]; then
   command -v bwrap >/dev/null || { echo "bwrap is not installed" >&2; exit 77; }
   unshare --mount --propagation private true 2>/dev/null ||
     { echo "no mount namespace can be made here" >&2; exit 77; }
-  before=$(cat /proc/self/mountinfo)
+  # The machine's cgroup mounts (others may mount elsewhere meanwhile).
+  cgroupMounts() { grep cgroup /proc/self/mountinfo; }
+  before=$(cgroupMounts)
   # Should the inside end early, its group is removed from the hierarchy,
   # which is the machine's own, seen from a namespace of its own again.
   cleanUp() {
@@ -35,7 +37,7 @@ if [ "${RUN_GROUP_INSIDE:-}" != 1 ]; then
   RUN_GROUP_INSIDE=1 RUN_GROUP_TEST_GROUP=$testGroup unshare --mount --propagation private \
     bash "$0" "$@"
   status=$?
-  [ "$(cat /proc/self/mountinfo)" = "$before" ] || fail "the machine's mounts changed"
+  [ "$(cgroupMounts)" = "$before" ] || fail "the machine's cgroup mounts changed"
   [ "$status" -eq 0 ] || exit "$status"
   finish "without the unified hierarchy's controllers, no group and the run under its limits"
 fi
@@ -50,7 +52,10 @@ for controller in memory pids; do
     exit 77
   fi
 done
-state() { (cd "$hierarchy" && find . -type d | sort && cat cgroup.subtree_control); }
+# What serieslab could have changed in the hierarchy (the machine's service
+# manager may make groups of its own in it meanwhile): groups of its name, the
+# controllers handed down from the root.
+state() { find "$hierarchy" -name 'serieslab-*' | sort && cat "$hierarchy/cgroup.subtree_control"; }
 initial=$(state)
 # Back to the root group, and our group gone, however the test ends.
 cleanUp() {
