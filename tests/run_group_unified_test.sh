@@ -126,5 +126,22 @@ PATH="$work/bin:$PATH" check 0 3 "$programs/right_3.c"
 has out "Запуск: выполнена \([0-9.]+ с\): программа закончилась с кодом 0 \(без песочницы: bubblewrap не запустился"
 
 [ "$(state)" = "$initial" ] || fail "the hierarchy changed: $(diff <(echo "$initial") <(state))"
+
+# The hierarchy mounted at a place of no usual name, and at the usual places
+# (where the mount table still lists it, hidden now) folders that only look
+# like it, offering the controllers: the mount is told by its file system.
+where="mounted elsewhere"
+mount -t tmpfs none /sys/fs/cgroup
+for decoy in /sys/fs/cgroup /sys/fs/cgroup/unified; do
+  mkdir -p "$decoy"
+  echo "memory pids" >"$decoy/cgroup.controllers"
+  touch "$decoy/cgroup.procs" "$decoy/cgroup.subtree_control"
+done
+hierarchy=/sys/fs/cgroup/elsewhere
+mkdir "$hierarchy"
+mount -t cgroup2 none "$hierarchy"
+checked "$hierarchy"
+[ -z "$(find /sys/fs/cgroup -path "$hierarchy" -prune -o -name 'serieslab-*' -print)" ] ||
+  fail "$where: groups made among the decoys"
 [ "$failures" -eq 0 ] || exit 1
 exit 0
