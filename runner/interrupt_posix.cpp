@@ -45,6 +45,7 @@ void onSignal(int signal) {
     std::filesystem::remove_all(folder, ignored);
   }
   for (const RunGroup* group : all.groups) group->removeFolders();
+  restoreOwnControlGroup();
   // The check ends as the signal ends it.
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;

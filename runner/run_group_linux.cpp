@@ -1,6 +1,8 @@
 // A control group of one compile or run: its memory (with the kernel's buffers
 // and tmpfs pages its processes write) and its processes counted together,
-// under limits no other run shares, and every process in it killed at its end.
+// under limits no other run shares, and every process in it killed at its end:
+// in version 1's hierarchies here, else in the unified one
+// (run_group_unified_linux.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr const char* kRoot = "/sys/fs/cgroup/";
+constexpr const char* kNoSeparateGroups = "нет групп процессов (cgroup v1) memory и pids";
 
 // The folder of our own group under the controller's hierarchy (version 1):
 // "/sys/fs/cgroup/memory/process_api/...", "" where it is not mounted.
@@ -45,24 +48,9 @@ std::string ownGroup(const std::string& controller) {
   return "";
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return written;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The number after `key` in a file of "key value" lines, 0 where none.
 long long keyedValue(const std::string& path, const std::string& key) {
-  std::istringstream lines(readFile(path));
+  std::istringstream lines(readGroupFile(path));
   std::string name;
   long long value = 0;
   while (lines >> name >> value)
@@ -71,6 +59,23 @@ long long keyedValue(const std::string& path, const std::string& key) {
 }
 
 }  // namespace
+
+bool writeGroupFile(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const int failed = errno;
+  close(fd);
+  errno = failed;  // the write's, for the reason
+  return written;
+}
+
+std::string readGroupFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 RunGroup::RunGroup(std::size_t memoryBytes, int processes) {
   static int counter = 0;
@@ -81,44 +86,61 @@ RunGroup::RunGroup(std::size_t memoryBytes, int processes) {
     number = ++counter;
   }
   const std::string name = "/serieslab-" + std::to_string(getpid()) + "-" + std::to_string(number);
+  std::string separate, unified;
+  if (makeSeparate(name, memoryBytes, processes, &separate) ||
+      makeUnified(name, memoryBytes, processes, &unified)) {
+    registerRunGroup(this);
+    return;
+  }
+  // Where only one version is mounted, its reason; where both, both.
+  if (unified.empty())
+    reason_ = separate;
+  else if (separate == kNoSeparateGroups)
+    reason_ = unified;
+  else
+    reason_ = separate + "; " + unified;
+}
+
+bool RunGroup::makeSeparate(const std::string& name, std::size_t memoryBytes, int processes,
+                            std::string* why) {
   const std::string memoryParent = ownGroup("memory");
   const std::string pidsParent = ownGroup("pids");
   if (memoryParent.empty() || pidsParent.empty()) {
-    reason_ = "нет групп процессов (cgroup v1) memory и pids";
-    return;
+    *why = kNoSeparateGroups;
+    return false;
   }
   memory_ = memoryParent + name;
   pids_ = pidsParent + name;
   if (mkdir(memory_.c_str(), 0700) != 0) {
-    reason_ = "не удаётся создать группу процессов: " + std::string(std::strerror(errno));
+    *why = "не удаётся создать группу процессов: " + std::string(std::strerror(errno));
     memory_.clear();
     pids_.clear();
-    return;
+    return false;
   }
   if (mkdir(pids_.c_str(), 0700) != 0) {
-    reason_ = "не удаётся создать группу процессов: " + std::string(std::strerror(errno));
+    *why = "не удаётся создать группу процессов: " + std::string(std::strerror(errno));
     rmdir(memory_.c_str());
     memory_.clear();
     pids_.clear();
-    return;
+    return false;
   }
   const std::string bytes = std::to_string(memoryBytes);
   // Swap counted as memory where the kernel counts it; the memory limit
   // comes first, since the other may not lie below it.
-  const bool limited = writeFile(memory_ + "/memory.limit_in_bytes", bytes) &&
+  const bool limited = writeGroupFile(memory_ + "/memory.limit_in_bytes", bytes) &&
                        (access((memory_ + "/memory.memsw.limit_in_bytes").c_str(), F_OK) != 0 ||
-                        writeFile(memory_ + "/memory.memsw.limit_in_bytes", bytes)) &&
-                       writeFile(pids_ + "/pids.max", std::to_string(processes));
-  // Socket buffers, which version 1 counts apart.
-  writeFile(memory_ + "/memory.kmem.tcp.limit_in_bytes", bytes);
+                        writeGroupFile(memory_ + "/memory.memsw.limit_in_bytes", bytes)) &&
+                       writeGroupFile(pids_ + "/pids.max", std::to_string(processes));
   if (!limited) {
-    reason_ = "не удаётся задать пределы группы процессов: " + std::string(std::strerror(errno));
+    *why = "не удаётся задать пределы группы процессов: " + std::string(std::strerror(errno));
     remove();
-    return;
+    return false;
   }
+  // Socket buffers, which version 1 counts apart.
+  writeGroupFile(memory_ + "/memory.kmem.tcp.limit_in_bytes", bytes);
   memoryProcs_ = memory_ + "/cgroup.procs";
   pidsProcs_ = pids_ + "/cgroup.procs";
-  registerRunGroup(this);
+  return true;
 }
 
 RunGroup::~RunGroup() {
@@ -128,6 +150,7 @@ RunGroup::~RunGroup() {
 bool RunGroup::joinFromChild() const {
   // Only open, write and close: this runs between fork and exec.
   for (const std::string* procs : {&memoryProcs_, &pidsProcs_}) {
+    if (procs->empty()) continue;  // version 2: one group
     const int fd = open(procs->c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool written = write(fd, "0", 1) == 1;
@@ -138,13 +161,16 @@ bool RunGroup::joinFromChild() const {
 }
 
 void RunGroup::killAll() const {
-  if (pidsProcs_.empty()) return;
-  // The pids limit keeps the group from growing while it is emptied.
+  // The pids limit keeps the group from growing while it is emptied; in
+  // version 2 the kernel kills the whole group at once where it can.
+  const std::string& procsFile = unified_ ? memoryProcs_ : pidsProcs_;
+  if (procsFile.empty()) return;
   for (int round = 0; round < 100; ++round) {
-    std::istringstream procs(readFile(pidsProcs_));
+    if (!kill_.empty()) writeGroupFile(kill_, "1");
+    std::istringstream procs(readGroupFile(procsFile));
     bool any = false;
     for (pid_t pid = 0; procs >> pid;) {
-      kill(pid, SIGKILL);
+      if (kill_.empty()) kill(pid, SIGKILL);
       any = true;
     }
     if (!any) return;
@@ -154,7 +180,9 @@ void RunGroup::killAll() const {
 
 std::vector<int> RunGroup::joinDescriptors() const {
   std::vector<int> descriptors;
-  if (!made()) return descriptors;
+  // Version 2 lets no process of a sandbox's own cgroup namespace join a
+  // group outside it: there the group is joined at the start.
+  if (!made() || unified_) return descriptors;
   for (const std::string* procs : {&memoryProcs_, &pidsProcs_}) {
     const int fd = open(procs->c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -168,18 +196,21 @@ std::vector<int> RunGroup::joinDescriptors() const {
 
 bool RunGroup::memoryLimitReached() const {
   if (memory_.empty()) return false;
+  if (unified_) return keyedValue(memory_ + "/memory.events", "oom_kill") > 0;
   return keyedValue(memory_ + "/memory.oom_control", "oom_kill") > 0;
 }
 
 double RunGroup::peakMebibytes() const {
   if (memory_.empty()) return -1;
-  return static_cast<double>(std::atoll(readFile(memory_ + "/memory.max_usage_in_bytes").c_str())) /
-         (1 << 20);
+  const std::string peak = memory_ + (unified_ ? "/memory.peak" : "/memory.max_usage_in_bytes");
+  if (unified_ && access(peak.c_str(), F_OK) != 0) return -1;
+  return static_cast<double>(std::atoll(readGroupFile(peak).c_str())) / (1 << 20);
 }
 
 void RunGroup::removeFolders() const {
   // A killed process leaves its groups a moment after the signal.
   for (const std::string& dir : {pids_, memory_}) {
+    if (dir.empty()) continue;
     for (int round = 0; round < 200 && rmdir(dir.c_str()) != 0 && errno == EBUSY; ++round)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -190,8 +221,10 @@ void RunGroup::remove() {
   forgetRunGroup(this);
   killAll();
   removeFolders();
+  unified_ = false;
   memory_.clear();
   pids_.clear();
   memoryProcs_.clear();
   pidsProcs_.clear();
+  kill_.clear();
 }

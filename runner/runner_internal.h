@@ -185,9 +185,12 @@ std::vector<std::string> sandboxCommand(const std::string& bwrap, const SandboxS
 bool sandboxLimitsProcesses();
 
 #ifndef _WIN32
-// A control group (version 1, as root or where delegated) of one compile or
-// run: its processes' memory, with the kernel's buffers and the tmpfs pages
-// they write, and their number bounded together, for this run alone.
+// A control group of one compile or run: its processes' memory, with the
+// kernel's buffers and the tmpfs pages they write, and their number bounded
+// together, for this run alone. Made in version 1's memory and pids
+// hierarchies where they are ours (as root, or delegated), else in the
+// unified hierarchy (version 2) under our own group where it can hold
+// groups with those controllers (as root, or delegated).
 class RunGroup {
  public:
   RunGroup(std::size_t memoryBytes, int processes);
@@ -207,6 +210,8 @@ class RunGroup {
   // The group's files a process joins it by writing "0" to, opened for
   // writing (by us, as the kernel checks the opener): for a process that
   // joins it later, where another could not move it there at little cost.
+  // None in version 2, where a sandbox's process may not join a group
+  // outside its own cgroup namespace.
   std::vector<int> joinDescriptors() const;
   // Whether the kernel killed a process of it for its memory limit.
   bool memoryLimitReached() const;
@@ -214,9 +219,37 @@ class RunGroup {
   double peakMebibytes() const;
 
  private:
+  // Each makes the group or says why not (in `why`), leaving nothing behind.
+  bool makeSeparate(const std::string& name, std::size_t memoryBytes, int processes,
+                    std::string* why);
+  bool makeUnified(const std::string& name, std::size_t memoryBytes, int processes,
+                   std::string* why);
   void remove();
-  std::string memory_, pids_, memoryProcs_, pidsProcs_, reason_;
+  // Version 1: the memory and the pids folders. Version 2: memory_ is the
+  // one folder, pids_ and pidsProcs_ are empty, kill_ its cgroup.kill where
+  // the kernel has one.
+  bool unified_ = false;
+  std::string memory_, pids_, memoryProcs_, pidsProcs_, kill_, reason_;
 };
+
+// A control group's file written whole (errno set where it could not be),
+// and read whole ("" where it could not be).
+bool writeGroupFile(const std::string& path, const std::string& text);
+std::string readGroupFile(const std::string& path);
+
+// Where the unified hierarchy (version 2) is mounted so that it shows the
+// group named by the "0::" line of `cgroups` (/proc/self/cgroup's text):
+// from `mountinfo` (/proc/self/mountinfo's text), each such mount's folder
+// and the group's folder under it, in the mounts' order.
+struct UnifiedMount {
+  std::string mount, group;
+};
+std::vector<UnifiedMount> unifiedMounts(const std::string& cgroups, const std::string& mountinfo);
+
+// Where our own unified group was left for a group of our own beside the
+// runs' (it held no other process), back into it, and its controllers as
+// they were: at the end of the check.
+void restoreOwnControlGroup();
 #endif
 
 #ifndef _WIN32
