@@ -217,7 +217,9 @@ std::vector<std::string> compileCommand(const std::string& compiler, bool cxx,
   else
     command.push_back("-std=gnu11");
   command.insert(command.end(), {files.ownHeadersFirst ? "-idirafter" : "-I", files.include,
-                                 "-iquote", files.headers, files.source, "-lm"});
+                                 "-iquote", files.headers, files.source});
+  if (!files.watch.empty()) command.push_back(files.watch);
+  command.push_back("-lm");
   return command;
 }
 
@@ -307,9 +309,16 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options,
     case RunEnd::FileSizeLimit:
       text = "программа превысила предел размера файла";
       break;
-    case RunEnd::MemoryLimit:
-      text = "её процессы заняли больше памяти, чем ей дано";
+    case RunEnd::MemoryLimit: {
+      const std::string limit = run.memoryLimitMebibytes > 0
+                                    ? " (" + shortNumber(run.memoryLimitMebibytes) + " МиБ" +
+                                          (run.allocationFailed ? " на процесс)" : ")")
+                                    : "";
+      text = run.allocationFailed ? "программе не выделена память сверх её предела" + limit +
+                                        ", и она завершилась аварийно: " + signalWords(run.signal)
+                                  : "её процессы заняли больше памяти, чем ей дано" + limit;
       break;
+    }
   }
   // The verdict first, as a judge gives it (an exit status other than 0 is
   // an error of the run), then what was used.

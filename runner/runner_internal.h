@@ -95,6 +95,9 @@ struct CompileFiles {
   // it has windows.h and conio.h of its own; ours serve only where it has
   // none, as stdafx.h).
   bool ownHeadersFirst = false;
+  // The allocation watch built into the program beside its source (on
+  // Linux), "" where there is none.
+  std::string watch;
 };
 
 // Whether the compiler takes cl's options (cl, clang-cl) rather than gcc's:
@@ -222,6 +225,7 @@ struct Spawn {
   int input = -1;      // its standard input
   int output = -1;     // its standard output and error
   int statusFd = -1;   // put on descriptor 3 (bubblewrap's status), or none
+  int watchFd = -1;    // put on descriptor kWatchFd (the allocation watch's), or none
   const RunGroup* group = nullptr;
   rlim_t cpuSeconds = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;
@@ -237,6 +241,12 @@ pid_t startProcess(Spawn& spawn, std::string* problem);
 
 // The descriptor on which bubblewrap says that it started its command.
 inline constexpr int kStatusFd = 3;
+// The descriptor on which the allocation watch built into a student's program
+// marks that an allocation failed under the run's limit (the number its
+// source, allocation_watch.c, writes to).
+inline constexpr int kWatchFd = 5;
+// That source, as text.
+extern const char kAllocationWatch[];
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -248,8 +258,10 @@ rlim_t sharedProcessLimit();
 
 // Ends the whole of a started process: its process group (and with
 // bubblewrap its process namespace, which dies with it) and its control
-// group; then reaps it unless it was.
-void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status);
+// group; then reaps it unless it was, with the kernel's count of what it
+// used in `usage` where given.
+void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status,
+                rusage* usage = nullptr);
 
 // Compiles the build folder's program (`arguments` name its files inside the
 // folder) into its bin/program: in the sandbox where bubblewrap starts, else

@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -104,6 +105,19 @@ bool writeStandInCommands(const std::string& bin) {
   return true;
 }
 
+// The allocation watch's source, beside the program's in the build folder:
+// as C and as C++ (a C++ compiler builds a .c file as C++ all the same, and
+// one of them says so).
+constexpr const char* kWatchSource = "allocation_watch";
+bool writeAllocationWatch(const std::string& folder) {
+  for (const char* extension : {".c", ".cpp"}) {
+    std::ofstream file(folder + "/" + kWatchSource + extension, std::ios::binary);
+    file << kAllocationWatch;
+    if (!file.flush()) return false;
+  }
+  return true;
+}
+
 // The program's standard input: a sealed copy in memory, which it can read
 // but neither write nor grow, whatever it opens it as.
 int inputCopy(const std::string& input) {
@@ -150,16 +164,22 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   fcntl(terminal, F_SETFD, FD_CLOEXEC);  // the child's copies on 1 and 2 stay open
   spawn.input = inputCopy(input);
   int statusPipe[2] = {-1, -1};
+  // The allocation watch's mark: never blocking the program, read after it.
+  int watchPipe[2] = {-1, -1};
   const bool sandboxed = spawn.statusFd >= 0;
-  if (spawn.input < 0 || (sandboxed && pipe2(statusPipe, O_CLOEXEC) != 0)) {
+  if (spawn.input < 0 || (sandboxed && pipe2(statusPipe, O_CLOEXEC) != 0) ||
+      pipe2(watchPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     run->problem = std::string("не удалось запустить: ввод программы: ") + std::strerror(errno);
     close(master);
     close(terminal);
     if (spawn.input >= 0) close(spawn.input);
+    for (int fd : {statusPipe[0], statusPipe[1]})
+      if (fd >= 0) close(fd);
     return;
   }
   spawn.output = terminal;
   spawn.statusFd = statusPipe[1];
+  spawn.watchFd = watchPipe[1];
   RunGroup group(kProgramMemory, kProgramProcesses);
   spawn.group = &group;
   spawn.processes =
@@ -171,21 +191,24 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   const pid_t pid = startProcess(spawn, &run->problem);
   close(terminal);
   close(spawn.input);
+  close(watchPipe[1]);
   if (statusPipe[1] >= 0) close(statusPipe[1]);
   if (pid < 0) {
     close(master);
+    close(watchPipe[0]);
     if (statusPipe[0] >= 0) close(statusPipe[0]);
     return;
   }
   registerProcessGroup(pid);
   bool exited = false;
   int status = 0;
+  rusage usage{};
   run->end = RunEnd::Exited;
   char buffer[8192];
   Clock::time_point exitedAt{};
   while (true) {
     if (!exited) {
-      const pid_t done = waitpid(pid, &status, WNOHANG);
+      const pid_t done = wait4(pid, &status, WNOHANG, &usage);
       exited = done == pid;
       if (exited) exitedAt = Clock::now();
     }
@@ -220,10 +243,18 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
     }
   }
   // Nothing the program started outlives the check.
-  endProcess(pid, group, exited, &status);
+  endProcess(pid, group, exited, &status, &usage);
   close(master);
   run->seconds = secondsSince(start);
   run->peakMebibytes = group.peakMebibytes();
+  // Where no control group counts it, the kernel's own count for a run that
+  // ended by itself: the largest resident set of the process and of those it
+  // waited for. Not through bubblewrap, which passes on its program's end
+  // without waiting for the process that did (its count would be its own).
+  if (run->peakMebibytes < 0 && run->end == RunEnd::Exited && !sandboxed)
+    run->peakMebibytes = static_cast<double>(usage.ru_maxrss) / 1024;
+  run->allocationFailed = read(watchPipe[0], buffer, sizeof buffer) > 0;
+  close(watchPipe[0]);
   std::string statusText;
   if (statusPipe[0] >= 0) {
     ssize_t got = 0;
@@ -241,15 +272,22 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
     run->exitCode = WEXITSTATUS(status);
     if (sandboxed && run->exitCode > 128 && run->exitCode < 128 + 65) signal = run->exitCode - 128;
   }
-  if (group.memoryLimitReached())
-    run->end = RunEnd::MemoryLimit;
-  else if (signal == SIGXCPU)
-    run->end = RunEnd::CpuLimit;
-  else if (signal == SIGXFSZ)
-    run->end = RunEnd::FileSizeLimit;
-  else if (signal != 0)
-    run->end = RunEnd::Signalled;
   run->signal = signal;
+  if (group.memoryLimitReached()) {
+    run->end = RunEnd::MemoryLimit;
+    run->memoryLimitMebibytes = kProgramMemory >> 20;
+  } else if (signal == SIGXCPU) {
+    run->end = RunEnd::CpuLimit;
+  } else if (signal == SIGXFSZ) {
+    run->end = RunEnd::FileSizeLimit;
+  } else if (signal != 0 && run->allocationFailed) {
+    // A crash after the allocator refused it memory at its address-space
+    // limit: the limit's, as its own failure tells, not the signal.
+    run->end = RunEnd::MemoryLimit;
+    run->memoryLimitMebibytes = kAddressSpace >> 20;
+  } else if (signal != 0) {
+    run->end = RunEnd::Signalled;
+  }
 }
 
 }  // namespace
@@ -283,7 +321,7 @@ class PosixRun : public RunPlatform {
   std::string makeFolder(std::string* problem) override {
     watchInterruptions();
     folder_.emplace();
-    if (folder_->path.empty() || folder_->failed) {
+    if (folder_->path.empty() || folder_->failed || !writeAllocationWatch(folder_->path)) {
       *problem = std::string("не удаётся создать временную папку: ") + std::strerror(errno);
       return "";
     }
@@ -291,8 +329,11 @@ class PosixRun : public RunPlatform {
   }
 
   CompileFiles compileFiles(const std::string& source, const std::string&) override {
-    // Paths inside the build folder, the same in the sandbox and out of it.
-    return {"include", "headers", fs::path(source).filename().string(), "bin/program", false};
+    // Paths inside the build folder, the same in the sandbox and out of it;
+    // the allocation watch in the source's language.
+    const std::string name = fs::path(source).filename().string();
+    const std::string watch = kWatchSource + fs::path(name).extension().string();
+    return {"include", "headers", name, "bin/program", false, watch};
   }
 
   std::string compile(const std::vector<std::string>& command) override {

@@ -92,7 +92,10 @@ int setupOut = -1;
   const int score = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
   if (score < 0 || write(score, "1000", 4) != 4) failStep(kOomScore);
   close(score);
-  const int sources[] = {spawn.input, spawn.output, spawn.output, spawn.statusFd, setupFd};
+  // Each on the descriptor of its index: 0, 1, 2, kStatusFd, kSetupFd, kWatchFd.
+  static_assert(kStatusFd == 3 && kSetupFd == 4 && kWatchFd == 5);
+  const int sources[] = {spawn.input,    spawn.output, spawn.output,
+                         spawn.statusFd, setupFd,      spawn.watchFd};
   int moved[std::size(sources)];
   for (std::size_t i = 0; i < std::size(sources); ++i) {
     moved[i] = sources[i] < 0 ? -1 : fcntl(sources[i], F_DUPFD_CLOEXEC, kAboveTargets);
@@ -102,10 +105,11 @@ int setupOut = -1;
     if (moved[i] >= 0 && dup2(moved[i], static_cast<int>(i)) < 0) failStep(kDescriptors);
   setupOut = kSetupFd;
   if (fcntl(kSetupFd, F_SETFD, FD_CLOEXEC) != 0) failStep(kDescriptors);
-  if (close_range(kSetupFd + 1, ~0u, 0) != 0) {
-    for (int fd = kSetupFd + 1; fd < 65536; ++fd) close(fd);
+  if (close_range(kWatchFd + 1, ~0u, 0) != 0) {
+    for (int fd = kWatchFd + 1; fd < 65536; ++fd) close(fd);
   }
-  if (spawn.statusFd < 0) close(3);
+  if (spawn.statusFd < 0) close(kStatusFd);
+  if (spawn.watchFd < 0) close(kWatchFd);
   const rlimit limits[] = {{spawn.cpuSeconds, spawn.cpuSeconds + 1},
                            {spawn.addressSpace, spawn.addressSpace},
                            {spawn.fileSize, spawn.fileSize},
@@ -169,12 +173,13 @@ rlim_t sharedProcessLimit() {
 
 // Ends the whole of a started process: its process group (and with
 // bubblewrap its process namespace, which dies with it) and its control
-// group; then reaps it unless it was.
-void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status) {
+// group; then reaps it unless it was, with the kernel's count of what it
+// used in `usage` where given.
+void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status, rusage* usage) {
   kill(-pid, SIGKILL);
   group.killAll();
   if (!reaped) {
-    while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+    while (wait4(pid, status, 0, usage) < 0 && errno == EINTR) {
     }
   }
   forgetProcessGroup(pid);

@@ -221,15 +221,17 @@ namespace {
 
 TEST(CompileCommand, TheSameFlagsForEveryCompilerInItsOwnOptions) {
   using Command = std::vector<std::string>;
-  // Linux: paths inside the build folder, ours before the system's headers.
-  EXPECT_EQ(compileCommand("/usr/bin/cc", false,
-                           {"include", "headers", "program.c", "bin/program", false}),
+  // Linux: paths inside the build folder, ours before the system's headers,
+  // the allocation watch built with the program.
+  EXPECT_EQ(compileCommand(
+                "/usr/bin/cc", false,
+                {"include", "headers", "program.c", "bin/program", false, "allocation_watch.c"}),
             (Command{"/usr/bin/cc", "-w", "-O0", "-o", "bin/program", "-std=gnu11", "-I", "include",
-                     "-iquote", "headers", "program.c", "-lm"}));
+                     "-iquote", "headers", "program.c", "allocation_watch.c", "-lm"}));
   // Windows with MinGW: its own windows.h and conio.h first, ours after.
   EXPECT_EQ(compileCommand("C:\\MinGW\\bin\\g++.exe", true,
                            {"C:\\T\\b\\include", "D:\\Лаба 1", "C:\\T\\b\\program.cpp",
-                            "C:\\T\\b\\bin\\program.exe", true}),
+                            "C:\\T\\b\\bin\\program.exe", true, ""}),
             (Command{"C:\\MinGW\\bin\\g++.exe", "-w", "-O0", "-o", "C:\\T\\b\\bin\\program.exe",
                      "-std=gnu++17", "-fpermissive", "-idirafter", "C:\\T\\b\\include", "-iquote",
                      "D:\\Лаба 1", "C:\\T\\b\\program.cpp", "-lm"}));
@@ -247,7 +249,7 @@ TEST(CompileCommand, TheSameFlagsForEveryCompilerInItsOwnOptions) {
                       "C:\\T\\b\\program.c"};
   EXPECT_EQ(compileCommand(cl[0], false,
                            {"C:\\T\\b\\include", "D:\\lab", "C:\\T\\b\\program.c",
-                            "C:\\T\\b\\bin\\program.exe", true}),
+                            "C:\\T\\b\\bin\\program.exe", true, ""}),
             cl);
   for (const char* name : {"cl", "clang-cl.exe", "C:/LLVM/bin/clang-cl.exe", "CL"})
     EXPECT_TRUE(takesClOptions(name)) << name;
