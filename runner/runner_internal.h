@@ -95,8 +95,8 @@ struct CompileFiles {
   // it has windows.h and conio.h of its own; ours serve only where it has
   // none, as stdafx.h).
   bool ownHeadersFirst = false;
-  // The allocation watch built into the program beside its source (on
-  // Linux), "" where there is none.
+  // The allocation watch's object linked into the program (on Linux), ""
+  // where there is none.
   std::string watch;
 };
 
@@ -109,6 +109,10 @@ bool takesClOptions(const std::string& compiler);
 // math; in cl's options for cl.
 std::vector<std::string> compileCommand(const std::string& compiler, bool cxx,
                                         const CompileFiles& files);
+// The command that compiles the allocation watch's source alone into an
+// object, with the program's options (gcc's).
+std::vector<std::string> watchCompileCommand(const std::string& compiler, bool cxx,
+                                             const std::string& source, const std::string& object);
 
 // The first few error messages of a compiler's output, each with its file
 // and line as the compiler gave them.
@@ -247,6 +251,14 @@ inline constexpr int kStatusFd = 3;
 inline constexpr int kWatchFd = 5;
 // That source, as text.
 extern const char kAllocationWatch[];
+// The watch's object in a build folder, as the compile command names it.
+inline constexpr const char* kWatchObject = "bin/allocation_watch.o";
+// Puts the allocation watch's object for programs of this compiler and
+// language into the build folder: compiled there the first time (in the
+// compiler's sandbox and limits, from allocation_watch.c with the program's
+// options), a copy of that after. False where the compiler does not build
+// it: the program is then built without.
+bool placeAllocationWatch(const std::string& folder, const std::string& compiler, bool cxx);
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

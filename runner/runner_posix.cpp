@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -101,19 +102,6 @@ bool writeStandInCommands(const std::string& bin) {
     if (chmod(file.c_str(), 0755) != 0 ||
         (getuid() == 0 && chown(file.c_str(), kNobody, kNobody) != 0))
       return false;
-  }
-  return true;
-}
-
-// The allocation watch's source, beside the program's in the build folder:
-// as C and as C++ (a C++ compiler builds a .c file as C++ all the same, and
-// one of them says so).
-constexpr const char* kWatchSource = "allocation_watch";
-bool writeAllocationWatch(const std::string& folder) {
-  for (const char* extension : {".c", ".cpp"}) {
-    std::ofstream file(folder + "/" + kWatchSource + extension, std::ios::binary);
-    file << kAllocationWatch;
-    if (!file.flush()) return false;
   }
   return true;
 }
@@ -321,7 +309,7 @@ class PosixRun : public RunPlatform {
   std::string makeFolder(std::string* problem) override {
     watchInterruptions();
     folder_.emplace();
-    if (folder_->path.empty() || folder_->failed || !writeAllocationWatch(folder_->path)) {
+    if (folder_->path.empty() || folder_->failed) {
       *problem = std::string("не удаётся создать временную папку: ") + std::strerror(errno);
       return "";
     }
@@ -329,17 +317,19 @@ class PosixRun : public RunPlatform {
   }
 
   CompileFiles compileFiles(const std::string& source, const std::string&) override {
-    // Paths inside the build folder, the same in the sandbox and out of it;
-    // the allocation watch in the source's language.
-    const std::string name = fs::path(source).filename().string();
-    const std::string watch = kWatchSource + fs::path(name).extension().string();
-    return {"include", "headers", name, "bin/program", false, watch};
+    // Paths inside the build folder, the same in the sandbox and out of it.
+    cxx_ = isCxxSource(source);
+    return {"include",     "headers", fs::path(source).filename().string(),
+            "bin/program", false,     kWatchObject};
   }
 
   std::string compile(const std::vector<std::string>& command) override {
+    std::vector<std::string> arguments(command.begin() + 1, command.end());
+    const auto watch = std::find(arguments.begin(), arguments.end(), std::string(kWatchObject));
+    if (watch != arguments.end() && !placeAllocationWatch(folder_->path, command[0], cxx_))
+      arguments.erase(watch);
     bool sandboxed = false;
-    return compileProgram(folder_->path, command[0], {command.begin() + 1, command.end()},
-                          &sandboxed);
+    return compileProgram(folder_->path, command[0], arguments, &sandboxed);
   }
 
   void run(const std::string& input, const RunOptions& options, ProgramRun* run) override {
@@ -384,6 +374,7 @@ class PosixRun : public RunPlatform {
 
  private:
   std::optional<BuildFolder> folder_;
+  bool cxx_ = false;
 };
 
 }  // namespace
