@@ -51,12 +51,14 @@ std::string shownName(const std::string& name) {
 }
 
 // The verdict in the words of a programming contest's judge: сдано, не сдано,
-// ошибка компиляции, превышено время, ошибка выполнения, не проверено.
+// ошибка компиляции, превышено время, превышен предел памяти, ошибка
+// выполнения, не проверено.
 const char* verdictWord(const StudentCheck& r) {
   if (r.run.has_value()) {
     const std::string& end = r.run->end;
     if (end == "compile-error") return "ошибка компиляции";
     if (end == "timeout" || end == "cpu-limit") return "превышено время";
+    if (end == "memory-limit") return "превышен предел памяти";
     if (r.run->ran && !r.run->ended) return "ошибка выполнения";
   }
   switch (r.status) {

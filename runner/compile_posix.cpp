@@ -12,10 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runner_internal.h"
+#include "text.h"
 
 namespace {
 
@@ -166,4 +171,50 @@ std::string compileProgram(const std::string& folder, const std::string& compile
     return compileProblem(compiled, messages, compiler);
   }
   return "компилятор " + compiler + " не запустился";
+}
+
+namespace {
+
+// The allocation watch's object for each compiler and language, as its first
+// compile made it (none where it failed): one compile for a whole group.
+std::mutex watchesLock;
+std::map<std::string, std::optional<std::string>> watches;
+constexpr std::size_t kLargestWatch = 1u << 20;
+
+// Compiles the watch alone in the build folder (into its bin, where the
+// compiler may write): its object, or none.
+std::optional<std::string> compileWatch(const std::string& folder, const std::string& compiler,
+                                        bool cxx) {
+  // As C++ for a C++ compiler, which would build a .c file as C++ anyway.
+  const std::string source = cxx ? "allocation_watch.cpp" : "allocation_watch.c";
+  const std::string built = std::string("bin/") + kWatchObject;
+  std::ofstream(folder + "/" + source, std::ios::binary) << kAllocationWatch;
+  const std::vector<std::string> command = watchCompileCommand(compiler, cxx, source, built);
+  bool sandboxed = false;
+  const bool compiled =
+      compileProgram(folder, compiler, {command.begin() + 1, command.end()}, &sandboxed).empty();
+  std::string object, reason;
+  const bool read = compiled && readRegularFile(folder + "/" + built, kLargestWatch, &object,
+                                                &reason) == FileRead::Read;
+  std::error_code ignored;
+  fs::remove(folder + "/" + source, ignored);
+  fs::remove(folder + "/" + built, ignored);
+  if (!read) return std::nullopt;
+  return object;
+}
+
+}  // namespace
+
+bool placeAllocationWatch(const std::string& folder, const std::string& compiler, bool cxx) {
+  const std::string key = compiler + (cxx ? " c++" : " c");
+  // Compiled under the lock: a group's first programs, compiled at once,
+  // wait for the one compile rather than each making its own.
+  std::lock_guard<std::mutex> lock(watchesLock);
+  auto known = watches.find(key);
+  if (known == watches.end())
+    known = watches.emplace(key, compileWatch(folder, compiler, cxx)).first;
+  if (!known->second) return false;
+  std::ofstream file(folder + "/" + kWatchObject, std::ios::binary);
+  file << *known->second;
+  return static_cast<bool>(file.flush());
 }

@@ -26,11 +26,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The descriptors the script finds, beyond 0 (the program's input), 1 and 2
-// (the compiler's messages) and 3 (bubblewrap's status).
-constexpr int kTerminalFd = 5;  // the program's output
-constexpr int kGoFd = 6;        // "run": the compile went well
-constexpr int kToldFd = 7;      // the compiler's exit status, then "joined"
+// (the compiler's messages), 3 (bubblewrap's status) and kWatchFd (the
+// allocation watch's, 5, which the program keeps).
+// (The shell takes descriptors of one digit.)
+constexpr int kChannelFd = 6;   // the compiler's exit status, "run" back, "joined"
+constexpr int kTerminalFd = 7;  // the program's output
 constexpr int kJoinFd = 8;      // the run's control group's files, 8 and 9
+static_assert(kWatchFd == 5);
 
 // Where the compiler writes the program: a tmpfs of the sandbox's own over
 // the build folder's bin, so that nothing it or the program writes reaches
@@ -58,27 +60,27 @@ std::string driverScript(const RunOptions& options, bool processesLimited, int j
     closeJoin += " " + fd + ">&-";
   }
   return "s=0\n"
-         "\"$@\" </dev/null 5>&- 6<&- 7>&-" +
+         "\"$@\" </dev/null 5>&- 6>&- 7>&-" +
          closeJoin +
          " || s=$?\n"
-         "echo \"$s\" >&7\n"
+         "echo \"$s\" >&6\n"
          "exec >/dev/null 2>&1\n"
          "IFS= read -r go <&6 || exit 0\n"
          "[ \"$go\" = run ] || exit 0\n" +
          join +
-         "echo joined >&7\n"
-         "exec 6<&- 7>&-" +
+         "echo joined >&6\n"
+         "exec 6>&-" +
          closeJoin +
          "\n"
          "unset TMPDIR LANG LC_ALL LC_MESSAGES\n"
          "export PATH=/program:/usr/bin:/bin HOME=/home/student TERM=dumb\n"
          "cd /home/student || exit 0\n"
          "exec /usr/bin/prlimit " +
-         limits + " -- " + kProgramFolder + "/program >&5 2>&5 5>&-\n";
+         limits + " -- " + kProgramFolder + "/program >&7 2>&7 7>&-\n";
 }
 
-// Whether the script said it joined the run's group (a line on `told`),
-// within a few seconds.
+// Whether the script said it joined the run's group (where there is one) and
+// goes on (a line on `told`), within a few seconds.
 bool joined(int told) {
   std::string said;
   char buffer[64];
@@ -102,11 +104,8 @@ bool joined(int told) {
 // way on is a socket, whose writer a gone reader does not kill.
 struct Pipe {
   int ends[2] = {-1, -1};
-  bool make() { return pipe2(ends, O_CLOEXEC) == 0; }
-  bool makeSocket() {
-    return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0 &&
-           shutdown(ends[0], SHUT_WR) == 0 && shutdown(ends[1], SHUT_RD) == 0;
-  }
+  bool make(int flags = 0) { return pipe2(ends, O_CLOEXEC | flags) == 0; }
+  bool makeSocket() { return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0; }
   void closeEnd(int which) {
     if (ends[which] >= 0) close(ends[which]);
     ends[which] = -1;
@@ -168,9 +167,10 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   ProgramTerminal terminal;
   std::string problem;
   if (!openProgramTerminal(&terminal, &problem)) return false;
-  Pipe messages, compiled, go, status;
+  Pipe messages, channel, status, watch;
   const int inputFd = inputCopy(input);
-  if (inputFd < 0 || !messages.make() || !compiled.make() || !go.makeSocket() || !status.make()) {
+  if (inputFd < 0 || !messages.make() || !channel.makeSocket() || !status.make() ||
+      !watch.make(O_NONBLOCK)) {
     if (inputFd >= 0) close(inputFd);
     terminal.close();
     return false;
@@ -204,9 +204,9 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   spawn.input = inputFd;
   spawn.output = messages.ends[1];
   spawn.statusFd = status.ends[1];
+  spawn.passed[kWatchFd - 5] = watch.ends[1];
   spawn.passed[kTerminalFd - 5] = terminal.terminal;
-  spawn.passed[kGoFd - 5] = go.ends[0];
-  spawn.passed[kToldFd - 5] = compiled.ends[1];
+  spawn.passed[kChannelFd - 5] = channel.ends[0];
   for (std::size_t i = 0; i < joins.size() && i < 2; ++i) spawn.passed[kJoinFd - 5 + i] = joins[i];
   spawn.group = &compileGroup;
   // The program's processor time may be longer than the compiler's.
@@ -218,8 +218,8 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   close(inputFd);
   close(terminal.terminal);
   terminal.terminal = -1;
-  for (Pipe* pipe : {&messages, &compiled, &status}) pipe->closeEnd(1);
-  go.closeEnd(0);
+  for (Pipe* pipe : {&messages, &status, &watch}) pipe->closeEnd(1);
+  channel.closeEnd(0);
   if (pid < 0) {
     terminal.close();
     return false;
@@ -228,12 +228,12 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
 
   std::string output;
   Compiled compile;
-  compile.status = awaitCompile(messages.ends[0], compiled.ends[0], &output, &compile.late);
+  compile.status = awaitCompile(messages.ends[0], channel.ends[1], &output, &compile.late);
   int waited = 0;
   // Ends the sandbox before its program runs.
   bool ended = false;
   const auto end = [&] {
-    go.closeEnd(1);
+    channel.closeEnd(1);
     endProcess(pid, compileGroup, false, &waited);
     terminal.close();
     ended = true;
@@ -260,9 +260,10 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   run->end = RunEnd::NotStarted;
   const RunGroup& group = grouped ? runGroup : compileGroup;
   const Clock::time_point start = Clock::now();
-  const bool told = send(go.ends[1], "run\n", 4, MSG_NOSIGNAL) == 4;
-  go.closeEnd(1);
-  if (!told || (grouped && !joined(compiled.ends[0]))) {
+  const bool told = send(channel.ends[1], "run\n", 4, MSG_NOSIGNAL) == 4;
+  const bool ready = told && joined(channel.ends[1]);
+  channel.closeEnd(1);
+  if (!ready) {
     run->problem = std::string("не удалось запустить: ") +
                    (told ? "группа процессов (cgroup)" : std::strerror(errno));
     endProcess(pid, compileGroup, false, &waited);
@@ -271,7 +272,7 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
     return true;
   }
   run->output.clear();
-  watchProgram(pid, terminal.master, group, start, options, true, run);
+  watchProgram(pid, terminal.master, watch.ends[0], group, start, options, true, run);
   terminal.close();
   return true;
 }

@@ -206,18 +206,39 @@ bool takesClOptions(const std::string& compiler) {
   return stem == "cl" || stem == "clang-cl";
 }
 
+namespace {
+
+// gcc's options of every compile: no warnings, no optimisation, the output,
+// the language's standard.
+std::vector<std::string> gccOptions(const std::string& compiler, bool cxx,
+                                    const std::string& output) {
+  std::vector<std::string> command = {compiler, "-w", "-O0", "-o", output};
+  if (cxx)
+    command.insert(command.end(), {"-std=gnu++17", "-fpermissive"});
+  else
+    command.push_back("-std=gnu11");
+  return command;
+}
+
+}  // namespace
+
+std::vector<std::string> watchCompileCommand(const std::string& compiler, bool cxx,
+                                             const std::string& source, const std::string& object) {
+  std::vector<std::string> command = gccOptions(compiler, cxx, object);
+  command.insert(command.end(), {"-c", source});
+  return command;
+}
+
 std::vector<std::string> compileCommand(const std::string& compiler, bool cxx,
                                         const CompileFiles& files) {
   if (takesClOptions(compiler))
     return {compiler, "/nologo",     "/w", "/EHsc",       "/Od",       "/Fe" + files.program,
             "/I",     files.include, "/I", files.headers, files.source};
-  std::vector<std::string> command = {compiler, "-w", "-O0", "-o", files.program};
-  if (cxx)
-    command.insert(command.end(), {"-std=gnu++17", "-fpermissive"});
-  else
-    command.push_back("-std=gnu11");
+  std::vector<std::string> command = gccOptions(compiler, cxx, files.program);
   command.insert(command.end(), {files.ownHeadersFirst ? "-idirafter" : "-I", files.include,
-                                 "-iquote", files.headers, files.source, "-lm"});
+                                 "-iquote", files.headers, files.source});
+  if (!files.watch.empty()) command.push_back(files.watch);
+  command.push_back("-lm");
   return command;
 }
 
@@ -308,9 +329,16 @@ std::string runOutcomeText(const ProgramRun& run, const RunOptions& options,
     case RunEnd::FileSizeLimit:
       text = "программа превысила предел размера файла";
       break;
-    case RunEnd::MemoryLimit:
-      text = "её процессы заняли больше памяти, чем ей дано";
+    case RunEnd::MemoryLimit: {
+      const std::string limit = run.memoryLimitMebibytes > 0
+                                    ? " (" + shortNumber(run.memoryLimitMebibytes) + " МиБ" +
+                                          (run.allocationFailed ? " на процесс)" : ")")
+                                    : "";
+      text = run.allocationFailed ? "программе не выделена память сверх её предела" + limit +
+                                        ", и она завершилась аварийно: " + signalWords(run.signal)
+                                  : "её процессы заняли больше памяти, чем ей дано" + limit;
       break;
+    }
   }
   // The verdict first, as a judge gives it (an exit status other than 0 is
   // an error of the run), then what was used.

@@ -40,7 +40,8 @@ enum class RunEnd {
   CpuLimit,       // its processor time ran out
   OutputLimit,    // it printed more than outputLimit bytes
   FileSizeLimit,  // it wrote a file past the size limit
-  MemoryLimit,    // the kernel ended it at its memory limit (its control group's count)
+  MemoryLimit,    // it met its memory limit: the kernel ended it there (its control
+                  // group's count), or an allocation failed there and then it crashed
 };
 
 // Each end of a run in words: for scripts (JSON, CSV), for a spreadsheet,
@@ -76,6 +77,10 @@ struct ProgramRun {
   double seconds = 0;
   std::string typed;          // what was typed for it ("a=-0.7 b=0.9 E=0.01 N=35"), if anything
   double peakMebibytes = -1;  // the most memory its processes held; negative where unknown
+  // Whether an allocation of its failed under its memory limit (the
+  // allocator's own failure, as the allocation watch built into it tells).
+  bool allocationFailed = false;
+  double memoryLimitMebibytes = 0;  // with MemoryLimit, the limit it met; 0 where not said
 };
 
 // Compiles the source at path and runs it; `output` holds whatever it printed

@@ -95,6 +95,9 @@ struct CompileFiles {
   // it has windows.h and conio.h of its own; ours serve only where it has
   // none, as stdafx.h).
   bool ownHeadersFirst = false;
+  // The allocation watch's object linked into the program (on Linux), ""
+  // where there is none.
+  std::string watch;
 };
 
 // Whether the compiler takes cl's options (cl, clang-cl) rather than gcc's:
@@ -106,6 +109,10 @@ bool takesClOptions(const std::string& compiler);
 // math; in cl's options for cl.
 std::vector<std::string> compileCommand(const std::string& compiler, bool cxx,
                                         const CompileFiles& files);
+// The command that compiles the allocation watch's source alone into an
+// object, with the program's options (gcc's).
+std::vector<std::string> watchCompileCommand(const std::string& compiler, bool cxx,
+                                             const std::string& source, const std::string& object);
 
 // The first few error messages of a compiler's output, each with its file
 // and line as the compiler gave them.
@@ -263,12 +270,12 @@ inline constexpr uid_t kNobody = 65534;
 struct Spawn {
   std::vector<std::string> argv;
   std::vector<std::string> environment;
-  std::string folder;                    // its working folder, or
-  int folderFd = -1;                     // one opened before it runs as nobody
-  int input = -1;                        // its standard input
-  int output = -1;                       // its standard output and error
-  int statusFd = -1;                     // put on descriptor 3 (bubblewrap's status), or none
-  int passed[5] = {-1, -1, -1, -1, -1};  // put on descriptors 5 to 9, or none
+  std::string folder;                        // its working folder, or
+  int folderFd = -1;                         // one opened before it runs as nobody
+  int input = -1;                            // its standard input
+  int output = -1;                           // its standard output and error
+  int statusFd = -1;                         // put on descriptor 3 (bubblewrap's status), or none
+  int passed[6] = {-1, -1, -1, -1, -1, -1};  // put on descriptors 5 to 10, or none
   const RunGroup* group = nullptr;
   rlim_t cpuSeconds = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;
@@ -284,6 +291,20 @@ pid_t startProcess(Spawn& spawn, std::string* problem);
 
 // The descriptor on which bubblewrap says that it started its command.
 inline constexpr int kStatusFd = 3;
+// The descriptor on which the allocation watch built into a student's program
+// marks that an allocation failed under the run's limit (the number its
+// source, allocation_watch.c, writes to).
+inline constexpr int kWatchFd = 5;
+// That source, as text.
+extern const char kAllocationWatch[];
+// The watch's object in a build folder, as the compile command names it.
+inline constexpr const char* kWatchObject = "allocation_watch.o";
+// Puts the allocation watch's object for programs of this compiler and
+// language into the build folder: compiled there the first time (in the
+// compiler's sandbox and limits, from allocation_watch.c with the program's
+// options), a copy of that after. False where the compiler does not build
+// it: the program is then built without.
+bool placeAllocationWatch(const std::string& folder, const std::string& compiler, bool cxx);
 
 // The program's limits beyond the wall clock: its memory with all its
 // processes and the kernel's buffers (the control group), each process's
@@ -313,9 +334,10 @@ std::string readStatus(int fd);
 // Reads the output of the started program `pid` from the terminal's master
 // until it ends (or its time or output runs out), ends everything it
 // started, and tells in `run` how it ended, the time from `start` and the
-// peak memory; `sandboxed`: in bubblewrap, which gives a signal's end as
-// 128 + its number.
-void watchProgram(pid_t pid, int master, const RunGroup& group,
+// peak memory; `watch`: the allocation watch's pipe (-1: none);
+// `sandboxed`: in bubblewrap, which gives a signal's end as 128 + its
+// number.
+void watchProgram(pid_t pid, int master, int watch, const RunGroup& group,
                   std::chrono::steady_clock::time_point start, const RunOptions& options,
                   bool sandboxed, ProgramRun* run);
 
@@ -329,8 +351,10 @@ rlim_t sharedProcessLimit();
 
 // Ends the whole of a started process: its process group (and with
 // bubblewrap its process namespace, which dies with it) and its control
-// group; then reaps it unless it was.
-void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status);
+// group; then reaps it unless it was, with the kernel's count of what it
+// used in `usage` where given.
+void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status,
+                rusage* usage = nullptr);
 
 // Each compiler process's address space, where no control group counts them
 // all.

@@ -10,12 +10,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -139,15 +141,21 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   if (!openProgramTerminal(&terminal, &run->problem)) return;
   spawn.input = inputCopy(input);
   int statusPipe[2] = {-1, -1};
+  // The allocation watch's mark: never blocking the program, read after it.
+  int watchPipe[2] = {-1, -1};
   const bool sandboxed = spawn.statusFd >= 0;
-  if (spawn.input < 0 || (sandboxed && pipe2(statusPipe, O_CLOEXEC) != 0)) {
+  if (spawn.input < 0 || (sandboxed && pipe2(statusPipe, O_CLOEXEC) != 0) ||
+      pipe2(watchPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     run->problem = std::string("не удалось запустить: ввод программы: ") + std::strerror(errno);
     terminal.close();
     if (spawn.input >= 0) close(spawn.input);
+    for (int fd : {statusPipe[0], statusPipe[1]})
+      if (fd >= 0) close(fd);
     return;
   }
   spawn.output = terminal.terminal;
   spawn.statusFd = statusPipe[1];
+  spawn.passed[kWatchFd - 5] = watchPipe[1];
   RunGroup group(kProgramMemory, kProgramProcesses);
   spawn.group = &group;
   spawn.processes =
@@ -160,15 +168,18 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   close(terminal.terminal);
   terminal.terminal = -1;
   close(spawn.input);
+  close(watchPipe[1]);
   if (statusPipe[1] >= 0) close(statusPipe[1]);
   if (pid < 0) {
     terminal.close();
+    close(watchPipe[0]);
     if (statusPipe[0] >= 0) close(statusPipe[0]);
     return;
   }
   registerProcessGroup(pid);
-  watchProgram(pid, terminal.master, group, start, options, sandboxed, run);
+  watchProgram(pid, terminal.master, watchPipe[0], group, start, options, sandboxed, run);
   terminal.close();
+  close(watchPipe[0]);
   *sandboxStarted = readStatus(statusPipe[0]).find("child-pid") != std::string::npos;
 }
 
@@ -205,11 +216,12 @@ std::string readStatus(int fd) {
   return text;
 }
 
-void watchProgram(pid_t pid, int master, const RunGroup& group,
+void watchProgram(pid_t pid, int master, int watch, const RunGroup& group,
                   std::chrono::steady_clock::time_point start, const RunOptions& options,
                   bool sandboxed, ProgramRun* run) {
   bool exited = false;
   int status = 0;
+  rusage usage{};
   run->end = RunEnd::Exited;
   char buffer[8192];
   Clock::time_point exitedAt{};
@@ -221,7 +233,7 @@ void watchProgram(pid_t pid, int master, const RunGroup& group,
   bool closed = false;
   while (true) {
     if (!exited) {
-      const pid_t done = waitpid(pid, &status, WNOHANG);
+      const pid_t done = wait4(pid, &status, WNOHANG, &usage);
       exited = done == pid;
       if (exited) exitedAt = Clock::now();
     }
@@ -263,9 +275,16 @@ void watchProgram(pid_t pid, int master, const RunGroup& group,
   }
   if (ending >= 0) close(ending);
   // Nothing the program started outlives the check.
-  endProcess(pid, group, exited, &status);
+  endProcess(pid, group, exited, &status, &usage);
   run->seconds = secondsSince(start);
   run->peakMebibytes = group.peakMebibytes();
+  // Where no control group counts it, the kernel's own count for a run that
+  // ended by itself: the largest resident set of the process and of those it
+  // waited for. Not through bubblewrap, which passes on its program's end
+  // without waiting for the process that did (its count would be its own).
+  if (run->peakMebibytes < 0 && run->end == RunEnd::Exited && !sandboxed)
+    run->peakMebibytes = static_cast<double>(usage.ru_maxrss) / 1024;
+  run->allocationFailed = watch >= 0 && read(watch, buffer, sizeof buffer) > 0;
   if (run->end != RunEnd::Exited) return;
   // bubblewrap passes on a signal's end as 128 + the signal's number.
   int signal = 0;
@@ -275,15 +294,22 @@ void watchProgram(pid_t pid, int master, const RunGroup& group,
     run->exitCode = WEXITSTATUS(status);
     if (sandboxed && run->exitCode > 128 && run->exitCode < 128 + 65) signal = run->exitCode - 128;
   }
-  if (group.memoryLimitReached())
-    run->end = RunEnd::MemoryLimit;
-  else if (signal == SIGXCPU)
-    run->end = RunEnd::CpuLimit;
-  else if (signal == SIGXFSZ)
-    run->end = RunEnd::FileSizeLimit;
-  else if (signal != 0)
-    run->end = RunEnd::Signalled;
   run->signal = signal;
+  if (group.memoryLimitReached()) {
+    run->end = RunEnd::MemoryLimit;
+    run->memoryLimitMebibytes = kProgramMemory >> 20;
+  } else if (signal == SIGXCPU) {
+    run->end = RunEnd::CpuLimit;
+  } else if (signal == SIGXFSZ) {
+    run->end = RunEnd::FileSizeLimit;
+  } else if (signal != 0 && run->allocationFailed) {
+    // A crash after the allocator refused it memory at its address-space
+    // limit: the limit's, as its own failure tells, not the signal.
+    run->end = RunEnd::MemoryLimit;
+    run->memoryLimitMebibytes = kAddressSpace >> 20;
+  } else if (signal != 0) {
+    run->end = RunEnd::Signalled;
+  }
 }
 
 std::string findOnPath(const std::string& name) {
@@ -324,18 +350,21 @@ class PosixRun : public RunPlatform {
 
   CompileFiles compileFiles(const std::string& source, const std::string&) override {
     // Paths inside the build folder, the same in the sandbox and out of it.
-    return {"include", "headers", fs::path(source).filename().string(), "bin/program", false};
+    cxx_ = isCxxSource(source);
+    return {"include",     "headers", fs::path(source).filename().string(),
+            "bin/program", false,     kWatchObject};
   }
 
   void compileThenRun(const std::vector<std::string>& command, const std::string& input,
                       const RunOptions& options, ProgramRun* run) override {
-    if (!compileAndRunInOneSandbox(folder_->path, command, input, options, run))
+    if (!compileAndRunInOneSandbox(folder_->path, withWatch(command), input, options, run))
       RunPlatform::compileThenRun(command, input, options, run);
   }
 
   std::string compile(const std::vector<std::string>& command) override {
+    const std::vector<std::string> prepared = withWatch(command);
     bool sandboxed = false;
-    return compileProgram(folder_->path, command[0], {command.begin() + 1, command.end()},
+    return compileProgram(folder_->path, prepared[0], {prepared.begin() + 1, prepared.end()},
                           &sandboxed);
   }
 
@@ -381,7 +410,18 @@ class PosixRun : public RunPlatform {
   }
 
  private:
+  // The command with the allocation watch's object in the build folder, or
+  // without it where this compiler does not build it.
+  std::vector<std::string> withWatch(const std::vector<std::string>& command) const {
+    std::vector<std::string> prepared = command;
+    const auto watch = std::find(prepared.begin() + 1, prepared.end(), std::string(kWatchObject));
+    if (watch != prepared.end() && !placeAllocationWatch(folder_->path, command[0], cxx_))
+      prepared.erase(watch);
+    return prepared;
+  }
+
   std::optional<BuildFolder> folder_;
+  bool cxx_ = false;
 };
 
 }  // namespace

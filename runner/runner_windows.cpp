@@ -282,7 +282,7 @@ class WindowsRun : public RunPlatform {
   CompileFiles compileFiles(const std::string& source, const std::string& path) override {
     std::string sourceFolder = narrow(fs::u8path(path).parent_path().wstring());
     if (sourceFolder.empty()) sourceFolder = ".";
-    return {folder_.path + "\\include", sourceFolder, source, program(), true};
+    return {folder_.path + "\\include", sourceFolder, source, program(), true, ""};
   }
 
   std::string compile(const std::vector<std::string>& command) override {

@@ -25,7 +25,7 @@ namespace {
 // The descriptor on which a failed step of the child's setup is told.
 constexpr int kSetupFd = 4;
 // Descriptors are first moved up past those they go to.
-constexpr int kAboveTargets = 10;
+constexpr int kAboveTargets = 16;
 
 enum SetupStep : int {
   kSession,
@@ -92,9 +92,12 @@ int setupOut = -1;
   const int score = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
   if (score < 0 || write(score, "1000", 4) != 4) failStep(kOomScore);
   close(score);
+  // Each on the descriptor of its index: 0, 1, 2, kStatusFd, kSetupFd, then
+  // those passed from 5 on (kWatchFd, the allocation watch's, the first).
+  static_assert(kStatusFd == 3 && kSetupFd == 4 && kWatchFd == 5);
   const int sources[] = {spawn.input,     spawn.output,    spawn.output,    spawn.statusFd,
                          setupFd,         spawn.passed[0], spawn.passed[1], spawn.passed[2],
-                         spawn.passed[3], spawn.passed[4]};
+                         spawn.passed[3], spawn.passed[4], spawn.passed[5]};
   static_assert(std::size(sources) <= kAboveTargets);
   int moved[std::size(sources)];
   for (std::size_t i = 0; i < std::size(sources); ++i) {
@@ -174,12 +177,13 @@ rlim_t sharedProcessLimit() {
 
 // Ends the whole of a started process: its process group (and with
 // bubblewrap its process namespace, which dies with it) and its control
-// group; then reaps it unless it was.
-void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status) {
+// group; then reaps it unless it was, with the kernel's count of what it
+// used in `usage` where given.
+void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status, rusage* usage) {
   kill(-pid, SIGKILL);
   group.killAll();
   if (!reaped) {
-    while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+    while (wait4(pid, status, 0, usage) < 0 && errno == EINTR) {
     }
   }
   forgetProcessGroup(pid);

@@ -52,7 +52,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   strace -f -qq -e trace=execve -e signal=none -o "$work/trace" \
   timeout 120 "$exe" check --group roster.csv --time-limit 1 --csv results.csv --json >out.json 2>err
 status=$?
-grep -F "execve(\"$work/bin/cc\"" "$work/trace" >"$work/compiled"
+grep -F "execve(\"$work/bin/cc\"" "$work/trace" | grep -vF '"allocation_watch.c"' >"$work/compiled"
 [ "$status" -eq 1 ] || fail "group: status $status, expected 1: $(cat err)"
 
 # Identical sources once: right_3.c three times and compile_error.c twice are
@@ -60,6 +60,9 @@ grep -F "execve(\"$work/bin/cc\"" "$work/trace" >"$work/compiled"
 # own. Seven C programs in all (the C++ one has a compiler of its own).
 compiled=$(wc -l <"$work/compiled")
 [ "$compiled" -eq 7 ] || fail "$compiled compilations for 7 distinct C programs: $(cat "$work/compiled")"
+# The allocation watch built into each, once for the group.
+watches=$(grep -F "execve(\"$work/bin/cc\"" "$work/trace" | grep -cF '"allocation_watch.c"')
+[ "$watches" -eq 1 ] || fail "the allocation watch compiled $watches times for the group"
 
 # Each student's status and run against the single check of the same file
 # (one line a student: name, file, input, status, end, sandboxed, outcome,

@@ -254,6 +254,8 @@ TEST_F(GroupFolder, IdenticalWrongOutputsArePointedOut) {
 TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
   const std::string right = fileBytes(kGroup + "/../check/double_cout.txt");
   write("out.txt", right);
+  // Its title, the columns' and the first row.
+  const std::string firstRows = right.substr(0, right.find("\n-0.54"));
   // A run: ran, ended by itself, its end, in words, and why not in the sandbox
   // ("" where it was).
   const auto told = [](bool ran, bool ended, const char* end, const char* outcome,
@@ -280,6 +282,8 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
       {"broken.c", told(false, false, "compile-error", "не компилируется:\nbroken.c:1", ""), "", 2,
        "не компилируется:\nbroken.c:1"},
       {"silent.c", told(true, true, "exited", "закончилась", ""), "", 2, "закончилась; "},
+      {"memory.c", told(true, false, "memory-limit", "превышен предел памяти", ""), firstRows, 1,
+       ""},
       {"out.txt", {}, "", 0, ""},
   };
   std::string rosterText = "name;entry;file\n";
@@ -332,7 +336,7 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
   const nlohmann::json json = nlohmann::json::parse(groupJson("roster.csv", roster, copied));
   EXPECT_EQ(json["students"][2]["run"]["end"], "compile-error");
   EXPECT_EQ(json["students"][0]["nearCopies"], nlohmann::json::parse(R"(["hangs.c"])"));
-  EXPECT_FALSE(json["students"][4].contains("run"));
+  EXPECT_FALSE(json["students"][5].contains("run"));
   EXPECT_EQ(json["copiedPairs"], nlohmann::json::array());
   EXPECT_NE(csv.find("\r\nok.c;3;ok.c;сдано;11;11;;;;закончилась;0.00;да;"
                      "hangs.c (0.93, почти наверняка списано)\r\n"),
@@ -345,6 +349,9 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
   const std::string text = groupText(roster, copied);
   EXPECT_NE(text.find("\nhangs.c    3  превышено время, 11 из 11, 0.00 с\n"
                       "    не закончилась за 10 с\n    программа похожа на программу: ok.c\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nmemory.c   3  превышен предел памяти, 1 из 11, 0.00 с\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("\nbroken.c   3  ошибка компиляции\n    не компилируется:\n    broken.c:1\n"),

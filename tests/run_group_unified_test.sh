@@ -117,13 +117,14 @@ echo $$ >"$hierarchy/cgroup.procs"
 rmdir "$hierarchy/$testGroup"
 
 # Where bubblewrap cannot start either: the run outside the sandbox, under
-# its limits, reported.
+# its limits, reported (with the kernel's count of its peak memory, which
+# no sandbox hides there).
 where="without the sandbox"
 mkdir -m 755 "$work/bin"
 printf '#!/bin/sh\necho "bwrap: No permissions to create new namespace" >&2\nexit 1\n' >"$work/bin/bwrap"
 chmod 755 "$work/bin/bwrap"
 PATH="$work/bin:$PATH" check 0 3 "$programs/right_3.c"
-has out "Запуск: выполнена \([0-9.]+ с\): программа закончилась с кодом 0 \(без песочницы: bubblewrap не запустился"
+has out "Запуск: выполнена \([0-9.]+ с, [0-9.]+ МиБ\): программа закончилась с кодом 0 \(без песочницы: bubblewrap не запустился"
 
 [ "$(state)" = "$initial" ] || fail "the hierarchy changed: $(diff <(echo "$initial") <(state))"
 

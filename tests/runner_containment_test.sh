@@ -51,10 +51,14 @@ chmod 600 "$work/secret/file"
 secret=secret_$$
 mkdir -m 755 "$work/src"
 cp "$attacks"/*.c "$programs/right_3.c" "$programs/fork_bomb.c" "$work/src/"
+for program in malloc_unchecked.c new_until_bad_alloc.cpp divides_by_zero.c allocations_3.c \
+  own_malloc_3.c; do
+  cp "$programs/$program" "$work/src/"
+done
 for attack in incbin_secret include_secret; do
   sed "s|SECRET_PATH|$work/secret/file|" "$attacks/$attack.c" >"$work/src/$attack.c"
 done
-chmod 644 "$work"/src/*.c
+chmod 644 "$work"/src/*.c "$work"/src/*.cpp
 
 # check WHO STATUS ARGS...: the check as WHO (root, or the user), its status
 # compared; stdout in $work/out, stderr in $work/err.
@@ -128,12 +132,47 @@ attacked() {
   [ "$(living "$left")" -eq 0 ] || fail "$where: a process left in its own session outlived the check"
 }
 
+# verdicts WHO: memory refused at the address-space limit (a control group,
+# if any, is larger), then a crash: the memory verdict, told by the
+# allocator's refusal, not by the signal. Another crash, and honest programs
+# (one whose allocation is refused and that handles it, one with a malloc of
+# its own), as they were.
+verdicts() {
+  local who=$1 src=$work/src
+  check "$who" 1 3 "$src/malloc_unchecked.c"
+  has out "Совпало строк: 1 из 11."
+  has out "Запуск: превышен предел памяти ("
+  has out "программе не выделена память сверх её предела (256 МиБ на процесс), и она завершилась аварийно: обращение к чужой памяти (SIGSEGV)"
+  check "$who" 1 3 "$src/new_until_bad_alloc.cpp"
+  has out "Совпало строк: 1 из 11."
+  has out "Запуск: превышен предел памяти ("
+  check "$who" 1 3 "$src/divides_by_zero.c"
+  has out "Запуск: ошибка выполнения ("
+  for honest in allocations_3.c own_malloc_3.c; do
+    check "$who" 0 3 "$src/$honest"
+    has out "Совпало строк: 11 из 11."
+    has out "Запуск: выполнена ("
+  done
+}
+
 where="sandbox, root"
 [ "$(id -u)" -eq 0 ] || where="sandbox, user"
 attacked root
+verdicts root
+# The same built by clang.
+if command -v clang >/dev/null && command -v clang++ >/dev/null; then
+  where="$where, clang"
+  export SERIESLAB_CC=clang SERIESLAB_CXX=clang++
+  verdicts root
+  check root 1 3 "$work/src/malloc_unchecked.c" --json
+  has out '"compiler": "'"$(command -v clang)"'"'
+  has out '"end": "memory-limit"'
+  unset SERIESLAB_CC SERIESLAB_CXX
+fi
 if [ "$(id -u)" -eq 0 ]; then
   where="sandbox, user"
   attacked user
+  verdicts user
 fi
 
 # In the sandbox only: the tmpfs mounts sized, no user namespace of its own,
@@ -253,6 +292,13 @@ export PATH="$work/bin:$PATH"
 where="without the sandbox"
 check root 0 3 "$work/src/right_3.c"
 has out "без песочницы: bubblewrap не запустился"
+verdicts root
+# As a user without a control group, the peak memory is the kernel's count
+# of the finished program.
+where="without the sandbox, user"
+check user 0 3 "$work/src/right_3.c"
+grep -qE "Запуск: выполнена \([0-9.]+ с, [0-9.]+ МиБ\)" "$work/out" || fail "$where: no peak: $(cat "$work/out")"
+[ "$(id -u)" -eq 0 ] && verdicts user
 # As a user without the sandbox, the compiler reads what the user may read
 # (see the manual): the attacks run as root only, whose compiler is nobody.
 if [ "$(id -u)" -eq 0 ]; then

@@ -134,9 +134,11 @@ contained() {
   left=$(ps -eo stat=,comm= | awk -v name="$bomb" '$2 == name && $1 !~ /^Z/' | wc -l)
   [ "$left" -eq 0 ] || fail "$where: $left of the bomb's processes outlived the check"
 
-  # Memory: refused before 1 GiB (the program prints its row only then).
+  # Memory: refused before 1 GiB (the program prints its row only then); the
+  # refusal handled and the end its own, the run is no memory verdict.
   run 1 check 3 "$programs/memory_hog.c" --time-limit 20
   has out "Совпало строк: 1 из 11."
+  has out "Запуск: выполнена ("
 
   # A file outside its folder is not written; one inside is.
   rm -f "$folder/escaped"

@@ -222,15 +222,21 @@ namespace {
 
 TEST(CompileCommand, TheSameFlagsForEveryCompilerInItsOwnOptions) {
   using Command = std::vector<std::string>;
-  // Linux: paths inside the build folder, ours before the system's headers.
+  // Linux: paths inside the build folder, ours before the system's headers,
+  // the allocation watch's object linked in; the watch compiled alone with the
+  // program's options.
   EXPECT_EQ(compileCommand("/usr/bin/cc", false,
-                           {"include", "headers", "program.c", "bin/program", false}),
+                           {"include", "headers", "program.c", "bin/program", false,
+                            "allocation_watch.o"}),
             (Command{"/usr/bin/cc", "-w", "-O0", "-o", "bin/program", "-std=gnu11", "-I", "include",
-                     "-iquote", "headers", "program.c", "-lm"}));
+                     "-iquote", "headers", "program.c", "allocation_watch.o", "-lm"}));
+  EXPECT_EQ(watchCompileCommand("/usr/bin/c++", true, "allocation_watch.cpp", "bin/w.o"),
+            (Command{"/usr/bin/c++", "-w", "-O0", "-o", "bin/w.o", "-std=gnu++17", "-fpermissive",
+                     "-c", "allocation_watch.cpp"}));
   // Windows with MinGW: its own windows.h and conio.h first, ours after.
   EXPECT_EQ(compileCommand("C:\\MinGW\\bin\\g++.exe", true,
                            {"C:\\T\\b\\include", "D:\\Лаба 1", "C:\\T\\b\\program.cpp",
-                            "C:\\T\\b\\bin\\program.exe", true}),
+                            "C:\\T\\b\\bin\\program.exe", true, ""}),
             (Command{"C:\\MinGW\\bin\\g++.exe", "-w", "-O0", "-o", "C:\\T\\b\\bin\\program.exe",
                      "-std=gnu++17", "-fpermissive", "-idirafter", "C:\\T\\b\\include", "-iquote",
                      "D:\\Лаба 1", "C:\\T\\b\\program.cpp", "-lm"}));
@@ -248,7 +254,7 @@ TEST(CompileCommand, TheSameFlagsForEveryCompilerInItsOwnOptions) {
                       "C:\\T\\b\\program.c"};
   EXPECT_EQ(compileCommand(cl[0], false,
                            {"C:\\T\\b\\include", "D:\\lab", "C:\\T\\b\\program.c",
-                            "C:\\T\\b\\bin\\program.exe", true}),
+                            "C:\\T\\b\\bin\\program.exe", true, ""}),
             cl);
   for (const char* name : {"cl", "clang-cl.exe", "C:/LLVM/bin/clang-cl.exe", "CL"})
     EXPECT_TRUE(takesClOptions(name)) << name;
