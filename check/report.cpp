@@ -71,7 +71,7 @@ std::string cellText(const CellCheck& cell, const Painter& paint) {
     case Verdict::Missing:
       return paint(kRed, "—");
     case Verdict::Uncheckable:
-      return "?" + cut(cell.student);
+      return std::string("?").append(cut(cell.student));
     case Verdict::Differs:
       break;
   }
@@ -152,7 +152,9 @@ std::string formatCheckReport(const CheckReport& report, bool colour) {
       uncheckable |= cell.verdict == Verdict::Uncheckable;
     }
   }
-  out += "\n" + paint(kBold, checkVerdict(report)) + "\n";
+  out += '\n';
+  out += paint(kBold, checkVerdict(report));
+  out += '\n';
   out += paint(kBold, "Совпало строк: " + std::to_string(report.matchedRows) + " из " +
                           std::to_string(report.referenceRows) + ".") +
          "\n";

@@ -134,7 +134,8 @@ int checkRosterGroup(const std::string& rosterPath, const Roster& roster, bool j
     if (path == nullptr) continue;
     if (const std::string why = overwrittenInput(*path, rosterPath, roster); !why.empty())
       return groupError(rosterPath, json,
-                        option + (" " + shown(*path)) + ": " + why + "; результаты не записаны");
+                        std::string(option).append(" ").append(shown(*path)) + ": " + why +
+                            "; результаты не записаны");
     if (const std::string why = unwritableOutput(*path); !why.empty())
       return groupError(
           rosterPath, json,

@@ -63,7 +63,10 @@ std::string gradeText(double grade, char decimalPoint) {
 std::string gradebookCsv(const std::vector<GradebookLine>& lines) {
   const auto line = [](std::initializer_list<std::string> fields) {
     std::string out;
-    for (const std::string& field : fields) out += (out.empty() ? "" : ",") + csvQuoted(field, ',');
+    for (const std::string& field : fields) {
+      if (!out.empty()) out += ',';
+      out += csvQuoted(field, ',');
+    }
     return out + "\r\n";
   };
   std::string out = "\xEF\xBB\xBF" + line({"студент", "номер участника", "оценка", "отзыв"});

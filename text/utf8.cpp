@@ -157,7 +157,10 @@ std::string utf16ToUtf8(std::string_view bytes) {
 }
 
 std::string shown(std::string_view word) {
-  return "'" + printableText(word) + "'";
+  std::string text = "'";
+  text += printableText(word);
+  text += '\'';
+  return text;
 }
 
 std::string markupEscaped(std::string_view text) {
