@@ -1,5 +1,5 @@
 /* The allocation watch, built into every student's program on Linux with the
-   program's own compiler and flags (as C, or as C++ for a C++ program): the
+   program's own compiler (as C, a C++ compiler told so): the
    C library's allocation functions, each handing the request to the
    library's own and its result back unchanged, errno too. When one fails
    under the run's memory limit, it puts a mark on descriptor 5, which the

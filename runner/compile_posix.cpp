@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -177,16 +178,22 @@ namespace {
 
 // The allocation watch's object for each compiler and language, as its first
 // compile made it (none where it failed): one compile for a whole group.
+// Each compiler's and language's under a lock of its own, so that a C++
+// program waits for nothing but the C++ object's compile.
+struct Watch {
+  std::mutex lock;
+  bool tried = false;
+  std::optional<std::string> object;
+};
 std::mutex watchesLock;
-std::map<std::string, std::optional<std::string>> watches;
+std::map<std::string, std::unique_ptr<Watch>> watches;
 constexpr std::size_t kLargestWatch = 1u << 20;
 
 // Compiles the watch alone in the build folder (into its bin, where the
 // compiler may write): its object, or none.
 std::optional<std::string> compileWatch(const std::string& folder, const std::string& compiler,
                                         bool cxx) {
-  // As C++ for a C++ compiler, which would build a .c file as C++ anyway.
-  const std::string source = cxx ? "allocation_watch.cpp" : "allocation_watch.c";
+  const std::string source = "allocation_watch.c";
   const std::string built = std::string("bin/") + kWatchObject;
   std::ofstream(folder + "/" + source, std::ios::binary) << kAllocationWatch;
   const std::vector<std::string> command = watchCompileCommand(compiler, cxx, source, built);
@@ -209,12 +216,20 @@ bool placeAllocationWatch(const std::string& folder, const std::string& compiler
   const std::string key = compiler + (cxx ? " c++" : " c");
   // Compiled under the lock: a group's first programs, compiled at once,
   // wait for the one compile rather than each making its own.
-  std::lock_guard<std::mutex> lock(watchesLock);
-  auto known = watches.find(key);
-  if (known == watches.end())
-    known = watches.emplace(key, compileWatch(folder, compiler, cxx)).first;
-  if (!known->second) return false;
+  Watch* watch = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(watchesLock);
+    std::unique_ptr<Watch>& known = watches[key];
+    if (!known) known = std::make_unique<Watch>();
+    watch = known.get();
+  }
+  std::lock_guard<std::mutex> lock(watch->lock);
+  if (!watch->tried) {
+    watch->object = compileWatch(folder, compiler, cxx);
+    watch->tried = true;
+  }
+  if (!watch->object) return false;
   std::ofstream file(folder + "/" + kWatchObject, std::ios::binary);
-  file << *known->second;
+  file << *watch->object;
   return static_cast<bool>(file.flush());
 }

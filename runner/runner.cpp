@@ -224,7 +224,10 @@ std::vector<std::string> gccOptions(const std::string& compiler, bool cxx,
 
 std::vector<std::string> watchCompileCommand(const std::string& compiler, bool cxx,
                                              const std::string& source, const std::string& object) {
-  std::vector<std::string> command = gccOptions(compiler, cxx, object);
+  // Always as C (a C++ compiler told so): C++'s front end takes several
+  // times as long over the same few functions.
+  std::vector<std::string> command = gccOptions(compiler, false, object);
+  if (cxx) command.insert(command.end() - 1, {"-x", "c"});
   command.insert(command.end(), {"-c", source});
   return command;
 }

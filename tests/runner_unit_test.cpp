@@ -223,16 +223,16 @@ namespace {
 TEST(CompileCommand, TheSameFlagsForEveryCompilerInItsOwnOptions) {
   using Command = std::vector<std::string>;
   // Linux: paths inside the build folder, ours before the system's headers,
-  // the allocation watch's object linked in; the watch compiled alone with the
-  // program's options.
-  EXPECT_EQ(compileCommand("/usr/bin/cc", false,
-                           {"include", "headers", "program.c", "bin/program", false,
-                            "allocation_watch.o"}),
+  // the allocation watch's object linked in; the watch compiled alone, as C
+  // with the program's compiler.
+  EXPECT_EQ(compileCommand(
+                "/usr/bin/cc", false,
+                {"include", "headers", "program.c", "bin/program", false, "allocation_watch.o"}),
             (Command{"/usr/bin/cc", "-w", "-O0", "-o", "bin/program", "-std=gnu11", "-I", "include",
                      "-iquote", "headers", "program.c", "allocation_watch.o", "-lm"}));
-  EXPECT_EQ(watchCompileCommand("/usr/bin/c++", true, "allocation_watch.cpp", "bin/w.o"),
-            (Command{"/usr/bin/c++", "-w", "-O0", "-o", "bin/w.o", "-std=gnu++17", "-fpermissive",
-                     "-c", "allocation_watch.cpp"}));
+  EXPECT_EQ(watchCompileCommand("/usr/bin/c++", true, "allocation_watch.c", "bin/w.o"),
+            (Command{"/usr/bin/c++", "-w", "-O0", "-o", "bin/w.o", "-x", "c", "-std=gnu11", "-c",
+                     "allocation_watch.c"}));
   // Windows with MinGW: its own windows.h and conio.h first, ours after.
   EXPECT_EQ(compileCommand("C:\\MinGW\\bin\\g++.exe", true,
                            {"C:\\T\\b\\include", "D:\\Лаба 1", "C:\\T\\b\\program.cpp",
