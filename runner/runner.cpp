@@ -123,6 +123,26 @@ std::string readSourceFile(const std::string& path, std::string* text, std::stri
   return *error = "не удаётся прочитать программу '" + path + "'";
 }
 
+std::vector<std::string> unseenIncludes(const std::string& text) {
+  std::vector<std::string> names;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') continue;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) continue;
+    const std::size_t open = line.find_first_not_of(" \t", at + 7);
+    if (open == std::string::npos || line[open] != '"') continue;
+    const std::size_t close = line.find('"', open + 1);
+    if (close == std::string::npos) continue;
+    const std::string name = line.substr(open + 1, close - open - 1);
+    const bool header = endsWith(name, ".h") || endsWith(name, ".hpp");
+    if (name.empty() || (header && name.find_first_of("/\\") == std::string::npos)) continue;
+    names.push_back(name);
+  }
+  return names;
+}
+
 std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error) {
   std::string text;
   if (!readSourceFile(path, &text, error).empty()) return "";
@@ -292,6 +312,17 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
   platform->compileThenRun(compileCommand(run.compiler, cxx, platform->compileFiles(source, path)),
                            input, options, &run);
   if (run.end != RunEnd::NotCompiled) run.typed = typed;
+  // A program split into files that include one another, or one that
+  // includes another's: why its compiler found nothing.
+  std::string text, ignored;
+  if (run.end == RunEnd::NotCompiled && readSourceFile(path, &text, &ignored).empty())
+    for (const std::string& name : unseenIncludes(text))
+      if (run.problem.find(name) != std::string::npos) {
+        if (!run.problem.empty() && run.problem.back() != '\n') run.problem += '\n';
+        run.problem += "#include \"" + name +
+                       "\": компилятору видны только сам исходник и заголовки (.h, .hpp) из его "
+                       "папки\n";
+      }
   return run;
 }
 

@@ -62,6 +62,11 @@ std::string shortNumber(double value);
 // status would be whatever was left in a register.
 std::string withIntMain(std::string text);
 
+// The files a source includes in quotes that the compiler is not shown:
+// anything but a header (.h, .hpp) of the source's own folder, as another
+// student's program or a path out of the folder ("petrov.c", "../lab.h").
+std::vector<std::string> unseenIncludes(const std::string& text);
+
 // Reads a program's source (or a header beside it) at path: a regular file
 // of bounded size, a link only to a file in its own folder. Returns "" with
 // `text` set, else why not (also in `error`).

@@ -65,6 +65,18 @@ TEST(WithIntMain, VoidMainReturnsIntAndNothingElseChanges) {
     EXPECT_EQ(withIntMain(kept), kept);
 }
 
+TEST(UnseenIncludes, AnythingButAHeaderOfItsOwnFolder) {
+  EXPECT_EQ(unseenIncludes("#include <stdio.h>\n"
+                           "#include \"lab.h\"\n"
+                           "  #  include \"petrov.c\"\n"
+                           "#include \"../common.h\"\n"
+                           "#include\"sub/part.hpp\"\n"
+                           "// #include \"comment.c\"\n"
+                           "printf(\"#include \\\"x.c\\\"\");\n"
+                           "#include \"/root/secret\"\n"),
+            (std::vector<std::string>{"petrov.c", "../common.h", "sub/part.hpp", "/root/secret"}));
+}
+
 TEST(FirstCompilerMessages, TheErrorsWithTheirPlacesElseTheFirstLines) {
   const std::string gcc =
       "prog.c: In function 'main':\n"
