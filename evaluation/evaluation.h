@@ -257,19 +257,24 @@ SeriesSum sumUnder(const TermAt& termAt, const SumRule& given, const Observe& ob
 // stops at E and has turned NaN (inf - inf past the interval) ends there,
 // incomplete: it stays NaN whatever comes next, and terms with recursive
 // factorials would take minutes to reach the cap. The table's SN and SE rules
-// run a loop compiled for them, every other rule the general one.
+// without an observer run a loop compiled for them, every other sum the
+// general one: with an observer (the check's, terms'), a loop for each rule
+// would add code and no speed (the check's search measured slower).
 template <class TermAt, class Observe = NoObserver>
 SeriesSum sumSeries(const TermAt& termAt, const SumRule& rule, const Observe& observe = {}) {
   using namespace summation;
-  if (rule.term == TermPrecision::Extended && rule.sum == SumPrecision::Float &&
-      rule.stop == SumStop::Count)
-    return sumUnder<
-        ChosenWhenCompiled<TermPrecision::Extended, SumPrecision::Float, SumStop::Count>>(
-        termAt, rule, observe);
-  if (rule.term == TermPrecision::Float && rule.sum == SumPrecision::Float &&
-      rule.stop == SumStop::BelowE)
-    return sumUnder<ChosenWhenCompiled<TermPrecision::Float, SumPrecision::Float, SumStop::BelowE>>(
-        termAt, rule, observe);
+  if constexpr (std::is_same_v<Observe, NoObserver>) {
+    if (rule.term == TermPrecision::Extended && rule.sum == SumPrecision::Float &&
+        rule.stop == SumStop::Count)
+      return sumUnder<
+          ChosenWhenCompiled<TermPrecision::Extended, SumPrecision::Float, SumStop::Count>>(
+          termAt, rule, observe);
+    if (rule.term == TermPrecision::Float && rule.sum == SumPrecision::Float &&
+        rule.stop == SumStop::BelowE)
+      return sumUnder<
+          ChosenWhenCompiled<TermPrecision::Float, SumPrecision::Float, SumStop::BelowE>>(
+          termAt, rule, observe);
+  }
   return sumUnder<ChosenWhenRun>(termAt, rule, observe);
 }
 
