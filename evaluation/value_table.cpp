@@ -46,23 +46,25 @@ SumRule doubleSeRule(const SeriesParamsRecord& p, int cap) {
 }
 
 ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x) {
-  // SN and SE start at the same term: SN's terms are computed once, and SE
-  // takes those it needs, which nearly halves the table's cost.
+  // SN and SE start at the same term: SN keeps each term it computes, and SE
+  // takes those it needs, which nearly halves the table's cost. The space is
+  // left uninitialised (SE reads only what SN wrote): a vector would clear or
+  // check it first, term by term.
   const int first = p.N0;
   const auto count = static_cast<std::size_t>(std::max(p.N - first, 0));
-  // Left uninitialised (every one is written before it is read): a vector
-  // would clear or check its space first, term by term.
   const std::unique_ptr<long double[]> terms(new long double[count]);
-  for (std::size_t i = 0; i < count; ++i) terms[i] = entry(Term, x, first + static_cast<int>(i));
-  // The two hold copies of where the terms are and how many, which no call
-  // of entry can change: nothing is read again after every term.
-  const long double* const known = terms.get();
-  const auto snTerm = [known, first](int n) { return known[n - first]; };
-  const auto seTerm = [known, count, first, entry, x](int n) {
-    const auto at = static_cast<std::size_t>(n - first);
-    return at < count ? known[at] : entry(Term, x, n);
+  // The lambdas hold copies of where the terms are and how many, which no
+  // call of entry can change: nothing is read again after every term.
+  long double* const known = terms.get();
+  const auto snTerm = [known, first, entry, x](int n) {
+    return known[n - first] = entry(Term, x, n);
   };
   const SeriesSum sn = sumSeries(snTerm, tableSnRule(p));
+  const auto kept = static_cast<std::size_t>(sn.terms);
+  const auto seTerm = [known, kept, first, entry, x](int n) {
+    const auto at = static_cast<std::size_t>(n - first);
+    return at < kept ? known[at] : entry(Term, x, n);
+  };
   const SeriesSum se = sumSeries(seTerm, tableSeRule(p, kSeriesTermCap));
   return {x, static_cast<float>(sn.value), static_cast<float>(se.value),
           static_cast<float>(entry(Exact, x, 0)), se.terms};
