@@ -119,12 +119,11 @@ void printScreenLine(const Screen& screen, int row, std::string_view suffix = {}
   writeText(stdout, std::string_view(text, length));
 }
 
-// Drawn on a screen of its own as the program draws it, from the row where
+// Drawn on `screen`, reset first, as the program draws it, from the row where
 // the program draws it, and read back from there: no more of the screen than
 // the table needs is read. A table longer than the screen (a course's, of
 // many rows) is drawn a screenful of rows at a time.
-void printTable(const ValueTable& table, bool withTerms) {
-  Screen screen;
+void printTable(Screen& screen, const ValueTable& table, bool withTerms) {
   screen.reset();
   int row = kFirstOutputRow;
   int firstRow = row;
@@ -229,7 +228,8 @@ int tableCommand(const Arguments& args) {
       printCsv(table);
       return 0;
     }
-    printTable(table, withTerms);
+    Screen screen;
+    printTable(screen, table, withTerms);
     return 0;
   }
   if (args.has("--csv")) {
@@ -238,11 +238,11 @@ int tableCommand(const Arguments& args) {
     printCsv(entries);
     return 0;
   }
-  {
-    for (int k = 0; k < kVariantCount && outputWorks(); ++k) {
-      if (k > 0) std::printf("\n");
-      printTable(entryValueTable(k), withTerms);
-    }
+  // One screen for all 56: a screen is 19 KB to clear.
+  Screen screen;
+  for (int k = 0; k < kVariantCount && outputWorks(); ++k) {
+    if (k > 0) std::printf("\n");
+    printTable(screen, entryValueTable(k), withTerms);
   }
   return 0;
 }

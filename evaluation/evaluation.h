@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "catalogue.h"
@@ -198,32 +199,83 @@ struct NoObserver {
   bool operator()(int, long double, long double) const { return true; }
 };
 
-// The sum of termAt(first), termAt(first + 1), ... under `rule`. observe(n,
-// t, sum) is called after every term added, with the term as held and the sum
-// after it, and ends the sum (incomplete) where it returns false. A sum that
-// stops at E and has turned NaN (inf - inf past the interval) ends there,
-// incomplete: it stays NaN whatever comes next, and terms with recursive
-// factorials would take minutes to reach the cap.
-template <class TermAt, class Observe = NoObserver>
-SeriesSum sumSeries(const TermAt& termAt, const SumRule& rule, const Observe& observe = {}) {
-  const bool counted = rule.stop == SumStop::Count;
+namespace summation {
+
+// A rule's three choices as its copy holds them, read when the sum starts.
+struct ChosenWhenRun {
+  explicit ChosenWhenRun(const SumRule& rule) : term(rule.term), sum(rule.sum), stop(rule.stop) {}
+  const TermPrecision term;
+  const SumPrecision sum;
+  const SumStop stop;
+  using Sum = long double;
+};
+
+// The same choices fixed when compiled, so that the loop holds only the
+// arithmetic and the test they make, and a float sum is kept in a float
+// (exactly the value a long double would hold): the table's two sums,
+// thousands of terms in every table.
+template <TermPrecision kTerm, SumPrecision kSum, SumStop kStop>
+struct ChosenWhenCompiled {
+  explicit ChosenWhenCompiled(const SumRule&) {}
+  static constexpr TermPrecision term = kTerm;
+  static constexpr SumPrecision sum = kSum;
+  static constexpr SumStop stop = kStop;
+  using Sum = std::conditional_t<kSum == SumPrecision::Float, float, long double>;
+};
+
+template <class Chosen, class TermAt, class Observe>
+SeriesSum sumUnder(const TermAt& termAt, const SumRule& given, const Observe& observe) {
+  // A copy of its own: the terms and the observer cannot change it, so its
+  // numbers are read once, not after every term.
+  const SumRule rule = given;
+  const Chosen chosen(rule);
+  const bool counted = chosen.stop == SumStop::Count;
   const int limit = counted ? std::min(std::max(rule.count, 0), rule.cap) : rule.cap;
-  long double sum = 0;
+  typename Chosen::Sum sum = 0;
   bool lastTerm = false;  // OnePastBelowE: the next term is the last
   for (int i = 0; i < limit; ++i) {
     const int n = rule.first + i;
-    const long double t = heldTerm(rule.term, termAt(n));
-    if (rule.stop == SumStop::BelowEBeforeAdding && std::fabs(t) < rule.e) return {sum, i, true};
-    sum = addTerm(rule.sum, sum, t);
+    const long double t = heldTerm(chosen.term, termAt(n));
+    if (chosen.stop == SumStop::BelowEBeforeAdding && std::fabs(t) < rule.e) return {sum, i, true};
+    sum = static_cast<typename Chosen::Sum>(addTerm(chosen.sum, sum, t));
     if (!observe(n, t, sum)) return {sum, i + 1, false};
     if (lastTerm) return {sum, i + 1, true};
-    if (endsAfter(rule.stop, t, rule.e)) {
-      if (rule.stop != SumStop::OnePastBelowE) return {sum, i + 1, true};
+    if (endsAfter(chosen.stop, t, rule.e)) {
+      if (chosen.stop != SumStop::OnePastBelowE) return {sum, i + 1, true};
       lastTerm = true;
     }
     if (!counted && std::isnan(sum)) return {sum, i + 1, false};
   }
   return {sum, limit, counted && limit == std::max(rule.count, 0)};
+}
+
+}  // namespace summation
+
+// The sum of termAt(first), termAt(first + 1), ... under `rule`. observe(n,
+// t, sum) is called after every term added, with the term as held and the sum
+// after it, and ends the sum (incomplete) where it returns false. A sum that
+// stops at E and has turned NaN (inf - inf past the interval) ends there,
+// incomplete: it stays NaN whatever comes next, and terms with recursive
+// factorials would take minutes to reach the cap. The table's SN and SE rules
+// without an observer run a loop compiled for them, every other sum the
+// general one: with an observer (the check's, terms'), a loop for each rule
+// would add code and no speed (the check's search measured slower).
+template <class TermAt, class Observe = NoObserver>
+SeriesSum sumSeries(const TermAt& termAt, const SumRule& rule, const Observe& observe = {}) {
+  using namespace summation;
+  if constexpr (std::is_same_v<Observe, NoObserver>) {
+    if (rule.term == TermPrecision::Extended && rule.sum == SumPrecision::Float &&
+        rule.stop == SumStop::Count)
+      return sumUnder<
+          ChosenWhenCompiled<TermPrecision::Extended, SumPrecision::Float, SumStop::Count>>(
+          termAt, rule, observe);
+    if (rule.term == TermPrecision::Float && rule.sum == SumPrecision::Float &&
+        rule.stop == SumStop::BelowE)
+      return sumUnder<
+          ChosenWhenCompiled<TermPrecision::Float, SumPrecision::Float, SumStop::BelowE>>(
+          termAt, rule, observe);
+  }
+  return sumUnder<ChosenWhenRun>(termAt, rule, observe);
 }
 
 // The table's SN of entry at x: its terms N0 .. N - 1, each at extended

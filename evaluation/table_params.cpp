@@ -20,6 +20,7 @@ std::string shortest(float v) {
 // The parameter line's entries of p, those of q beside them.
 template <typename Each>
 void eachChanged(const TableParams& p, const TableParams& q, Each each) {
+  if (sameParams(p, q)) return;  // every catalogue table: no texts to make
   const std::vector<ParameterText> mine = parameterTexts(p);
   const std::vector<ParameterText> theirs = parameterTexts(q);
   const bool changed[] = {p.a != q.a, p.b != q.b, p.E != q.E, p.N != q.N, p.N0 != q.N0};

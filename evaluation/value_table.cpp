@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "evaluation.h"
 
@@ -45,18 +46,26 @@ SumRule doubleSeRule(const SeriesParamsRecord& p, int cap) {
 }
 
 ValueRow computeValueRow(VariantFn entry, const SeriesParamsRecord& p, float x) {
-  // SN and SE start at the same term: SN's terms are computed once, and SE
-  // takes those it needs, which nearly halves the table's cost.
-  const int count = std::max(p.N - p.N0, 0);
-  std::vector<long double> terms;
-  terms.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) terms.push_back(entry(Term, x, p.N0 + i));
-  const auto termAt = [&](int n) {
-    const auto at = static_cast<std::size_t>(n - p.N0);
-    return at < terms.size() ? terms[at] : entry(Term, x, n);
+  // SN and SE start at the same term: SN keeps each term it computes, and SE
+  // takes those it needs, which nearly halves the table's cost. The space is
+  // left uninitialised (SE reads only what SN wrote): a vector would clear or
+  // check it first, term by term.
+  const int first = p.N0;
+  const auto count = static_cast<std::size_t>(std::max(p.N - first, 0));
+  const std::unique_ptr<long double[]> terms(new long double[count]);
+  // The lambdas hold copies of where the terms are and how many, which no
+  // call of entry can change: nothing is read again after every term.
+  long double* const known = terms.get();
+  const auto snTerm = [known, first, entry, x](int n) {
+    return known[n - first] = entry(Term, x, n);
   };
-  const SeriesSum sn = sumSeries(termAt, tableSnRule(p));
-  const SeriesSum se = sumSeries(termAt, tableSeRule(p, kSeriesTermCap));
+  const SeriesSum sn = sumSeries(snTerm, tableSnRule(p));
+  const auto kept = static_cast<std::size_t>(sn.terms);
+  const auto seTerm = [known, kept, first, entry, x](int n) {
+    const auto at = static_cast<std::size_t>(n - first);
+    return at < kept ? known[at] : entry(Term, x, n);
+  };
+  const SeriesSum se = sumSeries(seTerm, tableSeRule(p, kSeriesTermCap));
   return {x, static_cast<float>(sn.value), static_cast<float>(se.value),
           static_cast<float>(entry(Exact, x, 0)), se.terms};
 }

@@ -249,4 +249,51 @@ TEST(SumSeries, PrecisionsRoundTermsAndSumsTheirOwnWay) {
   EXPECT_NE(static_cast<double>(inFloat), 10 * static_cast<double>(0.1f));
 }
 
+// The table's two rules, without an observer, take a loop compiled for them
+// (a float sum, no choice read per term): it must come to what the general
+// loop does, value for value and term for term, with every ending it has.
+TEST(SumSeries, TheTablesRulesSumAsTheGeneralLoopDoes) {
+  SeriesParamsRecord p{};
+  p.N0 = 1;
+  p.N = 400;
+  p.E = 1e-5f;
+  const SumRule se = tableSeRule(p, kSeriesTermCap);
+  SumRule capped = tableSeRule(p, 300);  // 1/n^2 falls below E at n = 317
+  SumRule noTerms = tableSnRule(p);
+  noTerms.count = -2;
+  struct Case {
+    const char* name;
+    SumRule rule;
+    long double (*term)(int);
+  };
+  const auto inverseSquare = [](int n) { return 1.0L / (static_cast<long double>(n) * n); };
+  const Case cases[] = {
+      {"SN of 1/n^2", tableSnRule(p), inverseSquare},
+      {"SN of 1/n", tableSnRule(p), [](int n) { return 1.0L / n; }},
+      // 1, then just over half an ulp of the float sum: each term's bits past
+      // float's round the sum up, as float terms would not.
+      {"SN rounded up by extended bits", tableSnRule(p),
+       [](int n) { return n == 1 ? 1.0L : std::ldexp(1 + std::ldexp(1.0L, -30), -24); }},
+      {"SN of no terms", noTerms, inverseSquare},
+      {"SE of 1/n^2", se, inverseSquare},
+      {"SE of -1/3^n", se, [](int n) { return -std::pow(3.0L, -n); }},
+      {"SE capped", capped, inverseSquare},
+      {"SE gone NaN", se, [](int n) { return n < 5    ? 1.0L / 3
+                                             : n == 5 ? INFINITY
+                                                      : -INFINITY; }},
+  };
+  // The same number, a NaN as the same as another NaN.
+  const auto same = [](long double u, long double v) {
+    return u == v || (std::isnan(u) && std::isnan(v));
+  };
+  for (const Case& c : cases) {
+    const SeriesSum compiled = sumSeries(c.term, c.rule);
+    const SeriesSum general =
+        summation::sumUnder<summation::ChosenWhenRun>(c.term, c.rule, NoObserver{});
+    EXPECT_TRUE(same(compiled.value, general.value)) << c.name;
+    EXPECT_EQ(compiled.terms, general.terms) << c.name;
+    EXPECT_EQ(compiled.complete, general.complete) << c.name;
+  }
+}
+
 }  // namespace

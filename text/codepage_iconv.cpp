@@ -14,6 +14,11 @@ namespace {
 enum class Unit { byte, utf8Character };
 
 std::string convert(const char* to, const char* from, const std::string& input, Unit unit) {
+  // ASCII is the same bytes in UTF-8 and both code pages. Most texts are
+  // ASCII, and opening a conversion costs more than converting a short text.
+  if (std::all_of(input.begin(), input.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return input;
   std::string output;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
