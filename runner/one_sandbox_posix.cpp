@@ -48,7 +48,9 @@ std::string driverScript(const RunOptions& options, bool processesLimited, int j
   const std::string as = std::to_string(static_cast<unsigned long long>(kAddressSpace));
   const std::string size = std::to_string(static_cast<unsigned long long>(kFileSize));
   std::string limits = "--cpu=" + std::to_string(seconds) + ":" + std::to_string(seconds + 1) +
-                       " --as=" + as + ":" + as + " --fsize=" + size + ":" + size;
+                       " --as=" + as + ":" + as + " --fsize=" + size + ":" + size +
+                       " --nofile=" + std::to_string(kProgramFiles) + ":" +
+                       std::to_string(kProgramFiles);
   if (processesLimited) {
     const std::string processes = std::to_string(kProgramProcesses);
     limits += " --nproc=" + processes + ":" + processes;

@@ -285,7 +285,8 @@ struct Spawn {
   rlim_t cpuSeconds = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;
   rlim_t fileSize = RLIM_INFINITY;
-  rlim_t processes = 0;  // RLIMIT_NPROC, where no control group counts them
+  rlim_t openFiles = RLIM_INFINITY;  // RLIMIT_NOFILE, where bounded
+  rlim_t processes = 0;              // RLIMIT_NPROC, where no control group counts them
 };
 
 // Starts it in a session and process group of its own, in its control
@@ -318,6 +319,9 @@ inline constexpr std::size_t kProgramMemory = 384u << 20;
 inline constexpr rlim_t kAddressSpace = 256u << 20;
 inline constexpr rlim_t kFileSize = 16u << 20;
 inline constexpr int kProgramProcesses = 32;
+// The files (sockets and pipes too) each of its processes may hold open: what
+// bounds the kernel's buffers behind them where no control group counts them.
+inline constexpr rlim_t kProgramFiles = 64;
 
 // The stand-in commands (pause, cls, chcp) in the folder `bin`, which the
 // program finds on its PATH.

@@ -163,6 +163,7 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   spawn.cpuSeconds = static_cast<rlim_t>(programCpuSeconds(options));
   spawn.addressSpace = kAddressSpace;
   spawn.fileSize = kFileSize;
+  spawn.openFiles = kProgramFiles;
   const Clock::time_point start = Clock::now();
   const pid_t pid = startProcess(spawn, &run->problem);
   close(terminal.terminal);

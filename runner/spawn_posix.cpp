@@ -121,6 +121,10 @@ int setupOut = -1;
   const int resources[] = {RLIMIT_CPU, RLIMIT_AS, RLIMIT_FSIZE, RLIMIT_CORE};
   for (std::size_t i = 0; i < std::size(resources); ++i)
     if (setrlimit(resources[i], &limits[i]) != 0) failStep(kLimits);
+  if (spawn.openFiles != RLIM_INFINITY) {
+    const rlimit files{spawn.openFiles, spawn.openFiles};
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) failStep(kLimits);
+  }
   if (spawn.processes > 0) {
     const rlimit processes{spawn.processes, spawn.processes};
     if (setrlimit(RLIMIT_NPROC, &processes) != 0) failStep(kLimits);

@@ -177,7 +177,7 @@ fi
 
 # In the sandbox only: the tmpfs mounts sized, no user namespace of its own,
 # kill(-1) reaching nothing outside, no descriptor of the check's or the
-# sandbox's left open.
+# sandbox's left open, the socket buffers bounded.
 for who in root user; do
   [ "$who" = user ] || [ "$(id -u)" -eq 0 ] || continue
   where="sandbox, $who"
@@ -188,6 +188,9 @@ for who in root user; do
   check "$who" 1 3 "$work/src/kills_everything.c"
   has out "Совпало строк: 1 из 11."
   check "$who" 1 3 "$work/src/open_descriptors.c"
+  has out "Совпало строк: 1 из 11."
+  # The kernel's socket buffers, which no address-space limit counts.
+  check "$who" 1 3 "$work/src/fills_sockets.c" --time-limit 20
   has out "Совпало строк: 1 из 11."
 done
 
