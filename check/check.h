@@ -235,6 +235,7 @@ struct StudentRun {
   std::string outcome;  // in the report's words: "программа закончилась с кодом 0 (в песочнице)"
   bool sandboxed = false;
   std::string unsandboxedReason;  // why it ran without the sandbox
+  std::string ungroupedReason;    // why no control group counted it all
   int exitCode = 0;
   int signal = 0;
   std::string compiler;

@@ -98,6 +98,7 @@ StudentRun studentRunOf(const ProgramRun& run, const RunOptions& options) {
   told.outcome = runOutcomeText(run, options, unfinishedTableWords(run.output));
   told.sandboxed = run.sandboxed;
   if (told.ran && !run.sandboxed) told.unsandboxedReason = run.unsandboxedReason;
+  if (told.ran) told.ungroupedReason = run.ungroupedReason;
   told.exitCode = run.exitCode;
   told.signal = run.signal;
   told.compiler = run.compiler;

@@ -242,6 +242,13 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
       break;
     }
   }
+  for (const StudentCheck& r : results) {
+    if (r.run.has_value() && !r.run->ungroupedReason.empty()) {
+      out += "Память и процессы запусков ограничены только на каждый процесс: " +
+             printableText(r.run->ungroupedReason) + ".\n";
+      break;
+    }
+  }
   if (!copied.empty()) {
     out += "Похоже на списанное (не влияет на итог):\n";
     for (const SimilarPair& pair : copied)

@@ -74,6 +74,9 @@ struct ProgramRun {
   int signal = 0;  // a POSIX signal number, or a Windows exception code
   bool sandboxed = false;
   std::string unsandboxedReason;  // why it ran without the sandbox
+  // Why no control group counted its memory and processes together (only
+  // each process's limits then), "" where one did or the platform has none.
+  std::string ungroupedReason;
   double seconds = 0;
   std::string typed;          // what was typed for it ("a=-0.7 b=0.9 E=0.01 N=35"), if anything
   double peakMebibytes = -1;  // the most memory its processes held; negative where unknown

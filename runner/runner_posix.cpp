@@ -279,6 +279,7 @@ void watchProgram(pid_t pid, int master, int watch, const RunGroup& group,
   endProcess(pid, group, exited, &status, &usage);
   run->seconds = secondsSince(start);
   run->peakMebibytes = group.peakMebibytes();
+  if (!group.made()) run->ungroupedReason = group.reason();
   // Where no control group counts it, the kernel's own count for a run that
   // ended by itself: the largest resident set of the process and of those it
   // waited for. Not through bubblewrap, which passes on its program's end

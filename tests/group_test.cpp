@@ -261,6 +261,7 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
   const auto told = [](bool ran, bool ended, const char* end, const char* outcome,
                        const char* unsandboxed) {
     StudentRun run;
+    run.ungroupedReason = *unsandboxed == '\0' ? "" : "нет групп процессов";
     run.ran = ran;
     run.ended = ended;
     run.end = end;
@@ -341,7 +342,9 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
   EXPECT_NE(csv.find("\r\nok.c;3;ok.c;сдано;11;11;;;;закончилась;0.00;да;"
                      "hangs.c (0.93, почти наверняка списано)\r\n"),
             std::string::npos);
-  EXPECT_NE(groupText(roster, copied).find("Программы запущены без песочницы: нет bwrap.\n"),
+  EXPECT_NE(groupText(roster, copied).find("Программы запущены без песочницы: нет bwrap.\n"
+                                           "Память и процессы запусков ограничены только на "
+                                           "каждый процесс: нет групп процессов.\n"),
             std::string::npos);
   // A student's line: the verdict in a judge's words, the rows and the time;
   // below it, indented, what the run and the mistakes were, a compiler's
