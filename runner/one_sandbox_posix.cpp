@@ -40,7 +40,8 @@ static_assert(kWatchFd == 5);
 constexpr const char* kProgramFolder = "/build/bin";
 
 // The script: the compiler is "$@" (without the descriptors of the script's
-// own); then, told to go on, it joins the run's control group (writing "0"
+// own); then, told to go on, it puts bubblewrap's first process under the
+// run's limits, joins the run's control group with it (writing "0" and "1"
 // to each of its files, `joins` of them), says so, and becomes the program
 // under the run's limits. Everything in it is ours; the limits are numbers.
 std::string driverScript(const RunOptions& options, bool processesLimited, int joins) {
@@ -53,10 +54,13 @@ std::string driverScript(const RunOptions& options, bool processesLimited, int j
     const std::string processes = std::to_string(kProgramProcesses);
     limits += " --nproc=" + processes + ":" + processes;
   }
-  std::string join, closeJoin;
+  // bubblewrap's own process in the sandbox (its first, which reaps the
+  // others) joins the run's group and limits too: the program may trace it,
+  // and would have the compiler's otherwise.
+  std::string join = "/usr/bin/prlimit --pid 1 " + limits + " || exit 0\n", closeJoin;
   for (int i = 0; i < joins; ++i) {
     const std::string fd = std::to_string(kJoinFd + i);
-    join += "echo 0 >&" + fd + " || exit 0\n";
+    join += "echo 0 >&" + fd + " || exit 0\necho 1 >&" + fd + " || exit 0\n";
     closeJoin += " " + fd + ">&-";
   }
   return "s=0\n"

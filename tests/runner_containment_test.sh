@@ -177,7 +177,7 @@ fi
 
 # In the sandbox only: the tmpfs mounts sized, no user namespace of its own,
 # kill(-1) reaching nothing outside, no descriptor of the check's or the
-# sandbox's left open.
+# sandbox's left open, no process of it with looser limits.
 for who in root user; do
   [ "$who" = user ] || [ "$(id -u)" -eq 0 ] || continue
   where="sandbox, $who"
@@ -188,6 +188,11 @@ for who in root user; do
   check "$who" 1 3 "$work/src/kills_everything.c"
   has out "Совпало строк: 1 из 11."
   check "$who" 1 3 "$work/src/open_descriptors.c"
+  has out "Совпало строк: 1 из 11."
+  # The sandbox's first process, which the program may trace, holds it to
+  # no looser limits nor other groups (in one sandbox with the compiler,
+  # the compiler's otherwise).
+  check "$who" 1 3 "$work/src/traces_first_process.c"
   has out "Совпало строк: 1 из 11."
 done
 
