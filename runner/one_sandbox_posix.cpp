@@ -1,10 +1,11 @@
 // Compiling and running a student's program in one start of bubblewrap: a
-// small shell script inside runs the compiler under the compile's control
-// group and limits, tells its end, and waits; the check moves the sandbox's
-// processes into the run's control group and tells it to go on; the script
-// then runs the program under the run's limits, with the terminal as its
-// output. One sandbox a program rather than two: its start is most of what
-// a group check spends beside the compilers.
+// small shell script inside runs the compiler, tells its end, and waits; the
+// check narrows the sandbox's control group from the compile's limits to the
+// run's (its memory reclaimed and its peak begun anew) and tells it to go
+// on; the script puts bubblewrap's first process under the run's limits and
+// becomes the program under them, with the terminal as its output. One
+// sandbox a program rather than two: its start is most of what a group
+// check spends beside the compilers.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,11 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 // The descriptors the script finds, beyond 0 (the program's input), 1 and 2
 // (the compiler's messages), 3 (bubblewrap's status) and kWatchFd (the
-// allocation watch's, 5, which the program keeps).
-// (The shell takes descriptors of one digit.)
-constexpr int kChannelFd = 6;   // the compiler's exit status, "run" back, "joined"
+// allocation watch's, 5, which the program keeps). (The shell takes
+// descriptors of one digit.)
+constexpr int kChannelFd = 6;   // the compiler's exit status, "run" back, "ready"
 constexpr int kTerminalFd = 7;  // the program's output
-constexpr int kJoinFd = 8;      // the run's control group's files, 8 and 9
 static_assert(kWatchFd == 5);
 
 // Where the compiler writes the program: a tmpfs of the sandbox's own over
@@ -40,10 +40,11 @@ static_assert(kWatchFd == 5);
 constexpr const char* kProgramFolder = "/build/bin";
 
 // The script: the compiler is "$@" (without the descriptors of the script's
-// own); then, told to go on, it joins the run's control group (writing "0"
-// to each of its files, `joins` of them), says so, and becomes the program
-// under the run's limits. Everything in it is ours; the limits are numbers.
-std::string driverScript(const RunOptions& options, bool processesLimited, int joins) {
+// own); then, told to go on, it puts bubblewrap's first process inside
+// (which reaps the others, and which the program may trace as any process
+// of its user) under the run's limits, says it is ready, and becomes the
+// program under them. Everything in it is ours; the limits are numbers.
+std::string driverScript(const RunOptions& options, bool processesLimited) {
   const long long seconds = static_cast<long long>(programCpuSeconds(options));
   const std::string as = std::to_string(static_cast<unsigned long long>(kAddressSpace));
   const std::string size = std::to_string(static_cast<unsigned long long>(kFileSize));
@@ -55,25 +56,17 @@ std::string driverScript(const RunOptions& options, bool processesLimited, int j
     const std::string processes = std::to_string(kProgramProcesses);
     limits += " --nproc=" + processes + ":" + processes;
   }
-  std::string join, closeJoin;
-  for (int i = 0; i < joins; ++i) {
-    const std::string fd = std::to_string(kJoinFd + i);
-    join += "echo 0 >&" + fd + " || exit 0\n";
-    closeJoin += " " + fd + ">&-";
-  }
   return "s=0\n"
-         "\"$@\" </dev/null 5>&- 6>&- 7>&-" +
-         closeJoin +
-         " || s=$?\n"
+         "\"$@\" </dev/null 5>&- 6>&- 7>&- || s=$?\n"
          "echo \"$s\" >&6\n"
          "exec >/dev/null 2>&1\n"
          "IFS= read -r go <&6 || exit 0\n"
-         "[ \"$go\" = run ] || exit 0\n" +
-         join +
-         "echo joined >&6\n"
-         "exec 6>&-" +
-         closeJoin +
-         "\n"
+         "[ \"$go\" = run ] || exit 0\n"
+         "/usr/bin/prlimit --pid 1 " +
+         limits +
+         " || exit 0\n"
+         "echo ready >&6\n"
+         "exec 6>&-\n"
          "unset TMPDIR LANG LC_ALL LC_MESSAGES\n"
          "export PATH=/program:/usr/bin:/bin HOME=/home/student TERM=dumb\n"
          "cd /home/student || exit 0\n"
@@ -81,9 +74,9 @@ std::string driverScript(const RunOptions& options, bool processesLimited, int j
          limits + " -- " + kProgramFolder + "/program >&7 2>&7 7>&-\n";
 }
 
-// Whether the script said it joined the run's group (where there is one) and
-// goes on (a line on `told`), within a few seconds.
-bool joined(int told) {
+// Whether the script said it is ready (a line on `told`), within a few
+// seconds.
+bool ready(int told) {
   std::string said;
   char buffer[64];
   const Clock::time_point start = Clock::now();
@@ -99,7 +92,7 @@ bool joined(int told) {
     if (got <= 0) return false;
     said.append(buffer, static_cast<std::size_t>(got));
   }
-  return said == "joined\n";
+  return said == "ready\n";
 }
 
 // The pipes between the check and the script, each end closed with it; the
@@ -178,19 +171,15 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
     return false;
   }
 
-  // Both groups made before the start: the script joins the run's itself,
-  // through files we open (moving another process costs the kernel far more).
-  RunGroup compileGroup(kCompileMemory, kCompileProcesses);
-  RunGroup runGroup(kProgramMemory, kProgramProcesses);
-  std::vector<int> joins = compileGroup.made() ? runGroup.joinDescriptors() : std::vector<int>{};
-  const bool grouped = compileGroup.made() && !joins.empty();
-  if (compileGroup.made() != grouped) {
+  // One control group for both: the compile's limits first, the run's
+  // after (where the kernel lets its limits be narrowed so).
+  RunGroup group(kCompileMemory, kCompileProcesses);
+  if (group.made() && !group.narrows()) {
     close(inputFd);
     terminal.close();
     return false;
   }
-  std::vector<std::string> inside = {
-      "/bin/sh", "-c", driverScript(options, !grouped, static_cast<int>(joins.size())), "sh"};
+  std::vector<std::string> inside = {"/bin/sh", "-c", driverScript(options, !group.made()), "sh"};
   inside.insert(inside.end(), command.begin(), command.end());
   std::vector<SandboxMount> mounts = {{folder, "/build", false}, {bin, "/program", false}};
   for (const SandboxMount& mount : compilerMounts(command[0])) mounts.push_back(mount);
@@ -200,7 +189,7 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
                                       inside,
                                       kFileSize,
                                       kStatusFd,
-                                      grouped ? 0 : kCompileProcesses,
+                                      group.made() ? 0 : kCompileProcesses,
                                       {kProgramFolder}});
   spawn.environment = compilerEnvironment();
   spawn.input = inputFd;
@@ -209,14 +198,12 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   spawn.passed[kWatchFd - 5] = watch.ends[1];
   spawn.passed[kTerminalFd - 5] = terminal.terminal;
   spawn.passed[kChannelFd - 5] = channel.ends[0];
-  for (std::size_t i = 0; i < joins.size() && i < 2; ++i) spawn.passed[kJoinFd - 5 + i] = joins[i];
-  spawn.group = &compileGroup;
+  spawn.group = &group;
   // The program's processor time may be longer than the compiler's.
   spawn.cpuSeconds = static_cast<rlim_t>(std::max(kCompileSeconds, programCpuSeconds(options)));
-  spawn.addressSpace = grouped ? RLIM_INFINITY : kCompileAddressSpace;
+  spawn.addressSpace = group.made() ? RLIM_INFINITY : kCompileAddressSpace;
   spawn.fileSize = kCompileFileSize;
   const pid_t pid = startProcess(spawn, &problem);
-  for (int fd : joins) close(fd);
   close(inputFd);
   close(terminal.terminal);
   terminal.terminal = -1;
@@ -236,7 +223,7 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   bool ended = false;
   const auto end = [&] {
     channel.closeEnd(1);
-    endProcess(pid, compileGroup, false, &waited);
+    endProcess(pid, group, false, &waited);
     terminal.close();
     ended = true;
   };
@@ -248,7 +235,7 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
     status.ends[0] = -1;
     if (!started) return false;
   }
-  judgeCompile(compileGroup, output,
+  judgeCompile(group, output,
                compile.status > 128 && compile.status < 128 + 65 ? compile.status - 128 : 0,
                &compile);
   run->sandboxed = true;
@@ -258,18 +245,22 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
     return true;
   }
 
-  // The run's own control group and limits, then the program.
+  // The run's limits, then the program.
   run->end = RunEnd::NotStarted;
-  const RunGroup& group = grouped ? runGroup : compileGroup;
+  if (group.made() && !group.narrow(kProgramMemory, kProgramProcesses)) {
+    run->problem = "не удалось запустить: пределы группы процессов (cgroup): " +
+                   std::string(std::strerror(errno));
+    end();
+    return true;
+  }
   const Clock::time_point start = Clock::now();
   const bool told = send(channel.ends[1], "run\n", 4, MSG_NOSIGNAL) == 4;
-  const bool ready = told && joined(channel.ends[1]);
+  const bool going = told && ready(channel.ends[1]);
   channel.closeEnd(1);
-  if (!ready) {
-    run->problem = std::string("не удалось запустить: ") +
-                   (told ? "группа процессов (cgroup)" : std::strerror(errno));
-    endProcess(pid, compileGroup, false, &waited);
-    runGroup.killAll();
+  if (!going) {
+    run->problem = std::string("не удалось запустить: пределы запуска") +
+                   (told ? "" : std::string(": ") + std::strerror(errno));
+    endProcess(pid, group, false, &waited);
     terminal.close();
     return true;
   }

@@ -178,26 +178,30 @@ void RunGroup::killAll() const {
   }
 }
 
-std::vector<int> RunGroup::joinDescriptors() const {
-  std::vector<int> descriptors;
-  // Version 2 lets no process of a sandbox's own cgroup namespace join a
-  // group outside it: there the group is joined at the start.
-  if (!made() || unified_) return descriptors;
-  for (const std::string* procs : {&memoryProcs_, &pidsProcs_}) {
-    const int fd = open(procs->c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-      for (int opened : descriptors) close(opened);
-      return {};
-    }
-    descriptors.push_back(fd);
-  }
-  return descriptors;
+bool RunGroup::narrows() const {
+  return made() && !unified_;
+}
+
+bool RunGroup::narrow(std::size_t memoryBytes, int processes) {
+  if (!narrows()) return false;
+  // What the group's processes left in the page cache, reclaimed, so that
+  // the new limit and the peak count the new processes' own.
+  writeGroupFile(memory_ + "/memory.force_empty", "0");
+  const std::string bytes = std::to_string(memoryBytes);
+  const bool limited = writeGroupFile(memory_ + "/memory.limit_in_bytes", bytes) &&
+                       (access((memory_ + "/memory.memsw.limit_in_bytes").c_str(), F_OK) != 0 ||
+                        writeGroupFile(memory_ + "/memory.memsw.limit_in_bytes", bytes)) &&
+                       writeGroupFile(pids_ + "/pids.max", std::to_string(processes)) &&
+                       writeGroupFile(memory_ + "/memory.max_usage_in_bytes", "0");
+  writeGroupFile(memory_ + "/memory.kmem.tcp.limit_in_bytes", bytes);
+  oomKillsBefore_ = keyedValue(memory_ + "/memory.oom_control", "oom_kill");
+  return limited;
 }
 
 bool RunGroup::memoryLimitReached() const {
   if (memory_.empty()) return false;
-  if (unified_) return keyedValue(memory_ + "/memory.events", "oom_kill") > 0;
-  return keyedValue(memory_ + "/memory.oom_control", "oom_kill") > 0;
+  if (unified_) return keyedValue(memory_ + "/memory.events", "oom_kill") > oomKillsBefore_;
+  return keyedValue(memory_ + "/memory.oom_control", "oom_kill") > oomKillsBefore_;
 }
 
 double RunGroup::peakMebibytes() const {

@@ -219,12 +219,12 @@ class RunGroup {
   void killAll() const;
   // Removes the group's folders once its processes are gone.
   void removeFolders() const;
-  // The group's files a process joins it by writing "0" to, opened for
-  // writing (by us, as the kernel checks the opener): for a process that
-  // joins it later, where another could not move it there at little cost.
-  // None in version 2, where a sandbox's process may not join a group
-  // outside its own cgroup namespace.
-  std::vector<int> joinDescriptors() const;
+  // Narrows the group's limits to these, for what its processes start next:
+  // what they left in memory reclaimed where it can be, the peak counted
+  // anew, the kernel's kills for memory counted from here. False where it
+  // could not (in version 2 it is never done: `narrows` says so).
+  bool narrow(std::size_t memoryBytes, int processes);
+  bool narrows() const;
   // Whether the kernel killed a process of it for its memory limit.
   bool memoryLimitReached() const;
   // The most memory it held, in MiB; negative where unknown.
@@ -242,6 +242,7 @@ class RunGroup {
   // the kernel has one.
   bool unified_ = false;
   std::string memory_, pids_, memoryProcs_, pidsProcs_, kill_, reason_;
+  long long oomKillsBefore_ = 0;  // the kernel's kills for memory before the last narrowing
 };
 
 // A control group's file written whole (errno set where it could not be),

@@ -59,10 +59,16 @@ std::vector<std::string> sandboxCommand(const std::string& bwrap, const SandboxS
   words.insert(words.end(), {"--remount-ro", "/", "--hostname", "sandbox", "--chdir", setup.folder,
                              "--json-status-fd", std::to_string(setup.statusFd), "--"});
   // The process limit inside: the kernel counts a user's processes in each
-  // user namespace apart, so no other run shares it.
-  if (setup.processes > 0 && sandboxLimitsProcesses())
-    words.insert(words.end(),
-                 {kProcessLimiter, "--nproc=" + std::to_string(setup.processes), "--"});
+  // user namespace apart, so no other run shares it. bubblewrap's first
+  // process inside (pid 1, which reaps the others) gets it too: the command
+  // may trace it, as any process of its user, and have it fork.
+  if (setup.processes > 0 && sandboxLimitsProcesses()) {
+    const std::string limit = "--nproc=" + std::to_string(setup.processes);
+    words.insert(words.end(), {"/bin/sh", "-c",
+                               std::string(kProcessLimiter) + " --pid 1 " + limit + " && exec " +
+                                   kProcessLimiter + " " + limit + " -- \"$@\"",
+                               "sh"});
+  }
   words.insert(words.end(), setup.command.begin(), setup.command.end());
   return words;
 }

@@ -177,7 +177,8 @@ fi
 
 # In the sandbox only: the tmpfs mounts sized, no user namespace of its own,
 # kill(-1) reaching nothing outside, no descriptor of the check's or the
-# sandbox's left open, the socket buffers bounded.
+# sandbox's left open, the socket buffers bounded, no process of it with
+# looser limits.
 for who in root user; do
   [ "$who" = user ] || [ "$(id -u)" -eq 0 ] || continue
   where="sandbox, $who"
@@ -191,6 +192,11 @@ for who in root user; do
   has out "Совпало строк: 1 из 11."
   # The kernel's socket buffers, which no address-space limit counts.
   check "$who" 1 3 "$work/src/fills_sockets.c" --time-limit 20
+  has out "Совпало строк: 1 из 11."
+  # The sandbox's first process, which the program may trace, holds it to
+  # no looser limits nor other groups (in one sandbox with the compiler,
+  # the compiler's otherwise).
+  check "$who" 1 3 "$work/src/traces_first_process.c"
   has out "Совпало строк: 1 из 11."
 done
 

@@ -134,10 +134,14 @@ TEST(SandboxCommand, EverythingSizedBoundAndReadOnlyBeforeTheCommand) {
   EXPECT_LT(readOnly, indexOf(words, "--remount-ro"));
   EXPECT_EQ(words[indexOf(words, "--chdir") + 1], "/build");
   EXPECT_EQ(words[indexOf(words, "--json-status-fd") + 1], "3");
-  // The command last, under a process limit of its own where one can be set.
+  // The command last, under a process limit of its own where one can be set,
+  // which bubblewrap's first process inside gets too.
   EXPECT_EQ(words.back(), "bin/program");
   if (sandboxLimitsProcesses()) {
-    EXPECT_EQ(words[end + 2], "--nproc=32");
+    EXPECT_EQ(words[end + 1], "/bin/sh");
+    EXPECT_NE(words[end + 3].find("/usr/bin/prlimit --pid 1 --nproc=32 && "), std::string::npos);
+    EXPECT_NE(words[end + 3].find("exec /usr/bin/prlimit --nproc=32 -- \"$@\""), std::string::npos);
+    EXPECT_EQ(words[end + 5], "/usr/bin/cc");
   }
   // Nothing of the machine's home folders or /etc at large.
   for (const char* hidden : {"/home", "/root", "/etc"})
