@@ -45,24 +45,18 @@ constexpr const char* kProgramFolder = "/build/bin";
 // of its user) under the run's limits, says it is ready, and becomes the
 // program under them. Everything in it is ours; the limits are numbers.
 std::string driverScript(const RunOptions& options, bool processesLimited) {
-  const long long seconds = static_cast<long long>(programCpuSeconds(options));
-  const std::string as = std::to_string(static_cast<unsigned long long>(kAddressSpace));
-  const std::string size = std::to_string(static_cast<unsigned long long>(kFileSize));
-  std::string limits = "--cpu=" + std::to_string(seconds) + ":" + std::to_string(seconds + 1) +
-                       " --as=" + as + ":" + as + " --fsize=" + size + ":" + size +
-                       " --nofile=" + std::to_string(kProgramFiles) + ":" +
-                       std::to_string(kProgramFiles);
-  if (processesLimited) {
-    const std::string processes = std::to_string(kProgramProcesses);
-    limits += " --nproc=" + processes + ":" + processes;
-  }
+  std::string limits;
+  for (const ProgramLimit& limit : programLimits(options, processesLimited))
+    limits += std::string(" --") + limit.option + "=" +
+              std::to_string(static_cast<unsigned long long>(limit.soft)) + ":" +
+              std::to_string(static_cast<unsigned long long>(limit.hard));
   return "s=0\n"
          "\"$@\" </dev/null 5>&- 6>&- 7>&- || s=$?\n"
          "echo \"$s\" >&6\n"
          "exec >/dev/null 2>&1\n"
          "IFS= read -r go <&6 || exit 0\n"
          "[ \"$go\" = run ] || exit 0\n"
-         "/usr/bin/prlimit --pid 1 " +
+         "/usr/bin/prlimit --pid 1" +
          limits +
          " || exit 0\n"
          "echo ready >&6\n"
@@ -70,7 +64,7 @@ std::string driverScript(const RunOptions& options, bool processesLimited) {
          "unset TMPDIR LANG LC_ALL LC_MESSAGES\n"
          "export PATH=/program:/usr/bin:/bin HOME=/home/student TERM=dumb\n"
          "cd /home/student || exit 0\n"
-         "exec /usr/bin/prlimit " +
+         "exec /usr/bin/prlimit" +
          limits + " -- " + kProgramFolder + "/program >&7 2>&7 7>&-\n";
 }
 

@@ -324,6 +324,16 @@ inline constexpr int kProgramProcesses = 32;
 // bounds the kernel's buffers behind them where no control group counts them.
 inline constexpr rlim_t kProgramFiles = 64;
 
+// The run's limits that each of its processes carries (rlimits): the
+// processor time, the address space, a file's size, the open files and,
+// where no control group counts them, the processes.
+struct ProgramLimit {
+  int resource;        // RLIMIT_...
+  const char* option;  // prlimit's name of it
+  rlim_t soft, hard;
+};
+std::vector<ProgramLimit> programLimits(const RunOptions& options, bool processesLimited);
+
 // The stand-in commands (pause, cls, chcp) in the folder `bin`, which the
 // program finds on its PATH.
 bool writeStandInCommands(const std::string& bin);

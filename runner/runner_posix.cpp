@@ -90,6 +90,17 @@ struct BuildFolder {
 
 }  // namespace
 
+std::vector<ProgramLimit> programLimits(const RunOptions& options, bool processesLimited) {
+  const auto seconds = static_cast<rlim_t>(programCpuSeconds(options));
+  std::vector<ProgramLimit> limits = {{RLIMIT_CPU, "cpu", seconds, seconds + 1},
+                                      {RLIMIT_AS, "as", kAddressSpace, kAddressSpace},
+                                      {RLIMIT_FSIZE, "fsize", kFileSize, kFileSize},
+                                      {RLIMIT_NOFILE, "nofile", kProgramFiles, kProgramFiles}};
+  if (processesLimited)
+    limits.push_back({RLIMIT_NPROC, "nproc", rlim_t{kProgramProcesses}, rlim_t{kProgramProcesses}});
+  return limits;
+}
+
 // The stand-in commands: each a shell script that does nothing.
 bool writeStandInCommands(const std::string& bin) {
   for (const char* name : kStandInCommands) {
