@@ -7,8 +7,10 @@
 // sandbox a program rather than two: its start is most of what a group
 // check spends beside the compilers.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 // (the compiler's messages), 3 (bubblewrap's status) and kWatchFd (the
 // allocation watch's, 5, which the program keeps). (The shell takes
 // descriptors of one digit.)
-constexpr int kChannelFd = 6;   // the compiler's exit status, "run" back, "ready"
+constexpr int kChannelFd = 6;   // the compiler's exit status, and "run" back
 constexpr int kTerminalFd = 7;  // the program's output
 static_assert(kWatchFd == 5);
 
@@ -40,10 +42,8 @@ static_assert(kWatchFd == 5);
 constexpr const char* kProgramFolder = "/build/bin";
 
 // The script: the compiler is "$@" (without the descriptors of the script's
-// own); then, told to go on, it puts bubblewrap's first process inside
-// (which reaps the others, and which the program may trace as any process
-// of its user) under the run's limits, says it is ready, and becomes the
-// program under them. Everything in it is ours; the limits are numbers.
+// own); then, told to go on, it becomes the program under the run's limits.
+// Everything in it is ours; the limits are numbers.
 std::string driverScript(const RunOptions& options, bool processesLimited) {
   std::string limits;
   for (const ProgramLimit& limit : programLimits(options, processesLimited))
@@ -56,10 +56,6 @@ std::string driverScript(const RunOptions& options, bool processesLimited) {
          "exec >/dev/null 2>&1\n"
          "IFS= read -r go <&6 || exit 0\n"
          "[ \"$go\" = run ] || exit 0\n"
-         "/usr/bin/prlimit --pid 1" +
-         limits +
-         " || exit 0\n"
-         "echo ready >&6\n"
          "exec 6>&-\n"
          "unset TMPDIR LANG LC_ALL LC_MESSAGES\n"
          "export PATH=/program:/usr/bin:/bin HOME=/home/student TERM=dumb\n"
@@ -68,25 +64,51 @@ std::string driverScript(const RunOptions& options, bool processesLimited) {
          limits + " -- " + kProgramFolder + "/program >&7 2>&7 7>&-\n";
 }
 
-// Whether the script said it is ready (a line on `told`), within a few
-// seconds.
-bool ready(int told) {
-  std::string said;
-  char buffer[64];
-  const Clock::time_point start = Clock::now();
-  while (said.find('\n') == std::string::npos) {
-    const double left = 5 - secondsSince(start);
-    pollfd wanted{told, POLLIN, 0};
-    if (left <= 0 || poll(&wanted, 1, static_cast<int>(left * 1000) + 1) <= 0) {
-      if (errno == EINTR && left > 0) continue;
-      return false;
+// Puts bubblewrap's first process in the sandbox (which reaps the others,
+// and which the program may trace as any process of its user), as its
+// status names it, under the run's limits. The kernel lets only a process of
+// its user (or one of its user namespace's owner) change them, so under root
+// a child of ours as nobody does. False where they could not be set.
+bool limitFirstProcess(const std::string& status, const RunOptions& options,
+                       bool processesLimited) {
+  const std::size_t at = status.find("\"child-pid\":");
+  if (at == std::string::npos) return false;
+  const pid_t pid = static_cast<pid_t>(std::atol(status.c_str() + at + 12));
+  if (pid <= 1) return false;
+  const std::vector<ProgramLimit> limits = programLimits(options, processesLimited);
+  const auto apply = [&] {
+    for (const ProgramLimit& limit : limits) {
+      const rlimit value{limit.soft, limit.hard};
+      if (prlimit(pid, static_cast<__rlimit_resource>(limit.resource), &value, nullptr) != 0)
+        return false;
     }
-    const ssize_t got = read(told, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    said.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  };
+  if (getuid() != 0) return apply();
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only system calls: this is a child of a threaded check.
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+    _exit(apply() ? 0 : 1);
   }
-  return said == "ready\n";
+  if (child < 0) return false;
+  int status_ = 0;
+  while (waitpid(child, &status_, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+}
+
+// What a descriptor holds now, without waiting.
+std::string availableText(int fd) {
+  std::string text;
+  char buffer[1024];
+  pollfd wanted{fd, POLLIN, 0};
+  while (poll(&wanted, 1, 0) > 0 && (wanted.revents & POLLIN) != 0) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
 }
 
 // The pipes between the check and the script, each end closed with it; the
@@ -247,13 +269,16 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
     end();
     return true;
   }
+  if (!limitFirstProcess(availableText(status.ends[0]), options, !group.made())) {
+    run->problem = "не удалось запустить: пределы запуска";
+    end();
+    return true;
+  }
   const Clock::time_point start = Clock::now();
   const bool told = send(channel.ends[1], "run\n", 4, MSG_NOSIGNAL) == 4;
-  const bool going = told && ready(channel.ends[1]);
   channel.closeEnd(1);
-  if (!going) {
-    run->problem = std::string("не удалось запустить: пределы запуска") +
-                   (told ? "" : std::string(": ") + std::strerror(errno));
+  if (!told) {
+    run->problem = "не удалось запустить: " + std::string(std::strerror(errno));
     endProcess(pid, group, false, &waited);
     terminal.close();
     return true;
