@@ -1,11 +1,11 @@
 // Compiling and running a student's program in one start of bubblewrap: a
 // small shell script inside runs the compiler, tells its end, and waits; the
 // check narrows the sandbox's control group from the compile's limits to the
-// run's (its memory reclaimed and its peak begun anew) and tells it to go
-// on; the script puts bubblewrap's first process under the run's limits and
-// becomes the program under them, with the terminal as its output. One
-// sandbox a program rather than two: its start is most of what a group
-// check spends beside the compilers.
+// run's (its peak begun anew), puts bubblewrap's first process under the
+// run's limits, and tells the script to go on; the script becomes the
+// program under them, with the terminal as its output. One sandbox a program
+// rather than two: its start is most of what a group check spends beside the
+// compilers.
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>

@@ -184,9 +184,9 @@ bool RunGroup::narrows() const {
 
 bool RunGroup::narrow(std::size_t memoryBytes, int processes) {
   if (!narrows()) return false;
-  // What the group's processes left in the page cache, reclaimed, so that
-  // the new limit and the peak count the new processes' own.
-  writeGroupFile(memory_ + "/memory.force_empty", "0");
+  // What the group's processes left in the page cache stays charged to it,
+  // reclaimed as the new limit needs (not forced out now: the other runs'
+  // compilers read the same files).
   const std::string bytes = std::to_string(memoryBytes);
   const bool limited = writeGroupFile(memory_ + "/memory.limit_in_bytes", bytes) &&
                        (access((memory_ + "/memory.memsw.limit_in_bytes").c_str(), F_OK) != 0 ||

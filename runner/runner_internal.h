@@ -220,8 +220,8 @@ class RunGroup {
   // Removes the group's folders once its processes are gone.
   void removeFolders() const;
   // Narrows the group's limits to these, for what its processes start next:
-  // what they left in memory reclaimed where it can be, the peak counted
-  // anew, the kernel's kills for memory counted from here. False where it
+  // the peak counted anew (from what the group holds now), the kernel's
+  // kills for memory counted from here. False where it
   // could not (in version 2 it is never done: `narrows` says so).
   bool narrow(std::size_t memoryBytes, int processes);
   bool narrows() const;
