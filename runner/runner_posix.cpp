@@ -370,15 +370,16 @@ class PosixRun : public RunPlatform {
 
   void compileThenRun(const std::vector<std::string>& command, const std::string& input,
                       const RunOptions& options, ProgramRun* run) override {
-    if (!compileAndRunInOneSandbox(folder_->path, withWatch(command), input, options, run))
-      RunPlatform::compileThenRun(command, input, options, run);
+    if (compileAndRunInOneSandbox(folder_->path, withWatch(command), input, options, run)) return;
+    RunPlatform::compileThenRun(command, input, options, run);
+    // A program that did not compile was still compiled in the sandbox.
+    if (run->end == RunEnd::NotCompiled) run->sandboxed = compiledInSandbox_;
   }
 
   std::string compile(const std::vector<std::string>& command) override {
     const std::vector<std::string> prepared = withWatch(command);
-    bool sandboxed = false;
     return compileProgram(folder_->path, prepared[0], {prepared.begin() + 1, prepared.end()},
-                          &sandboxed);
+                          &compiledInSandbox_);
   }
 
   void run(const std::string& input, const RunOptions& options, ProgramRun* run) override {
@@ -435,6 +436,7 @@ class PosixRun : public RunPlatform {
 
   std::optional<BuildFolder> folder_;
   bool cxx_ = false;
+  bool compiledInSandbox_ = false;
 };
 
 }  // namespace
