@@ -63,7 +63,13 @@ long long keyedValue(const std::string& path, const std::string& key) {
 bool writeGroupFile(const std::string& path, const std::string& text) {
   const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  // A limit's write gives EINTR whenever a signal is pending on the thread
+  // (the kernel looks before it looks at the usage): it is written again.
+  bool written = false;
+  for (int round = 0; round < 100 && !written; ++round) {
+    written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (!written && errno != EINTR) break;
+  }
   const int failed = errno;
   close(fd);
   errno = failed;  // the write's, for the reason
