@@ -235,20 +235,19 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
     for (const auto& [name, count] : summary.mistakes)
       out += "  " + std::to_string(count) + "  " + mistakeTitled(name) + "\n";
   }
-  // The sandbox is missing for all or for none: said once.
-  for (const StudentCheck& r : results) {
-    if (r.run.has_value() && !r.run->unsandboxedReason.empty()) {
-      out += "Программы запущены без песочницы: " + printableText(r.run->unsandboxedReason) + ".\n";
-      break;
+  // The sandbox and the control groups are missing for all runs or for
+  // none: each said once, with the first run's reason.
+  const auto sayOnce = [&](const char* what, std::string StudentRun::*reason) {
+    for (const StudentCheck& r : results) {
+      if (r.run.has_value() && !((*r.run).*reason).empty()) {
+        out += what + printableText((*r.run).*reason) + ".\n";
+        return;
+      }
     }
-  }
-  for (const StudentCheck& r : results) {
-    if (r.run.has_value() && !r.run->ungroupedReason.empty()) {
-      out += "Память и процессы запусков ограничены только на каждый процесс: " +
-             printableText(r.run->ungroupedReason) + ".\n";
-      break;
-    }
-  }
+  };
+  sayOnce("Программы запущены без песочницы: ", &StudentRun::unsandboxedReason);
+  sayOnce("Память и процессы запусков ограничены только на каждый процесс: ",
+          &StudentRun::ungroupedReason);
   if (!copied.empty()) {
     out += "Похоже на списанное (не влияет на итог):\n";
     for (const SimilarPair& pair : copied)

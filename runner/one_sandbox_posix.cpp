@@ -111,22 +111,6 @@ std::string availableText(int fd) {
   return text;
 }
 
-// The pipes between the check and the script, each end closed with it; the
-// way on is a socket, whose writer a gone reader does not kill.
-struct Pipe {
-  int ends[2] = {-1, -1};
-  bool make(int flags = 0) { return pipe2(ends, O_CLOEXEC | flags) == 0; }
-  bool makeSocket() { return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0; }
-  void closeEnd(int which) {
-    if (ends[which] >= 0) close(ends[which]);
-    ends[which] = -1;
-  }
-  ~Pipe() {
-    closeEnd(0);
-    closeEnd(1);
-  }
-};
-
 // Reads the compiler's messages and its status until the script has told
 // its status (or ended, or the compile's time is up), then the messages
 // written before it: the status, -1 where none came. (bubblewrap itself
@@ -173,26 +157,21 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
                                ProgramRun* run) {
   const std::string bwrap = findOnPath("bwrap");
   if (bwrap.empty() || !sandboxLimitsProcesses() || command.empty()) return false;
+  // One control group for both: the compile's limits first, the run's
+  // after (where the kernel lets its limits be narrowed so).
+  RunGroup group(kCompileMemory, kCompileProcesses);
+  if (group.made() && !group.narrows()) return false;
   const std::string bin = folder + "/bin";
   if (!writeStandInCommands(bin)) return false;
   ProgramTerminal terminal;
   std::string problem;
   if (!openProgramTerminal(&terminal, &problem)) return false;
+  // The channel is a socket, whose writer a gone reader does not kill.
   Pipe messages, channel, status, watch;
   const int inputFd = inputCopy(input);
   if (inputFd < 0 || !messages.make() || !channel.makeSocket() || !status.make() ||
       !watch.make(O_NONBLOCK)) {
     if (inputFd >= 0) close(inputFd);
-    terminal.close();
-    return false;
-  }
-
-  // One control group for both: the compile's limits first, the run's
-  // after (where the kernel lets its limits be narrowed so).
-  RunGroup group(kCompileMemory, kCompileProcesses);
-  if (group.made() && !group.narrows()) {
-    close(inputFd);
-    terminal.close();
     return false;
   }
   std::vector<std::string> inside = {"/bin/sh", "-c", driverScript(options, !group.made()), "sh"};
@@ -225,23 +204,20 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   terminal.terminal = -1;
   for (Pipe* pipe : {&messages, &status, &watch}) pipe->closeEnd(1);
   channel.closeEnd(0);
-  if (pid < 0) {
-    terminal.close();
-    return false;
-  }
+  if (pid < 0) return false;
   registerProcessGroup(pid);
 
   std::string output;
   Compiled compile;
   compile.status = awaitCompile(messages.ends[0], channel.ends[1], &output, &compile.late);
-  int waited = 0;
-  // Ends the sandbox before its program runs.
+  // Ends the sandbox before its program runs (once).
   bool ended = false;
   const auto end = [&] {
-    channel.closeEnd(1);
-    endProcess(pid, group, false, &waited);
-    terminal.close();
+    if (ended) return;
     ended = true;
+    channel.closeEnd(1);
+    int waited = 0;
+    endProcess(pid, group, false, &waited);
   };
   if (compile.status < 0 && !compile.late) {
     // No word from the script: bubblewrap did not start it (then the two
@@ -251,13 +227,11 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
     status.ends[0] = -1;
     if (!started) return false;
   }
-  judgeCompile(group, output,
-               compile.status > 128 && compile.status < 128 + 65 ? compile.status - 128 : 0,
-               &compile);
+  judgeCompile(group, output, sandboxSignal(compile.status), &compile);
   run->sandboxed = true;
   run->problem = compileProblem(compile, output, command[0]);
   if (!run->problem.empty()) {
-    if (!ended) end();
+    end();
     return true;
   }
 
@@ -279,12 +253,10 @@ bool compileAndRunInOneSandbox(const std::string& folder, const std::vector<std:
   channel.closeEnd(1);
   if (!told) {
     run->problem = "не удалось запустить: " + std::string(std::strerror(errno));
-    endProcess(pid, group, false, &waited);
-    terminal.close();
+    end();
     return true;
   }
   run->output.clear();
   watchProgram(pid, terminal.master, watch.ends[0], group, start, options, true, run);
-  terminal.close();
   return true;
 }

@@ -130,23 +130,30 @@ bool RunGroup::makeSeparate(const std::string& name, std::size_t memoryBytes, in
     pids_.clear();
     return false;
   }
-  const std::string bytes = std::to_string(memoryBytes);
-  // Swap counted as memory where the kernel counts it; the memory limit
-  // comes first, since the other may not lie below it.
-  const bool limited = writeGroupFile(memory_ + "/memory.limit_in_bytes", bytes) &&
-                       (access((memory_ + "/memory.memsw.limit_in_bytes").c_str(), F_OK) != 0 ||
-                        writeGroupFile(memory_ + "/memory.memsw.limit_in_bytes", bytes)) &&
-                       writeGroupFile(pids_ + "/pids.max", std::to_string(processes));
-  if (!limited) {
+  if (!limitSeparate(memoryBytes, processes)) {
     *why = "не удаётся задать пределы группы процессов: " + std::string(std::strerror(errno));
     remove();
     return false;
   }
-  // Socket buffers, which version 1 counts apart.
-  writeGroupFile(memory_ + "/memory.kmem.tcp.limit_in_bytes", bytes);
   memoryProcs_ = memory_ + "/cgroup.procs";
   pidsProcs_ = pids_ + "/cgroup.procs";
   return true;
+}
+
+bool RunGroup::limitSeparate(std::size_t memoryBytes, int processes) const {
+  const std::string bytes = std::to_string(memoryBytes);
+  // Swap counted as memory where the kernel counts it; the memory limit
+  // comes first, since the other may not lie below it (whether the limits
+  // rise or fall).
+  const bool limited = writeGroupFile(memory_ + "/memory.limit_in_bytes", bytes) &&
+                       (access((memory_ + "/memory.memsw.limit_in_bytes").c_str(), F_OK) != 0 ||
+                        writeGroupFile(memory_ + "/memory.memsw.limit_in_bytes", bytes)) &&
+                       writeGroupFile(pids_ + "/pids.max", std::to_string(processes));
+  const int failed = errno;
+  // Socket buffers, which version 1 counts apart.
+  writeGroupFile(memory_ + "/memory.kmem.tcp.limit_in_bytes", bytes);
+  errno = failed;  // the limits', for the reason
+  return limited;
 }
 
 RunGroup::~RunGroup() {
@@ -193,21 +200,16 @@ bool RunGroup::narrow(std::size_t memoryBytes, int processes) {
   // What the group's processes left in the page cache stays charged to it,
   // reclaimed as the new limit needs (not forced out now: the other runs'
   // compilers read the same files).
-  const std::string bytes = std::to_string(memoryBytes);
-  const bool limited = writeGroupFile(memory_ + "/memory.limit_in_bytes", bytes) &&
-                       (access((memory_ + "/memory.memsw.limit_in_bytes").c_str(), F_OK) != 0 ||
-                        writeGroupFile(memory_ + "/memory.memsw.limit_in_bytes", bytes)) &&
-                       writeGroupFile(pids_ + "/pids.max", std::to_string(processes)) &&
+  const bool limited = limitSeparate(memoryBytes, processes) &&
                        writeGroupFile(memory_ + "/memory.max_usage_in_bytes", "0");
-  writeGroupFile(memory_ + "/memory.kmem.tcp.limit_in_bytes", bytes);
   oomKillsBefore_ = keyedValue(memory_ + "/memory.oom_control", "oom_kill");
   return limited;
 }
 
 bool RunGroup::memoryLimitReached() const {
   if (memory_.empty()) return false;
-  if (unified_) return keyedValue(memory_ + "/memory.events", "oom_kill") > oomKillsBefore_;
-  return keyedValue(memory_ + "/memory.oom_control", "oom_kill") > oomKillsBefore_;
+  const char* events = unified_ ? "/memory.events" : "/memory.oom_control";
+  return keyedValue(memory_ + events, "oom_kill") > oomKillsBefore_;
 }
 
 double RunGroup::peakMebibytes() const {

@@ -143,9 +143,8 @@ std::vector<std::string> unseenIncludes(const std::string& text) {
   return names;
 }
 
-std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error) {
-  std::string text;
-  if (!readSourceFile(path, &text, error).empty()) return "";
+std::string writeBuildFolder(const std::string& dir, const std::string& path,
+                             const std::string& text, std::string* error) {
   const std::string source = "#line 1 \"" + lineDirectiveName(path) + "\"\n" + withIntMain(text);
   namespace fs = std::filesystem;
   const fs::path folder = fs::u8path(dir);
@@ -186,11 +185,9 @@ std::string writeBuildFolder(const std::string& dir, const std::string& path, st
   return std::string(text8.begin(), text8.end());
 }
 
-std::string programInput(const std::string& path, const RunOptions& options, std::string* typed) {
+std::string programInput(const std::string& source, const RunOptions& options, std::string* typed) {
   typed->clear();
   if (!options.input.empty() || !options.answers.known) return options.input;
-  std::string source, error;
-  if (!readSourceFile(path, &source, &error).empty()) return "";
   return answeredInput(source, options.answers, typed);
 }
 
@@ -305,17 +302,20 @@ ProgramRun compileAndRun(const std::string& path, const RunOptions& options) {
     run.end = RunEnd::NotStarted;  // no fault of the program's
     return run;
   }
-  const std::string source = writeBuildFolder(folder, path, &run.problem);
+  // The source read once: copied, asked what it reads, and searched for what
+  // it includes.
+  std::string text;
+  if (!readSourceFile(path, &text, &run.problem).empty()) return run;
+  const std::string source = writeBuildFolder(folder, path, text, &run.problem);
   if (source.empty()) return run;
   std::string typed;
-  const std::string input = programInput(path, options, &typed);
+  const std::string input = programInput(text, options, &typed);
   platform->compileThenRun(compileCommand(run.compiler, cxx, platform->compileFiles(source, path)),
                            input, options, &run);
   if (run.end != RunEnd::NotCompiled) run.typed = typed;
   // A program split into files that include one another, or one that
   // includes another's: why its compiler found nothing.
-  std::string text, ignored;
-  if (run.end == RunEnd::NotCompiled && readSourceFile(path, &text, &ignored).empty())
+  if (run.end == RunEnd::NotCompiled)
     for (const std::string& name : unseenIncludes(text))
       if (run.problem.find(name) != std::string::npos) {
         if (!run.problem.empty() && run.problem.back() != '\n') run.problem += '\n';

@@ -76,8 +76,10 @@ std::string readSourceFile(const std::string& path, std::string* text, std::stri
 // `path`, prepared to build as a student's environment builds it: a `void
 // main` returns int (so the exit status means something, and C++ accepts it),
 // and the compiler's messages name the student's file and lines. Returns the
-// copy's path, or "" with `error` set.
-std::string writeBuildFolder(const std::string& dir, const std::string& path, std::string* error);
+// copy's path, or "" with `error` set. `text` is the source as read from
+// `path`.
+std::string writeBuildFolder(const std::string& dir, const std::string& path,
+                             const std::string& text, std::string* error);
 
 // What a student would type to the program of `source` that asks for the
 // entry's parameters: a, b, E, N (and a step, a row count) in the order its
@@ -86,9 +88,9 @@ std::string writeBuildFolder(const std::string& dir, const std::string& path, st
 // b=0.9 E=0.01 N=35").
 std::string answeredInput(const std::string& source, const EntryAnswers& entry, std::string* typed);
 
-// The program's standard input: the one given, else the answers to what it
-// asks (`typed` set then).
-std::string programInput(const std::string& path, const RunOptions& options, std::string* typed);
+// The program's standard input: the one given, else the answers to what the
+// program of `source` asks (`typed` set then).
+std::string programInput(const std::string& source, const RunOptions& options, std::string* typed);
 
 // Where a compile's files are, as its command names them.
 struct CompileFiles {
@@ -236,6 +238,9 @@ class RunGroup {
                     std::string* why);
   bool makeUnified(const std::string& name, std::size_t memoryBytes, int processes,
                    std::string* why);
+  // Writes version 1's limits of memory (with swap and socket buffers) and
+  // processes; false, with errno, where one of the first was refused.
+  bool limitSeparate(std::size_t memoryBytes, int processes) const;
   void remove();
   // Version 1: the memory and the pids folders. Version 2: memory_ is the
   // one folder, pids_ and pidsProcs_ are empty, kill_ its cgroup.kill where
@@ -347,7 +352,33 @@ struct ProgramTerminal {
   int master = -1;
   int terminal = -1;
   void close();
+  ProgramTerminal() = default;
+  ProgramTerminal(const ProgramTerminal&) = delete;
+  ProgramTerminal& operator=(const ProgramTerminal&) = delete;
+  ~ProgramTerminal() { close(); }
 };
+
+// A pipe (or a socket pair) between the check and a process it starts, each
+// end closed with it.
+struct Pipe {
+  int ends[2] = {-1, -1};
+  bool make(int flags = 0);
+  bool makeSocket();
+  void closeEnd(int which);
+  Pipe() = default;
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  ~Pipe() {
+    closeEnd(0);
+    closeEnd(1);
+  }
+};
+
+// The signal that ended a process in bubblewrap, which passes it on as an
+// exit status of 128 + its number; 0 for any other status.
+inline int sandboxSignal(int exitStatus) {
+  return exitStatus > 128 && exitStatus < 128 + 65 ? exitStatus - 128 : 0;
+}
 bool openProgramTerminal(ProgramTerminal* terminal, std::string* problem);
 // All a descriptor gives until its end (bubblewrap's status), then closed.
 std::string readStatus(int fd);

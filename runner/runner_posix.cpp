@@ -151,22 +151,18 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   ProgramTerminal terminal;
   if (!openProgramTerminal(&terminal, &run->problem)) return;
   spawn.input = inputCopy(input);
-  int statusPipe[2] = {-1, -1};
-  // The allocation watch's mark: never blocking the program, read after it.
-  int watchPipe[2] = {-1, -1};
+  // bubblewrap's status, and the allocation watch's mark (never blocking
+  // the program, read after it).
+  Pipe status, watch;
   const bool sandboxed = spawn.statusFd >= 0;
-  if (spawn.input < 0 || (sandboxed && pipe2(statusPipe, O_CLOEXEC) != 0) ||
-      pipe2(watchPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (spawn.input < 0 || (sandboxed && !status.make()) || !watch.make(O_NONBLOCK)) {
     run->problem = std::string("не удалось запустить: ввод программы: ") + std::strerror(errno);
-    terminal.close();
     if (spawn.input >= 0) close(spawn.input);
-    for (int fd : {statusPipe[0], statusPipe[1]})
-      if (fd >= 0) close(fd);
     return;
   }
   spawn.output = terminal.terminal;
-  spawn.statusFd = statusPipe[1];
-  spawn.passed[kWatchFd - 5] = watchPipe[1];
+  spawn.statusFd = status.ends[1];
+  spawn.passed[kWatchFd - 5] = watch.ends[1];
   RunGroup group(kProgramMemory, kProgramProcesses);
   spawn.group = &group;
   spawn.processes =
@@ -180,19 +176,13 @@ void runOnTerminal(Spawn& spawn, const std::string& input, const RunOptions& opt
   close(terminal.terminal);
   terminal.terminal = -1;
   close(spawn.input);
-  close(watchPipe[1]);
-  if (statusPipe[1] >= 0) close(statusPipe[1]);
-  if (pid < 0) {
-    terminal.close();
-    close(watchPipe[0]);
-    if (statusPipe[0] >= 0) close(statusPipe[0]);
-    return;
-  }
+  watch.closeEnd(1);
+  status.closeEnd(1);
+  if (pid < 0) return;
   registerProcessGroup(pid);
-  watchProgram(pid, terminal.master, watchPipe[0], group, start, options, sandboxed, run);
-  terminal.close();
-  close(watchPipe[0]);
-  *sandboxStarted = readStatus(statusPipe[0]).find("child-pid") != std::string::npos;
+  watchProgram(pid, terminal.master, watch.ends[0], group, start, options, sandboxed, run);
+  *sandboxStarted = readStatus(status.ends[0]).find("child-pid") != std::string::npos;
+  status.ends[0] = -1;  // closed by readStatus
 }
 
 }  // namespace
@@ -305,7 +295,7 @@ void watchProgram(pid_t pid, int master, int watch, const RunGroup& group,
     signal = WTERMSIG(status);
   } else if (WIFEXITED(status)) {
     run->exitCode = WEXITSTATUS(status);
-    if (sandboxed && run->exitCode > 128 && run->exitCode < 128 + 65) signal = run->exitCode - 128;
+    if (sandboxed) signal = sandboxSignal(run->exitCode);
   }
   run->signal = signal;
   if (group.memoryLimitReached()) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +192,19 @@ void endProcess(pid_t pid, const RunGroup& group, bool reaped, int* status, rusa
     }
   }
   forgetProcessGroup(pid);
+}
+
+bool Pipe::make(int flags) {
+  return pipe2(ends, O_CLOEXEC | flags) == 0;
+}
+
+bool Pipe::makeSocket() {
+  return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0;
+}
+
+void Pipe::closeEnd(int which) {
+  if (ends[which] >= 0) ::close(ends[which]);
+  ends[which] = -1;
 }
 
 pid_t startProcess(Spawn& spawn, std::string* problem) {
