@@ -240,7 +240,9 @@ std::string groupText(const Roster& roster, const std::vector<StudentCheck>& res
   const auto sayOnce = [&](const char* what, std::string StudentRun::*reason) {
     for (const StudentCheck& r : results) {
       if (r.run.has_value() && !((*r.run).*reason).empty()) {
-        out += what + printableText((*r.run).*reason) + ".\n";
+        // Within the report's 80 columns, as every other line of it.
+        for (const std::string& line : wrapWords(what + printableText((*r.run).*reason) + ".", 79))
+          out += line + "\n";
         return;
       }
     }

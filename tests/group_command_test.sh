@@ -80,7 +80,9 @@ timeout 20 "$exe" check --group "$work/odd.csv" --allow-outside >"$work/out" 2>"
 # Each student's line, and what stands under it.
 for expected in "A:сдано" "B:сдано" "F:это канал (FIFO)" "T:это устройство, а не файл" \
   "D:это папка, а не файл" "S:стандартный ввод"; do
-  grep -A1 "^${expected%%:*} " "$work/out" | grep -q "${expected#*:}" ||
+  # The reason may be wrapped (its path is the temporary folder's): read as
+  # one line.
+  grep -A2 "^${expected%%:*} " "$work/out" | tr '\n' ' ' | tr -s ' ' | grep -q "${expected#*:}" ||
     fail "files that are not regular: no '$expected' in $(cat "$work/out")"
 done
 

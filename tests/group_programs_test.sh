@@ -199,7 +199,9 @@ printf 'name;entry;file\nRight;3;right_3.c\n' >one.csv
 PATH="$work/bin:$PATH" "$exe" check --group one.csv --csv one_results.csv >out.txt 2>err
 status=$?
 [ "$status" -eq 0 ] || fail "without the sandbox: status $status: $(cat out.txt err)"
-grep -q "^Программы запущены без песочницы: bubblewrap не запустился: bwrap: No permissions" out.txt ||
+# Said once under the summary, wrapped within 80 columns.
+tr '\n' ' ' <out.txt |
+  grep -q " Программы запущены без песочницы: bubblewrap не запустился: bwrap: No permissions" ||
   fail "without the sandbox: $(cat out.txt)"
 grep -q ";закончилась;[0-9.]*;\"\?без песочницы: bubblewrap не запустился" one_results.csv ||
   fail "without the sandbox, CSV: $(cat one_results.csv)"

@@ -342,10 +342,12 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
   EXPECT_NE(csv.find("\r\nok.c;3;ok.c;сдано;11;11;;;;закончилась;0.00;да;"
                      "hangs.c (0.93, почти наверняка списано)\r\n"),
             std::string::npos);
+  // Each said once, within 80 columns.
   EXPECT_NE(groupText(roster, copied).find("Программы запущены без песочницы: нет bwrap.\n"
                                            "Память и процессы запусков ограничены только на "
-                                           "каждый процесс: нет групп процессов.\n"),
-            std::string::npos);
+                                           "каждый процесс: нет групп\nпроцессов.\n"),
+            std::string::npos)
+      << groupText(roster, copied);
   // A student's line: the verdict in a judge's words, the rows and the time;
   // below it, indented, what the run and the mistakes were, a compiler's
   // messages line by line.

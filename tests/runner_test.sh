@@ -26,7 +26,12 @@ has() { grep -qF -- "$2" "$work/$1" || fail "$1 lacks '$2': $(cat "$work/$1")"; 
 run 0 check 3 "$programs/right_3.c"
 has out "Совпало строк: 11 из 11."
 has out "Запуск: выполнена ("
-has out "МиБ): программа закончилась с кодом 0 (в песочнице)"
+# The peak memory where a control group counts it (as root here).
+if [ "$(id -u)" -eq 0 ]; then
+  has out "МиБ): программа закончилась с кодом 0 (в песочнице)"
+else
+  has out "): программа закончилась с кодом 0 (в песочнице)"
+fi
 run 1 check 3 "$programs/mistake_3.c" --json
 has out '"name": "se-skips-last-term"'
 has out '"sandboxed": true'
@@ -116,6 +121,11 @@ has err "компилятор 'no-such-compiler' не найден"
 # to start (its stand-in on PATH fails as it does without user namespaces).
 contained() {
   local where=$1 folder=$2
+  # Without the sandbox, an ordinary user's program runs as that user: its
+  # processes count against the user's (shared) limit and it may write the
+  # user's files, as the README says; as root it runs as nobody.
+  local bounded=1
+  [ "$where" != "without the sandbox" ] || [ "$(id -u)" -eq 0 ] || bounded=0
   # The fork bomb: held to a few processes while it runs, none left after.
   # Its processes bear a name of this test's own (other checks may run
   # bombs meanwhile).
@@ -127,7 +137,7 @@ contained() {
   most=$(ps -eo stat=,comm= | awk -v name="$bomb" '$2 == name && $1 !~ /^Z/' | wc -l)
   wait "$check"
   [ "$most" -gt 0 ] || fail "$where: the bomb never ran: $(cat "$work/err")"
-  [ "$most" -le 64 ] || fail "$where: the bomb had $most processes"
+  [ "$bounded" -eq 0 ] || [ "$most" -le 64 ] || fail "$where: the bomb had $most processes"
   # Killed processes that the machine's first process has not yet reaped
   # (zombies, state Z) are dead: only living ones count.
   local left
@@ -141,10 +151,12 @@ contained() {
   has out "Запуск: выполнена ("
 
   # A file outside its folder is not written; one inside is.
-  rm -f "$folder/escaped"
-  run 1 check 3 "$programs/writes_outside.c" --input "$folder/escaped"
-  has out "Совпало строк: 1 из 11."
-  [ ! -e "$folder/escaped" ] || fail "$where: the program wrote $folder/escaped"
+  if [ "$bounded" -eq 1 ]; then
+    rm -f "$folder/escaped"
+    run 1 check 3 "$programs/writes_outside.c" --input "$folder/escaped"
+    has out "Совпало строк: 1 из 11."
+    [ ! -e "$folder/escaped" ] || fail "$where: the program wrote $folder/escaped"
+  fi
 }
 
 # A local port no connection may reach: the listener notes every connection.
