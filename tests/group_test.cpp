@@ -343,9 +343,10 @@ TEST_F(GroupFolder, ProgramsAreJudgedOnTheirRuns) {
                      "hangs.c (0.93, почти наверняка списано)\r\n"),
             std::string::npos);
   // Each said once, within 80 columns.
-  EXPECT_NE(groupText(roster, copied).find("Программы запущены без песочницы: нет bwrap.\n"
-                                           "Память и процессы запусков ограничены только на "
-                                           "каждый процесс: нет групп\nпроцессов.\n"),
+  EXPECT_NE(groupText(roster, copied)
+                .find("Программы запущены без песочницы: нет bwrap.\n"
+                      "Память и процессы запусков ограничены только на "
+                      "каждый процесс: нет групп\nпроцессов.\n"),
             std::string::npos)
       << groupText(roster, copied);
   // A student's line: the verdict in a judge's words, the rows and the time;
